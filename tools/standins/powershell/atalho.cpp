@@ -1,0 +1,3 @@
+#include "comandos.h"
+
+bool tratarAtalho(const QString&, int&) { return false; }

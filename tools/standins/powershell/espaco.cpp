@@ -1,0 +1,3 @@
+#include "comandos.h"
+
+bool tratarEspacoLivre(const QString&, int&) { return false; }
