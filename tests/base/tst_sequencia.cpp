@@ -1,0 +1,189 @@
+// The contract every progress sequence relies on: lazy start, queued delivery on the
+// listener's thread, at most one failure, nothing after a cancel, workers that stop.
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+
+#include "core/base/sequencia.h"
+#include "core/base/trabalho.h"
+
+using namespace lumora;
+
+class TstSequencia : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void ordens_data();
+    void ordens();
+    void soComecaAoSerOuvida();
+    void segundoOuvinteFalha();
+    void cancelarDuasVezesRodaOsGanchosUmaVez();
+    void entregaNaThreadDoOuvinte();
+    void cancelarAntesDoTrabalhadorComecar();
+    void cancelarParaOTrabalhadorEntrePedacos();
+};
+
+// Producer script: "eN" event N, "f" failure, "x" end. The listener cancels after it has
+// seen `cancelarApos` events (0: right after listening, before anything is delivered; -1 never).
+void TstSequencia::ordens_data() {
+    QTest::addColumn<QString>("roteiro");
+    QTest::addColumn<int>("cancelarApos");
+    QTest::addColumn<QString>("visto");
+
+    QTest::newRow("eventos e fim") << "e1 e2 x" << -1 << "e1 e2 fim";
+    QTest::newRow("falha termina") << "e1 f" << -1 << "e1 F fim";
+    QTest::newRow("nada depois da falha") << "f e1 f x" << -1 << "F fim";
+    QTest::newRow("nada depois do fim") << "x e1 f" << -1 << "fim";
+    QTest::newRow("sem fim nao termina") << "e1" << -1 << "e1";
+    QTest::newRow("cancelar antes da entrega") << "e1 e2 x" << 0 << "";
+    QTest::newRow("cancelar no meio") << "e1 e2 e3 x" << 1 << "e1";
+    QTest::newRow("cancelar antes da falha") << "e1 f" << 1 << "e1";
+    QTest::newRow("cancelar depois do fim") << "e1 x" << 2 << "e1 fim";
+}
+
+void TstSequencia::ordens() {
+    QFETCH(QString, roteiro);
+    QFETCH(int, cancelarApos);
+    QFETCH(QString, visto);
+
+    Sequencia<int> s([roteiro](Emissor<int> e) {
+        for (const QString& passo : roteiro.split(u' ')) {
+            if (passo == QLatin1String("f")) e.falha(Falha::outra(QStringLiteral("quebrou")));
+            else if (passo == QLatin1String("x")) e.fim();
+            else e.evento(passo.mid(1).toInt());
+        }
+    });
+    QStringList log;
+    int eventos = 0;
+    Assinatura a;
+    a = s.ouvir(
+        [&](const int& v) {
+            log << QStringLiteral("e%1").arg(v);
+            if (++eventos == cancelarApos) a.cancelar();
+        },
+        [&](const Falha& f) {
+            QCOMPARE(f.texto, QStringLiteral("quebrou"));
+            log << QStringLiteral("F");
+        },
+        [&] { log << QStringLiteral("fim"); });
+    QVERIFY(log.isEmpty());  // never synchronous
+    if (cancelarApos == 0) a.cancelar();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    QCOMPARE(log.join(u' '), visto);
+}
+
+void TstSequencia::soComecaAoSerOuvida() {
+    int inicios = 0;
+    Sequencia<int> s([&](Emissor<int> e) {
+        ++inicios;
+        e.fim();
+    });
+    QCoreApplication::processEvents();
+    QCOMPARE(inicios, 0);
+    s.ouvir({});
+    QCOMPARE(inicios, 1);
+}
+
+void TstSequencia::segundoOuvinteFalha() {
+    int inicios = 0;
+    Sequencia<int> s([&](Emissor<int> e) {
+        ++inicios;
+        e.evento(1);
+    });
+    s.ouvir({});
+    bool falhou = false;
+    s.ouvir([](const int&) { QFAIL("o segundo ouvinte não recebe eventos"); },
+            [&](const Falha&) { falhou = true; });
+    QTRY_VERIFY(falhou);
+    QCOMPARE(inicios, 1);
+}
+
+void TstSequencia::cancelarDuasVezesRodaOsGanchosUmaVez() {
+    int ganchos = 0;
+    std::stop_token token;
+    Sequencia<int> s([&](Emissor<int> e) {
+        token = e.parada();
+        e.aoCancelar([&] { ++ganchos; });
+    });
+    Assinatura a = s.ouvir({});
+    QVERIFY(a.ativa());
+    a.cancelar();
+    a.cancelar();
+    QCOMPARE(ganchos, 1);
+    QVERIFY(token.stop_requested());
+    QVERIFY(!a.ativa());
+}
+
+void TstSequencia::entregaNaThreadDoOuvinte() {
+    Sequencia<int> s([](Emissor<int> e) {
+        rodarEmThread(
+            [e](std::stop_token) {
+                for (int i = 1; i <= 100; ++i) e.evento(i);
+                e.fim();
+            },
+            e.parada());
+    });
+    QList<int> vistos;
+    bool terminou = false;
+    QThread* principal = QThread::currentThread();
+    s.ouvir(
+        [&](const int& v) {
+            QCOMPARE(QThread::currentThread(), principal);
+            vistos << v;
+        },
+        {}, [&] { terminou = true; });
+    QTRY_VERIFY(terminou);
+    QCOMPARE(vistos.size(), 100);
+    for (int i = 0; i < 100; ++i) QCOMPARE(vistos[i], i + 1);
+    QVERIFY(esperarTrabalhos(5000));
+}
+
+void TstSequencia::cancelarAntesDoTrabalhadorComecar() {
+    std::atomic<bool> viuParada{false};
+    Sequencia<int> s([&](Emissor<int> e) {
+        rodarEmThread(
+            [e, &viuParada](std::stop_token parada) {
+                QThread::msleep(50);  // the listener cancels meanwhile
+                viuParada = parada.stop_requested();
+                e.evento(1);
+                e.fim();
+            },
+            e.parada());
+    });
+    bool algo = false;
+    Assinatura a = s.ouvir([&](const int&) { algo = true; }, [&](const Falha&) { algo = true; },
+                           [&] { algo = true; });
+    a.cancelar();
+    QVERIFY(esperarTrabalhos(5000));
+    QVERIFY(viuParada);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    QVERIFY(!algo);
+}
+
+void TstSequencia::cancelarParaOTrabalhadorEntrePedacos() {
+    std::atomic<int> pedacos{0};
+    Sequencia<int> s([&](Emissor<int> e) {
+        rodarEmThread(
+            [e, &pedacos](std::stop_token parada) {
+                while (!parada.stop_requested() && pedacos < 100000) {
+                    e.evento(++pedacos);
+                    QThread::usleep(200);
+                }
+            },
+            e.parada());
+    });
+    int recebidos = 0;
+    Assinatura a;
+    a = s.ouvir([&](const int&) {
+        if (++recebidos == 3) a.cancelar();
+    });
+    QTRY_VERIFY(recebidos >= 3);
+    QVERIFY(esperarTrabalhos(5000));
+    QVERIFY(pedacos < 100000);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    QCOMPARE(recebidos, 3);
+}
+
+QTEST_GUILESS_MAIN(TstSequencia)
+#include "tst_sequencia.moc"
