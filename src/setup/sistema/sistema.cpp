@@ -1,0 +1,114 @@
+#include "setup/sistema/sistema.h"
+
+namespace lumora {
+
+namespace {
+
+const QString chaveDeDesinstalacao =
+    QStringLiteral("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\lumora");
+
+bool aspaSimples(QChar c) {
+    const char16_t u = c.unicode();
+    return u == u'\'' || (u >= 0x2018 && u <= 0x201B);
+}
+
+}  // namespace
+
+namespace detail {
+
+QString executavelDoClient(const QString& pasta) {
+    return pasta + QStringLiteral("\\lumora_app.exe");
+}
+
+QString caminhoDoScript(const QString& pasta) { return pasta + QStringLiteral("\\desinstalar.ps1"); }
+
+QString textoPowerShell(const QString& texto) {
+    QString s;
+    s.reserve(texto.size() + 2);
+    s += u'\'';
+    for (const QChar c : texto) {
+        s += c;
+        if (aspaSimples(c)) s += c;
+    }
+    s += u'\'';
+    return s;
+}
+
+QString comandoDoAtalho(const QString& especial, const QString& alvo, const QString& pasta) {
+    return QStringLiteral("$lnk = Join-Path ([Environment]::GetFolderPath('") + especial +
+           QStringLiteral("')) 'lumora.lnk'; $s = (New-Object -ComObject WScript.Shell)"
+                          ".CreateShortcut($lnk); $s.TargetPath = ") +
+           textoPowerShell(alvo) + QStringLiteral("; $s.WorkingDirectory = ") +
+           textoPowerShell(pasta) + QStringLiteral("; $s.Save()");
+}
+
+QList<QStringList> argumentosDoReg(const RegistroDeInstalacao& r) {
+    const QString sz = QStringLiteral("REG_SZ");
+    const QString dword = QStringLiteral("REG_DWORD");
+    const QString desinstalar =
+        QStringLiteral("powershell.exe -NoProfile -ExecutionPolicy Bypass -WindowStyle Hidden "
+                       "-File \"") +
+        caminhoDoScript(r.pasta) + u'"';
+    const std::pair<QString, std::pair<QString, QString>> valores[] = {
+        {QStringLiteral("DisplayName"), {sz, QStringLiteral("lumora")}},
+        {QStringLiteral("DisplayVersion"), {sz, QStringLiteral("0.1.0")}},
+        {QStringLiteral("Publisher"), {sz, QStringLiteral("Oduna")}},
+        {QStringLiteral("DisplayIcon"), {sz, executavelDoClient(r.pasta)}},
+        {QStringLiteral("InstallLocation"), {sz, r.pasta}},
+        {QStringLiteral("UninstallString"), {sz, desinstalar}},
+        {QStringLiteral("NoModify"), {dword, QStringLiteral("1")}},
+        {QStringLiteral("NoRepair"), {dword, QStringLiteral("1")}},
+        {QStringLiteral("EstimatedSize"), {dword, QString::number(r.bytesInstalados / 1024)}},
+    };
+    QList<QStringList> chamadas;
+    for (const auto& [nome, tipoEDado] : valores) {
+        chamadas.append({QStringLiteral("add"), chaveDeDesinstalacao, QStringLiteral("/v"), nome,
+                         QStringLiteral("/t"), tipoEDado.first, QStringLiteral("/d"),
+                         tipoEDado.second, QStringLiteral("/f")});
+    }
+    return chamadas;
+}
+
+QString textoDaSaida(const QString& programa, int codigo, const QString& erro) {
+    return programa + QStringLiteral(" saiu com ") + QString::number(codigo) +
+           QStringLiteral(": ") + erro.trimmed();
+}
+
+}  // namespace detail
+
+QString scriptDeDesinstalacao(const QString& pasta) {
+    // Split-Path takes no -LiteralPath together with -Leaf in Windows PowerShell 5.1, and
+    // without -Resolve it expands no wildcards; the cmdlets that do get -LiteralPath.
+    const QStringList linhas = {
+        QStringLiteral("# Desinstalador do lumora. Gerado pelo setup: apaga só o que o setup criou."),
+        QStringLiteral("$ErrorActionPreference = 'SilentlyContinue'"),
+        QStringLiteral("$pasta = ") + detail::textoPowerShell(pasta),
+        QString(),
+        QStringLiteral("# A trava: nome certo e o client dentro, ou não se toca em nada."),
+        QStringLiteral("if ((Split-Path $pasta -Leaf) -ne 'lumora' -or -not (Test-Path "
+                       "-LiteralPath (Join-Path $pasta 'lumora_app.exe'))) {"),
+        QStringLiteral("  exit 1"),
+        QStringLiteral("}"),
+        QString(),
+        QStringLiteral("Get-Process -Name 'lumora_app' | Where-Object { $_.Path -like "
+                       "\"$pasta\\*\" } | Stop-Process -Force"),
+        QStringLiteral("Start-Sleep -Milliseconds 500"),
+        QString(),
+        QStringLiteral("foreach ($especial in 'Programs', 'Desktop') {"),
+        QStringLiteral("  Remove-Item (Join-Path ([Environment]::GetFolderPath($especial)) "
+                       "'lumora.lnk') -Force"),
+        QStringLiteral("}"),
+        QStringLiteral("Remove-Item 'HKCU:\\Software\\Microsoft\\Windows\\CurrentVersion\\"
+                       "Uninstall\\lumora' -Recurse -Force"),
+        QStringLiteral("# O \"Abrir junto com o computador\", que o client põe na chave Run"),
+        QStringLiteral("# (o início com o Windows, no próprio client). Sem isto, o Windows "
+                       "tentaria abrir"),
+        QStringLiteral("# um executável apagado a cada login."),
+        QStringLiteral("Remove-ItemProperty 'HKCU:\\Software\\Microsoft\\Windows\\"
+                       "CurrentVersion\\Run' -Name 'lumora' -Force"),
+        QStringLiteral("Remove-Item -LiteralPath $pasta -Recurse -Force"),
+    };
+    return linhas.join(u'\n') + u'\n';
+}
+
+}  // namespace lumora

@@ -1,0 +1,108 @@
+#include "setup/sistema/sistema_io.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include "core/base/ferramentas.h"
+#include "core/base/trabalho.h"
+#include "core/consentimento/arquivo_io.h"
+#include "core/consentimento/consentimento.h"
+#include "setup/sistema/sistema.h"
+
+namespace lumora {
+
+namespace detail {
+
+std::optional<QString> rodar(const QString& programa, const QStringList& argumentos,
+                             const Localizador& localizar) {
+    const ResultadoDoProcesso r = rodarProcesso(localizar(programa), argumentos);
+    if (!r.iniciou) return QStringLiteral("não consegui executar ") + programa;
+    if (r.codigo != 0) return textoDaSaida(programa, r.codigo, r.erro);
+    return std::nullopt;
+}
+
+std::optional<QString> atalho(const QString& especial, const QString& alvo, const QString& pasta,
+                              const Localizador& localizar) {
+    return rodar(QStringLiteral("powershell"),
+                 {QStringLiteral("-NoProfile"), QStringLiteral("-NonInteractive"),
+                  QStringLiteral("-Command"), comandoDoAtalho(especial, alvo, pasta)},
+                 localizar);
+}
+
+std::optional<QString> registrarAgora(const RegistroDeInstalacao& r, std::stop_token parada,
+                                      const Localizador& localizar) {
+    const QString cancelado = QStringLiteral("registro cancelado");
+    const QString script = caminhoDoScript(r.pasta);
+    const QByteArray bytes = "\xEF\xBB\xBF" + scriptDeDesinstalacao(r.pasta).toUtf8();
+    if (const auto e = gravarPorCima(caminhoNativo(script), bytes, QStringLiteral(".gravando")))
+        return falhaAoGravar(script, e);
+
+    const QString exe = executavelDoClient(r.pasta);
+    if (parada.stop_requested()) return cancelado;
+    if (auto f = atalho(QStringLiteral("Programs"), exe, r.pasta, localizar)) return f;
+    if (r.atalho) {
+        if (parada.stop_requested()) return cancelado;
+        if (auto f = atalho(QStringLiteral("Desktop"), exe, r.pasta, localizar)) return f;
+    }
+
+    if (const auto loja = ConsentimentoNoDisco::daMaquina()) {
+        if (parada.stop_requested()) return cancelado;
+        if (auto f = loja->gravarAgora(Consentimento::aceitoAgora(r.iniciarComSistema))) return f;
+    }
+
+    for (const QStringList& args : argumentosDoReg(r)) {
+        if (parada.stop_requested()) return cancelado;
+        if (auto f = rodar(QStringLiteral("reg"), args, localizar)) return f;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> iniciarClient(const QString& pasta) {
+    const QString exe = executavelDoClient(pasta);
+    QProcess p;
+    p.setProgram(caminhoNativo(exe));
+    p.setWorkingDirectory(caminhoNativo(pasta));
+    // Detached means detached: the client keeps none of our handles or pipes.
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    if (!p.startDetached()) {
+        const QString motivo = p.errorString();
+        return QStringLiteral("não consegui iniciar ") + exe +
+               (motivo.isEmpty() ? QString() : QStringLiteral(": ") + motivo);
+    }
+    return std::nullopt;
+}
+
+}  // namespace detail
+
+Conclusao registrarNoSistema(const RegistroDeInstalacao& r) {
+    return Conclusao([r](Emissor<Nada> e) {
+        const bool iniciou = rodarEmThread(
+            [r, e](std::stop_token parada) {
+                if (auto f = detail::registrarAgora(r, parada, caminhoDaFerramenta))
+                    e.falha(Falha::outra(*f));
+                else
+                    e.fim();
+            },
+            e.parada());
+        if (!iniciou) e.falha(Falha::outra(QStringLiteral("não consegui iniciar o registro")));
+    });
+}
+
+Conclusao abrirNoSistema(const QString& pasta, std::function<void()> encerrar) {
+    return Conclusao([pasta, encerrar = std::move(encerrar)](Emissor<Nada> e) {
+        if (auto f = detail::iniciarClient(pasta)) {
+            e.falha(Falha::outra(*f));
+            return;
+        }
+        e.fim();
+        if (encerrar) encerrar();
+    });
+}
+
+Conclusao abrirNoSistema(const QString& pasta) {
+    return abrirNoSistema(pasta, [] { QCoreApplication::exit(0); });
+}
+
+}  // namespace lumora
