@@ -1,0 +1,104 @@
+#include "core/baixar/baixar.h"
+
+#include <QDir>
+
+#include <memory>
+
+#include "core/baixar/baixar_io.h"
+#include "core/base/trabalho.h"
+
+namespace lumora {
+
+QString pastaDoCache() {
+    return QDir::toNativeSeparators(QDir::tempPath() + QStringLiteral("/lumora"));
+}
+
+QString arquivoDoPacote(const QString& pasta, const QString& sha256) {
+    return pasta + QDir::separator() + QStringLiteral("client-") + sha256.left(16) +
+           QStringLiteral(".tar.gz");
+}
+
+QString arquivoParcial(const QString& pasta, const QString& sha256) {
+    return arquivoDoPacote(pasta, sha256) + QStringLiteral(".parcial");
+}
+
+namespace detail {
+
+QString descrever(const FalhaDoDownload& falha, const QString& pasta) {
+    switch (falha.tipo) {
+        case FalhaDoDownload::Tipo::recusa:
+            return falha.texto;
+        case FalhaDoDownload::Tipo::rede:
+            return QStringLiteral(
+                "Não consegui baixar o client. Confira a internet e tente de novo.");
+        case FalhaDoDownload::Tipo::arquivo:
+            if (falha.codigo == 112)
+                return QStringLiteral("Não há espaço em disco para baixar o client em ") + pasta +
+                       QStringLiteral(".");
+            return QStringLiteral("Não consegui gravar o download em ") + pasta +
+                   QStringLiteral(": ") + falha.texto;
+        case FalhaDoDownload::Tipo::outra:
+            break;
+    }
+    return QStringLiteral("O download parou: ") + falha.texto;
+}
+
+}  // namespace detail
+
+Sequencia<Baixando> baixarPacote(const PacoteRemoto& remoto) {
+    return baixarPacote(remoto, OpcoesDoDownload{});
+}
+
+Sequencia<Baixando> baixarPacote(const PacoteRemoto& remoto, const OpcoesDoDownload& opcoes) {
+    detail::InicioDoTrabalho inicio;
+    inicio.url = remoto.url.toEncoded();
+    inicio.sha256 = remoto.sha256;
+    inicio.tamanho = remoto.tamanho;
+    inicio.pasta = opcoes.pastaDoCache.isEmpty() ? pastaDoCache() : opcoes.pastaDoCache;
+    inicio.autoridades = opcoes.autoridades;
+    inicio.conexao = opcoes.conexao;
+    inicio.inatividade = opcoes.inatividade;
+
+    return Sequencia<Baixando>([inicio](Emissor<Baixando> e) {
+        // The emitter queues everything to the listener's thread and drops it once the
+        // listener has cancelled, so after a cancel nothing reaches the listener.
+        auto trabalho = [inicio, e](std::stop_token parada) {
+            bool disse = false;
+            const std::int64_t total = inicio.tamanho;
+            detail::RespostaDoTrabalho resposta{
+                [&](std::int64_t recebidos) { e.evento(Baixando{recebidos, total, {}}); },
+                [&](const QString& arquivo) {
+                    disse = true;
+                    e.evento(Baixando{total, total, arquivo});
+                    e.fim();
+                },
+                [&](const QString& mensagem) {
+                    disse = true;
+                    e.falha(FalhaNaInstalacao(mensagem));
+                },
+            };
+            try {
+                detail::trabalhar(inicio, resposta, parada);
+            } catch (...) {
+                // trabalhar words its own failures; anything reaching here is unexplained.
+            }
+            if (!disse && !parada.stop_requested())
+                e.falha(FalhaNaInstalacao(QStringLiteral("O download parou sem dizer o motivo.")));
+        };
+        if (!rodarEmThread(std::move(trabalho), e.parada())) {
+            e.falha(FalhaNaInstalacao(
+                QStringLiteral("Não consegui começar o download: ") +
+                QStringLiteral("o sistema não deixou criar a linha de execução.")));
+        }
+    });
+}
+
+Conclusao descartarPacote(const QString& caminho) {
+    return Conclusao([caminho](Emissor<Nada> e) {
+        // A file already gone, or one the system will not delete, is left as it is.
+        (void)detail::apagarArquivo(caminho);
+        e.fim();
+    });
+}
+
+}  // namespace lumora

@@ -1,0 +1,59 @@
+#pragma once
+// Download of the client package: one HTTPS GET on a worker thread into the cache folder,
+// checked for exact length and SHA-256 before it is handed on. A verified package left by an
+// earlier run is reused without any connection.
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+
+#include "core/base/eventos.h"
+#include "core/base/sequencia.h"
+
+namespace lumora {
+
+// One attempt. Listening starts the worker; cancelling stops it between chunks.
+Sequencia<Baixando> baixarPacote(const PacoteRemoto& remoto);
+
+// Deletes a downloaded package; a file that is already gone is no failure.
+Conclusao descartarPacote(const QString& caminho);
+
+// Settings of one attempt. The program always uses the defaults; tests and the benchmark
+// point the cache elsewhere, shorten the inactivity limit and trust their own certificate.
+struct OpcoesDoDownload {
+    QString pastaDoCache;  // empty: pastaDoCache()
+    // PEM file of the authorities to trust instead of the system's store. Certificates are
+    // verified either way.
+    QString autoridades;
+    std::chrono::milliseconds conexao{20000};      // connect and TLS handshake
+    std::chrono::milliseconds inatividade{30000};  // longest silence between two chunks
+};
+Sequencia<Baixando> baixarPacote(const PacoteRemoto& remoto, const OpcoesDoDownload& opcoes);
+
+// The user's temporary folder + "lumora", in native form.
+QString pastaDoCache();
+// "client-" + the first 16 digest digits + ".tar.gz" inside `pasta`.
+QString arquivoDoPacote(const QString& pasta, const QString& sha256);
+// The final file's path + ".parcial".
+QString arquivoParcial(const QString& pasta, const QString& sha256);
+
+namespace detail {
+
+// What ended an attempt, before it is worded for the user.
+struct FalhaDoDownload {
+    enum class Tipo {
+        recusa,   // the worker's own refusal; `texto` is the finished sentence
+        rede,     // socket, TLS, time-out or HTTP protocol error
+        arquivo,  // file-system error: `codigo` is the Windows-style code, `texto` our own words
+        outra,
+    };
+    Tipo tipo = Tipo::outra;
+    QString texto;
+    int codigo = 0;
+};
+
+// The user-facing sentence for a failure of an attempt whose cache folder is `pasta`.
+QString descrever(const FalhaDoDownload& falha, const QString& pasta);
+
+}  // namespace detail
+}  // namespace lumora

@@ -1,0 +1,490 @@
+#include "core/baixar/baixar_io.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <mutex>
+#include <vector>
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <openssl/evp.h>
+
+#ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace lumora::detail {
+namespace {
+
+using Relogio = std::chrono::steady_clock;
+using Tipo = FalhaDoDownload::Tipo;
+
+QString chegouDiferente() {
+    return QStringLiteral(
+        "O client chegou diferente do que foi publicado com este instalador. Tente de novo; se "
+        "repetir, baixe o lumora outra vez.");
+}
+
+[[noreturn]] void falharNoArquivo(const std::error_code& erro, const char* texto) {
+    throw FalhaDoDownload{Tipo::arquivo, QString::fromUtf8(texto), codigoDoSistema(erro)};
+}
+
+std::error_code ultimoErro() {
+#ifdef _WIN32
+    return {errno, std::generic_category()};
+#else
+    return {errno, std::system_category()};
+#endif
+}
+
+// A chunked SHA-256 with OpenSSL (several times faster than QCryptographicHash).
+class Sha256 {
+public:
+    Sha256() : ctx_(EVP_MD_CTX_new()) {
+        if (!ctx_ || EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr) != 1)
+            throw FalhaDoDownload{Tipo::outra, QStringLiteral("o SHA-256 não está disponível.")};
+    }
+    ~Sha256() { EVP_MD_CTX_free(ctx_); }
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+
+    void somar(const void* dados, std::size_t n) { EVP_DigestUpdate(ctx_, dados, n); }
+    // 64 lower-case hex digits.
+    QString fechar() {
+        unsigned char resumo[EVP_MAX_MD_SIZE];
+        unsigned int n = 0;
+        EVP_DigestFinal_ex(ctx_, resumo, &n);
+        return QString::fromLatin1(
+            QByteArray(reinterpret_cast<const char*>(resumo), static_cast<int>(n)).toHex());
+    }
+
+private:
+    EVP_MD_CTX* ctx_;
+};
+
+// A file read from start to end; the descriptor is closed on every path.
+class ArquivoDeLeitura {
+public:
+    explicit ArquivoDeLeitura(const std::filesystem::path& caminho) {
+#ifdef _WIN32
+        fd_ = _wopen(caminho.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT | _O_SEQUENTIAL);
+#else
+        fd_ = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ >= 0) (void)posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+        if (fd_ < 0) erro_ = ultimoErro();
+    }
+    ~ArquivoDeLeitura() {
+#ifdef _WIN32
+        if (fd_ >= 0) _close(fd_);
+#else
+        if (fd_ >= 0) ::close(fd_);
+#endif
+    }
+    ArquivoDeLeitura(const ArquivoDeLeitura&) = delete;
+    ArquivoDeLeitura& operator=(const ArquivoDeLeitura&) = delete;
+
+    std::error_code erro() const { return erro_; }
+    // Bytes read, 0 at the end, -1 on error (then erro()).
+    std::int64_t ler(char* destino, std::size_t n) {
+        for (;;) {
+#ifdef _WIN32
+            const auto lidos = _read(fd_, destino, static_cast<unsigned>(n));
+#else
+            const auto lidos = ::read(fd_, destino, n);
+#endif
+            if (lidos >= 0) return static_cast<std::int64_t>(lidos);
+            if (errno == EINTR) continue;
+            erro_ = ultimoErro();
+            return -1;
+        }
+    }
+
+private:
+    int fd_ = -1;
+    std::error_code erro_;
+};
+
+bool digestValido(const QString& sha256) {
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+    return hex.match(sha256).hasMatch();
+}
+
+// libcurl's global state, set up once per process.
+void iniciarCurl() {
+    static std::once_flag feito;
+    std::call_once(feito, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// One HTTPS GET into the partial file, with the digest taken as the bytes are written.
+class Transferencia {
+public:
+    Transferencia(const InicioDoTrabalho& inicio, const RespostaDoTrabalho& resposta,
+                  std::stop_token parada, std::filesystem::path parcial)
+        : inicio_(inicio), resposta_(resposta), parada_(std::move(parada)),
+          parcial_(std::move(parcial)) {}
+
+    // Runs the transfer. Gives false when cancelled; throws FalhaDoDownload on failure;
+    // otherwise the partial file is closed and `recebidos()`, `resumo()` are final.
+    bool rodar();
+    std::int64_t recebidos() const { return recebidos_; }
+    QString resumo() { return sha_.fechar(); }
+
+private:
+    static std::size_t aoCabecalho(char* dados, std::size_t, std::size_t n, void* eu) {
+        return static_cast<Transferencia*>(eu)->cabecalho(dados, n) ? n : 0;
+    }
+    static std::size_t aoCorpo(char* dados, std::size_t, std::size_t n, void* eu) {
+        return static_cast<Transferencia*>(eu)->corpo(dados, n) ? n : 0;
+    }
+    bool cabecalho(const char* dados, std::size_t n);
+    bool corpo(const char* dados, std::size_t n);
+    bool aceitarResposta();
+    bool abrirParcial();
+    void configurar(CURL* easy);
+
+    const InicioDoTrabalho& inicio_;
+    const RespostaDoTrabalho& resposta_;
+    std::stop_token parada_;
+    std::filesystem::path parcial_;
+
+    CURL* easy_ = nullptr;
+    ArquivoDeEscrita arquivo_;
+    Sha256 sha_;
+    std::int64_t recebidos_ = 0;
+    Relogio::time_point cronometro_;
+    Relogio::duration proximoRelato_{};
+    Relogio::time_point ultimaAtividade_;
+    bool houveAtividade_ = false;
+    bool cancelado_ = false;
+    bool excedeu_ = false;
+    std::optional<FalhaDoDownload> falha_;
+};
+
+bool Transferencia::abrirParcial() {
+    if (arquivo_.aberto()) return true;
+    if (const auto erro = arquivo_.abrir(parcial_)) {
+        falha_ = FalhaDoDownload{Tipo::arquivo,
+                                 QStringLiteral("não foi possível criar o arquivo do download."),
+                                 codigoDoSistema(erro)};
+        return false;
+    }
+    cronometro_ = Relogio::now();
+    proximoRelato_ = {};
+    return true;
+}
+
+// Called once a response head is complete (and before any body byte): only a 200 is taken.
+bool Transferencia::aceitarResposta() {
+    long codigo = 0;
+    curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &codigo);
+    if (codigo >= 100 && codigo < 200) return true;
+    if (codigo == 301 || codigo == 302 || codigo == 303 || codigo == 307 || codigo == 308) {
+        char* destino = nullptr;
+        curl_easy_getinfo(easy_, CURLINFO_REDIRECT_URL, &destino);
+        if (destino) return true;  // libcurl follows it (HTTPS only)
+    }
+    if (codigo != 200) {
+        falha_ = FalhaDoDownload{Tipo::recusa,
+                                 QStringLiteral("O servidor do lumora respondeu ") +
+                                     QString::number(codigo) +
+                                     QStringLiteral(". Tente de novo em alguns minutos.")};
+        return false;
+    }
+    return abrirParcial();
+}
+
+bool Transferencia::cabecalho(const char* dados, std::size_t n) {
+    houveAtividade_ = true;
+    ultimaAtividade_ = Relogio::now();
+    if (parada_.stop_requested()) {
+        cancelado_ = true;
+        return false;
+    }
+    const bool fimDoCabecalho = (n == 2 && dados[0] == '\r' && dados[1] == '\n') ||
+                                (n == 1 && dados[0] == '\n');
+    return !fimDoCabecalho || aceitarResposta();
+}
+
+bool Transferencia::corpo(const char* dados, std::size_t n) {
+    ultimaAtividade_ = Relogio::now();
+    if (parada_.stop_requested()) {
+        cancelado_ = true;
+        return false;
+    }
+    if (!arquivo_.aberto() && !aceitarResposta()) return false;
+    // More than announced: stop reading at once, so a misbehaving server cannot fill the disk.
+    if (static_cast<std::int64_t>(n) > inicio_.tamanho - recebidos_) {
+        excedeu_ = true;
+        falha_ = FalhaDoDownload{Tipo::recusa, chegouDiferente()};
+        return false;
+    }
+    if (const auto erro = arquivo_.gravar(dados, n)) {
+        falha_ = FalhaDoDownload{Tipo::arquivo,
+                                 QStringLiteral("não foi possível escrever no arquivo do download."),
+                                 codigoDoSistema(erro)};
+        return false;
+    }
+    sha_.somar(dados, n);
+    recebidos_ += static_cast<std::int64_t>(n);
+    const auto decorrido = ultimaAtividade_ - cronometro_;
+    if (decorrido >= proximoRelato_) {
+        proximoRelato_ = decorrido + std::chrono::milliseconds(100);
+        resposta_.progresso(recebidos_);
+    }
+    return true;
+}
+
+void Transferencia::configurar(CURL* easy) {
+    curl_easy_setopt(easy, CURLOPT_URL, inicio_.url.constData());
+    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(inicio_.conexao.count()));
+    // The body is the package byte for byte, whatever encoding the server declares.
+    curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!inicio_.autoridades.isEmpty()) {
+        curl_easy_setopt(easy, CURLOPT_CAINFO, QFile::encodeName(inicio_.autoridades).constData());
+        curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+    } else {
+#ifdef _WIN32
+        curl_easy_setopt(easy, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+#endif
+    }
+    // One connection for this attempt only, closed when it ends.
+    curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, 512L * 1024L);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transferencia::aoCabecalho);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transferencia::aoCorpo);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+}
+
+bool Transferencia::rodar() {
+    iniciarCurl();
+    // Declared in teardown order: the wake-up hook goes before the handles it touches.
+    struct Alcas {
+        CURLM* multi = curl_multi_init();
+        CURL* easy = curl_easy_init();
+        bool junto = false;
+        ~Alcas() {
+            if (junto) curl_multi_remove_handle(multi, easy);
+            if (easy) curl_easy_cleanup(easy);
+            if (multi) curl_multi_cleanup(multi);
+        }
+    } alcas;
+    if (!alcas.multi || !alcas.easy)
+        throw FalhaDoDownload{Tipo::outra, QStringLiteral("o libcurl não começou.")};
+    easy_ = alcas.easy;
+    configurar(easy_);
+    if (curl_multi_add_handle(alcas.multi, easy_) != CURLM_OK)
+        throw FalhaDoDownload{Tipo::outra, QStringLiteral("o libcurl não começou.")};
+    alcas.junto = true;
+
+    // A cancel wakes the wait at once, even in a stalled connect or read.
+    CURLM* multi = alcas.multi;
+    std::stop_callback acordar(parada_, [multi] { curl_multi_wakeup(multi); });
+
+    const auto comeco = Relogio::now();
+    std::optional<CURLcode> resultado;
+    while (!resultado) {
+        int rodando = 0;
+        if (curl_multi_perform(alcas.multi, &rodando) != CURLM_OK)
+            throw FalhaDoDownload{Tipo::rede, QStringLiteral("falha do libcurl.")};
+        int restam = 0;
+        while (CURLMsg* m = curl_multi_info_read(alcas.multi, &restam)) {
+            if (m->msg == CURLMSG_DONE) resultado = m->data.result;
+        }
+        if (resultado) break;
+        if (parada_.stop_requested()) return false;
+        // Inactivity: before the first byte the connect limit comes on top.
+        const auto agora = Relogio::now();
+        const auto limite = houveAtividade_
+                                ? ultimaAtividade_ + inicio_.inatividade
+                                : comeco + inicio_.conexao + inicio_.inatividade;
+        if (agora >= limite)
+            throw FalhaDoDownload{Tipo::rede, QStringLiteral("tempo esgotado.")};
+        const auto espera =
+            std::chrono::duration_cast<std::chrono::milliseconds>(limite - agora).count() + 1;
+        curl_multi_poll(alcas.multi, nullptr, 0, static_cast<int>(std::min<long long>(espera, 1000)),
+                        nullptr);
+    }
+
+    if (cancelado_ || parada_.stop_requested()) return false;
+    if (falha_) {
+        if (excedeu_) {
+            (void)arquivo_.fechar();
+            std::error_code ignorado;
+            std::filesystem::remove(parcial_, ignorado);
+        }
+        throw *falha_;
+    }
+    if (*resultado != CURLE_OK)
+        throw FalhaDoDownload{Tipo::rede, QString::fromUtf8(curl_easy_strerror(*resultado))};
+    // A 200 with an empty body reaches no callback that opens the file.
+    if (!arquivo_.aberto() && !aceitarResposta()) throw *falha_;
+    if (const auto erro = arquivo_.fechar())
+        falharNoArquivo(erro, "não foi possível terminar o arquivo do download.");
+    return true;
+}
+
+}  // namespace
+
+int codigoDoSistema(const std::error_code& erro) {
+#ifdef _WIN32
+    const bool posix = erro.category() == std::generic_category();
+#else
+    const bool posix = erro.category() == std::generic_category() ||
+                       erro.category() == std::system_category();
+#endif
+    if (!posix) return erro.value();
+    switch (erro.value()) {
+        case ENOSPC:
+#ifdef EDQUOT
+        case EDQUOT:
+#endif
+            return 112;
+        case EACCES:
+        case EPERM:
+            return 5;
+#ifdef ETXTBSY
+        case ETXTBSY:
+#endif
+        case EBUSY:
+            return 32;
+        default:
+            return erro.value();
+    }
+}
+
+std::filesystem::path caminhoNativo(const QString& caminho) {
+#ifdef _WIN32
+    return std::filesystem::path(caminho.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(caminho).toStdString());
+#endif
+}
+
+ArquivoDeEscrita::~ArquivoDeEscrita() { (void)fechar(); }
+
+std::error_code ArquivoDeEscrita::abrir(const std::filesystem::path& caminho) {
+    (void)fechar();
+#ifdef _WIN32
+    fd_ = _wopen(caminho.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
+                 _S_IREAD | _S_IWRITE);
+#else
+    // No link is followed: the cache folder sits in a temporary folder others may write to.
+    fd_ = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+#endif
+    return fd_ < 0 ? ultimoErro() : std::error_code{};
+}
+
+std::error_code ArquivoDeEscrita::gravar(const char* dados, std::size_t n) {
+    while (n > 0) {
+#ifdef _WIN32
+        const auto escritos = _write(fd_, dados, static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30)));
+#else
+        const auto escritos = ::write(fd_, dados, n);
+#endif
+        if (escritos < 0) {
+            if (errno == EINTR) continue;
+            return ultimoErro();
+        }
+        dados += escritos;
+        n -= static_cast<std::size_t>(escritos);
+    }
+    return {};
+}
+
+std::error_code ArquivoDeEscrita::fechar() {
+    if (fd_ < 0) return {};
+#ifdef _WIN32
+    const int r = _close(fd_);
+#else
+    const int r = ::close(fd_);
+#endif
+    fd_ = -1;
+    return r != 0 ? ultimoErro() : std::error_code{};
+}
+
+std::error_code apagarArquivo(const QString& caminho) {
+    std::error_code erro;
+    if (!std::filesystem::remove(caminhoNativo(caminho), erro) && !erro)
+        erro = std::make_error_code(std::errc::no_such_file_or_directory);
+    return erro;
+}
+
+bool integro(const QString& arquivo, std::int64_t tamanho, const QString& sha256,
+             std::stop_token parada) {
+    const auto caminho = caminhoNativo(arquivo);
+    std::error_code erro;
+    if (!std::filesystem::is_regular_file(caminho, erro)) return false;
+    const auto n = std::filesystem::file_size(caminho, erro);
+    if (erro || static_cast<std::int64_t>(n) != tamanho) return false;
+
+    ArquivoDeLeitura leitura(caminho);
+    if (leitura.erro()) falharNoArquivo(leitura.erro(), "não foi possível ler o pacote já baixado.");
+    Sha256 sha;
+    std::vector<char> bloco(std::size_t{1} << 20);
+    std::int64_t lidos = 0;
+    for (;;) {
+        if (parada.stop_requested()) return false;
+        const auto r = leitura.ler(bloco.data(), bloco.size());
+        if (r < 0) falharNoArquivo(leitura.erro(), "não foi possível ler o pacote já baixado.");
+        if (r == 0) break;
+        sha.somar(bloco.data(), static_cast<std::size_t>(r));
+        lidos += r;
+    }
+    return lidos == tamanho && sha.fechar() == sha256;
+}
+
+void trabalhar(const InicioDoTrabalho& inicio, const RespostaDoTrabalho& resposta,
+               std::stop_token parada) {
+    try {
+        if (!digestValido(inicio.sha256) || inicio.tamanho < 0)
+            throw FalhaDoDownload{Tipo::outra, QStringLiteral("o pacote esperado é inválido.")};
+        const QString final = arquivoDoPacote(inicio.pasta, inicio.sha256);
+        const auto parcial = caminhoNativo(arquivoParcial(inicio.pasta, inicio.sha256));
+
+        std::error_code erro;
+        std::filesystem::create_directories(caminhoNativo(inicio.pasta), erro);
+        if (erro) falharNoArquivo(erro, "não foi possível criar a pasta.");
+
+        if (integro(final, inicio.tamanho, inicio.sha256, parada)) {
+            resposta.fim(final);
+            return;
+        }
+        if (parada.stop_requested()) return;
+
+        Transferencia transferencia(inicio, resposta, parada, parcial);
+        if (!transferencia.rodar()) return;
+        if (transferencia.recebidos() == inicio.tamanho &&
+            transferencia.resumo() == inicio.sha256) {
+            std::filesystem::rename(parcial, caminhoNativo(final), erro);
+            if (erro) falharNoArquivo(erro, "não foi possível pôr o pacote baixado no lugar.");
+            resposta.fim(final);
+            return;
+        }
+        std::filesystem::remove(parcial, erro);
+        throw FalhaDoDownload{Tipo::recusa, chegouDiferente()};
+    } catch (const FalhaDoDownload& falha) {
+        if (!parada.stop_requested()) resposta.erro(descrever(falha, inicio.pasta));
+    } catch (const std::exception& e) {
+        if (!parada.stop_requested())
+            resposta.erro(descrever({Tipo::outra, QString::fromLocal8Bit(e.what())}, inicio.pasta));
+    }
+}
+
+}  // namespace lumora::detail

@@ -1,0 +1,76 @@
+#pragma once
+// The download's contact with the system: the worker with libcurl and OpenSSL, and a thin
+// file layer that keeps the system's error code (QFile hides it; a full disk must be told
+// apart from any other write failure).
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <system_error>
+
+#include "core/baixar/baixar.h"
+
+namespace lumora::detail {
+
+// What the worker is started with.
+struct InicioDoTrabalho {
+    QByteArray url;
+    QString sha256;  // 64 lower-case hex digits
+    std::int64_t tamanho = 0;
+    QString pasta;        // cache folder, native form
+    QString autoridades;  // empty: the system's store
+    std::chrono::milliseconds conexao{20000};
+    std::chrono::milliseconds inatividade{30000};
+};
+
+// The worker's messages to the caller; called on the worker's thread.
+struct RespostaDoTrabalho {
+    std::function<void(std::int64_t recebidos)> progresso;  // at most once per 100 ms
+    std::function<void(const QString& arquivo)> fim;        // complete and verified
+    std::function<void(const QString& mensagem)> erro;      // finished sentence
+};
+
+// One attempt, start to end, on the calling thread. Sends exactly one of `fim` / `erro`
+// unless `parada` is set, in which case it returns quietly as soon as it notices.
+void trabalhar(const InicioDoTrabalho& inicio, const RespostaDoTrabalho& resposta,
+               std::stop_token parada);
+
+// Whether `arquivo` already holds the package: exists, has `tamanho` bytes and the digest.
+// Reads the file once when the length matches. A read error throws FalhaDoDownload.
+bool integro(const QString& arquivo, std::int64_t tamanho, const QString& sha256,
+             std::stop_token parada = {});
+
+// Windows' code for a system error: 112 disk full (ENOSPC, EDQUOT), 5 access denied,
+// 32 in use; other codes pass through.
+int codigoDoSistema(const std::error_code& erro);
+
+std::filesystem::path caminhoNativo(const QString& caminho);
+
+// A file written sequentially, with the system's error code kept.
+class ArquivoDeEscrita {
+public:
+    ArquivoDeEscrita() = default;
+    ~ArquivoDeEscrita();
+    ArquivoDeEscrita(const ArquivoDeEscrita&) = delete;
+    ArquivoDeEscrita& operator=(const ArquivoDeEscrita&) = delete;
+
+    // Creates or truncates. Does not follow a link in the last component.
+    std::error_code abrir(const std::filesystem::path& caminho);
+    std::error_code gravar(const char* dados, std::size_t n);
+    std::error_code fechar();
+    bool aberto() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+// Deletes a file; gives the error, if any (a missing file is an error here).
+std::error_code apagarArquivo(const QString& caminho);
+
+}  // namespace lumora::detail
