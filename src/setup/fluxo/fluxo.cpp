@@ -108,7 +108,10 @@ void Fluxo::publicar(std::function<void(const OuvinteDeDownload&)> entrega) {
         [this, ids, entrega = std::move(entrega)] {
             for (int id : ids) {
                 auto it = downloads_.find(id);
-                if (it != downloads_.end()) entrega(it->second);
+                if (it == downloads_.end()) continue;
+                // A copy: the listener may stop listening (and be erased) while it runs.
+                const OuvinteDeDownload ouvinte = it->second;
+                entrega(ouvinte);
             }
         },
         Qt::QueuedConnection);
