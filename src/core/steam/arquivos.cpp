@@ -1,0 +1,114 @@
+#include "core/steam/arquivos.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+
+#include <system_error>
+
+namespace lumora::steamfs {
+
+namespace fs = std::filesystem;
+
+fs::path paraFs(const QString& caminho) {
+#ifdef Q_OS_WIN
+    return fs::path(caminho.toStdWString());
+#else
+    return fs::path(QFile::encodeName(caminho).toStdString());
+#endif
+}
+
+QString deFs(const fs::path& caminho) {
+#ifdef Q_OS_WIN
+    return QString::fromStdWString(caminho.native());
+#else
+    return QFile::decodeName(QByteArray::fromStdString(caminho.native()));
+#endif
+}
+
+QString juntar(const QString& pasta, const QString& nome) {
+    if (pasta.isEmpty()) return nome;
+    const QChar ultimo = pasta.back();
+    if (ultimo == QDir::separator() || ultimo == u'/') return pasta + nome;
+    return pasta + QDir::separator() + nome;
+}
+
+namespace {
+fs::file_type tipo(const QString& caminho) {
+    std::error_code ec;
+    const fs::file_status s = fs::status(paraFs(caminho), ec);
+    // "Not found" (a missing component included) is an answer, not an error.
+    if (ec && s.type() != fs::file_type::not_found)
+        throw fs::filesystem_error("status", paraFs(caminho), ec);
+    return s.type();
+}
+}  // namespace
+
+bool eDiretorio(const QString& caminho) {
+    return tipo(caminho) == fs::file_type::directory;
+}
+
+bool eArquivo(const QString& caminho) {
+    return tipo(caminho) == fs::file_type::regular;
+}
+
+QString caminhoReal(const QString& caminho) {
+    std::error_code ec;
+    const fs::path real = fs::canonical(paraFs(caminho), ec);
+    if (!ec) return deFs(real);
+    QString limpo = QDir::cleanPath(QDir(caminho).absolutePath());
+    return QDir::toNativeSeparators(limpo);
+}
+
+qsizetype primeiroByteInvalido(QByteArrayView bytes) {
+    const auto* d = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char c = d[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int extra = 0;
+        unsigned char min = 0x80, max = 0xBF;  // allowed range of the first continuation byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            if (c == 0xE0) min = 0xA0;  // overlong
+            if (c == 0xED) max = 0x9F;  // surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            if (c == 0xF0) min = 0x90;  // overlong
+            if (c == 0xF4) max = 0x8F;  // above U+10FFFF
+        } else {
+            return i;
+        }
+        for (int k = 1; k <= extra; ++k) {
+            if (i + k >= n) return i;
+            const unsigned char e = d[i + k];
+            if (k == 1 ? (e < min || e > max) : (e < 0x80 || e > 0xBF)) return i;
+        }
+        i += extra + 1;
+    }
+    return -1;
+}
+
+QString decodificarUtf8(QByteArrayView bytes) {
+    const qsizetype ruim = primeiroByteInvalido(bytes);
+    if (ruim >= 0)
+        throw FalhaDeLeitura(QStringLiteral("texto não é UTF-8 válido (byte %1)").arg(ruim));
+    QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return dec.decode(bytes);
+}
+
+QString lerUtf8(const QString& arquivo) {
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly)) throw FalhaDeLeitura(f.errorString());
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) throw FalhaDeLeitura(f.errorString());
+    return decodificarUtf8(bytes);
+}
+
+}  // namespace lumora::steamfs

@@ -1,0 +1,57 @@
+#pragma once
+// Where Steam is installed, where its libraries are and which accounts used it, with every
+// problem met kept as a line of text.
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/steam/busca.h"
+
+namespace lumora {
+
+struct SteamAccount {
+    QString id;                // the account's folder name under "userdata"
+    QString configDir;         // <root>/userdata/<id>/config
+    QDateTime configModified;  // last change of localconfig.vdf in configDir
+    bool operator==(const SteamAccount&) const = default;
+};
+
+struct SteamInstall {
+    QStringList roots;                   // folders holding "steamapps", in the order found
+    QStringList libraries;               // each root followed by the libraries it lists
+    std::vector<SteamAccount> accounts;  // newest configuration first
+    QStringList notes;                   // problems met, one line each
+
+    bool found() const { return !roots.isEmpty(); }
+    // The PC's account: the one whose configuration changed last.
+    std::optional<SteamAccount> account() const {
+        if (accounts.empty()) return std::nullopt;
+        return accounts.front();
+    }
+};
+
+// Without `root`, searches the PC (known places first, then the disk search); with it, only
+// that folder is tried. Missing or unreadable Steam data becomes a note. The one error let
+// through (std::filesystem::filesystem_error) is a file-system error while checking whether a
+// candidate root, or the folder given, holds "steamapps".
+SteamInstall discoverSteam(const std::optional<QString>& root = std::nullopt);
+
+namespace detail {
+
+// Where discovery looks; tests give folders of their own in place of drives.
+struct LugaresDaSteam {
+    std::function<QStringList()> candidatas;       // raizesWindows(environment)
+    std::function<QStringList()> pontosDePartida;  // the drive roots
+    std::function<std::vector<RaizAchada>(const QStringList&)> procurar;  // procurarSteamApps
+};
+
+LugaresDaSteam lugaresDoSistema();
+SteamInstall discoverSteam(const std::optional<QString>& root, const LugaresDaSteam& lugares);
+
+}  // namespace detail
+
+}  // namespace lumora

@@ -1,0 +1,101 @@
+#pragma once
+// Steam's text KeyValues format (libraryfolders.vdf, localconfig.vdf, app manifests): a
+// tolerant one-pass parser into a tree of blocks and string leaves.
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <exception>
+#include <initializer_list>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace lumora {
+
+class VdfNode;
+struct VdfEntry;
+
+namespace detail {
+class VdfParser;
+}
+
+// The empty leaf has the value "".
+struct VdfLeaf {
+    QString value;
+};
+
+// Children keep the order in which their keys first appeared; keys are kept as written.
+class VdfBlock {
+public:
+    VdfBlock();
+    VdfBlock(const VdfBlock&);
+    VdfBlock(VdfBlock&&) noexcept;
+    VdfBlock& operator=(const VdfBlock&);
+    VdfBlock& operator=(VdfBlock&&) noexcept;
+    ~VdfBlock();
+
+    const std::vector<VdfEntry>& children() const { return children_; }
+
+    // The exact key first; otherwise the first child whose key is equal after both are
+    // lower-cased. nullptr when there is none.
+    const VdfNode* operator[](QStringView key) const;
+    // The leaf's value under `key`; absent for a block or a missing key.
+    std::optional<QString> str(QStringView key) const;
+    // Follows `path` through nested blocks with `[]`; an empty path is this block.
+    const VdfBlock* block(const QStringList& path) const;
+    const VdfBlock* block(std::initializer_list<QStringView> path) const;
+
+private:
+    friend class detail::VdfParser;
+    // A key already present keeps its position and gets the new node.
+    void store(QString key, VdfNode&& node);
+    qsizetype exact(QStringView key) const;
+
+    std::vector<VdfEntry> children_;
+    // Exact key → position; only kept once a block is large enough for scans to hurt.
+    QHash<QString, qsizetype> index_;
+};
+
+class VdfNode {
+public:
+    VdfNode(VdfLeaf leaf) : v_(std::move(leaf)) {}
+    VdfNode(VdfBlock block) : v_(std::move(block)) {}
+
+    bool isBlock() const { return std::holds_alternative<VdfBlock>(v_); }
+    bool isLeaf() const { return std::holds_alternative<VdfLeaf>(v_); }
+    const VdfBlock* asBlock() const { return std::get_if<VdfBlock>(&v_); }
+    const VdfLeaf* asLeaf() const { return std::get_if<VdfLeaf>(&v_); }
+
+private:
+    std::variant<VdfLeaf, VdfBlock> v_;
+};
+
+struct VdfEntry {
+    QString key;
+    VdfNode node;
+};
+
+class VdfException : public std::exception {
+public:
+    VdfException(QString message, qsizetype offset);
+
+    const QString& message() const { return message_; }
+    // Position in the text, in UTF-16 code units from 0.
+    qsizetype offset() const { return offset_; }
+    // "VdfException: <message> (offset <offset>)"
+    QString text() const;
+    const char* what() const noexcept override { return what_.constData(); }
+
+private:
+    QString message_;
+    qsizetype offset_;
+    QByteArray what_;
+};
+
+// Parses a whole decoded text into its root block. Throws VdfException only.
+VdfBlock parseVdf(QStringView text);
+
+}  // namespace lumora

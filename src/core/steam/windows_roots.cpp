@@ -1,0 +1,95 @@
+#include "core/steam/windows_roots.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "core/base/ferramentas.h"
+#include "core/steam/caminho_win.h"
+
+namespace lumora {
+
+namespace {
+
+struct FonteDoRegistro {
+    const char* chave;
+    const char* valor;
+};
+constexpr FonteDoRegistro fontesDoRegistro[] = {
+    {"HKCU\\Software\\Valve\\Steam", "SteamPath"},
+    {"HKLM\\SOFTWARE\\WOW6432Node\\Valve\\Steam", "InstallPath"},
+    {"HKLM\\SOFTWARE\\Valve\\Steam", "InstallPath"},
+};
+
+constexpr const char* pastasNosDiscos[] = {
+    "Steam", "SteamLibrary", "Games\\Steam", "Program Files (x86)\\Steam", "Program Files\\Steam",
+};
+
+// reg is quick; the limit only keeps a hung child from holding the scan.
+constexpr int limiteDoReg = 15000;
+
+void adicionar(QStringList& lista, const std::optional<QString>& candidata) {
+    if (!candidata || candidata->isEmpty()) return;
+    const QString c = win::normalizar(*candidata);
+    for (const QString& j : lista)
+        if (j.compare(c, Qt::CaseInsensitive) == 0) return;
+    lista.append(c);
+}
+
+}  // namespace
+
+QStringList listarDiscos() {
+    QStringList discos;
+    for (char16_t letra = u'A'; letra <= u'Z'; ++letra) {
+        const QString raiz = QString(QChar(letra)) + QStringLiteral(":\\");
+        // QFileInfo reports no error: a drive that cannot be read is simply not a directory.
+        if (QFileInfo(raiz).isDir()) discos.append(raiz);
+    }
+    return discos;
+}
+
+QStringList pontosDePartida() {
+    return listarDiscos();
+}
+
+std::optional<QString> valorDaSaidaDoReg(const QString& saida) {
+    static const QRegularExpression valor(QStringLiteral("REG_(?:SZ|EXPAND_SZ)\\s+(.+)$"));
+    for (const QString& linha : saida.split(u'\n')) {
+        const auto m = valor.match(linha.trimmed());
+        if (!m.hasMatch()) continue;
+        QString achado = m.captured(1).trimmed();
+        if (achado.isEmpty()) continue;
+        achado.replace(u'/', u'\\');
+        return win::normalizar(achado);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> lerRegistroViaReg(const QString& chave, const QString& valor) {
+    const ResultadoDoProcesso r =
+        rodarProcesso(caminhoDaFerramenta(QStringLiteral("reg")),
+                      {QStringLiteral("query"), chave, QStringLiteral("/v"), valor}, limiteDoReg);
+    if (!r.iniciou || r.codigo != 0) return std::nullopt;
+    return valorDaSaidaDoReg(r.saida);
+}
+
+QStringList raizesWindows(const QProcessEnvironment& ambiente) {
+    return raizesWindows(ambiente, listarDiscos());
+}
+
+QStringList raizesWindows(const QProcessEnvironment& ambiente, const QStringList& discos) {
+    QStringList lista;
+    for (const auto& f : fontesDoRegistro)
+        adicionar(lista, lerRegistroViaReg(QLatin1String(f.chave), QLatin1String(f.valor)));
+    for (const char* variavel : {"ProgramFiles(x86)", "ProgramFiles"}) {
+        const QString nome = QLatin1String(variavel);
+        if (ambiente.contains(nome))
+            adicionar(lista, win::juntar(ambiente.value(nome), QStringLiteral("Steam")));
+    }
+    for (const QString& disco : discos)
+        for (const char* pasta : pastasNosDiscos)
+            adicionar(lista, win::juntar(disco, QLatin1String(pasta)));
+    return lista;
+}
+
+}  // namespace lumora
