@@ -185,9 +185,9 @@ bool Transferencia::aceitarResposta() {
     curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &codigo);
     if (codigo >= 100 && codigo < 200) return true;
     if (codigo == 301 || codigo == 302 || codigo == 303 || codigo == 307 || codigo == 308) {
-        char* destino = nullptr;
-        curl_easy_getinfo(easy_, CURLINFO_REDIRECT_URL, &destino);
-        if (destino) return true;  // libcurl follows it (HTTPS only)
+        curl_header* destino = nullptr;
+        if (curl_easy_header(easy_, "Location", 0, CURLH_HEADER, -1, &destino) == CURLHE_OK)
+            return true;  // libcurl follows it (HTTPS only)
     }
     if (codigo != 200) {
         falha_ = FalhaDoDownload{Tipo::recusa,
@@ -365,7 +365,8 @@ int codigoDoSistema(const std::error_code& erro) {
         case EBUSY:
             return 32;
         default:
-            return erro.value();
+            // Negated, so that no errno poses as a Windows code (EHOSTDOWN is 112 on Linux).
+            return -erro.value();
     }
 }
 

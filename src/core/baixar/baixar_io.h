@@ -47,7 +47,7 @@ bool integro(const QString& arquivo, std::int64_t tamanho, const QString& sha256
              std::stop_token parada = {});
 
 // Windows' code for a system error: 112 disk full (ENOSPC, EDQUOT), 5 access denied,
-// 32 in use; other codes pass through.
+// 32 in use; Windows codes pass through, other POSIX codes come out negated.
 int codigoDoSistema(const std::error_code& erro);
 
 std::filesystem::path caminhoNativo(const QString& caminho);
