@@ -30,7 +30,8 @@ PerfilTemporario::~PerfilTemporario() {
 }
 
 QString PerfilTemporario::atalhoDoMenu() const {
-    return raiz() + QStringLiteral("/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/lumora.lnk");
+    return raiz() +
+           QStringLiteral("/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/lumora.lnk");
 }
 
 QString PerfilTemporario::atalhoDaAreaDeTrabalho() const {
@@ -58,7 +59,9 @@ QMap<QString, QString> lerAtalho(const QString& arquivo) {
 }
 
 std::optional<QString> lerLiteralPowerShell(const QString& texto) {
-    auto aspa = [](QChar c) { return c == u'\'' || (c.unicode() >= 0x2018 && c.unicode() <= 0x201B); };
+    auto aspa = [](QChar c) {
+        return c == u'\'' || (c.unicode() >= 0x2018 && c.unicode() <= 0x201B);
+    };
     if (texto.isEmpty() || !aspa(texto[0])) return std::nullopt;
     QString s;
     for (qsizetype i = 1; i < texto.size(); ++i) {

@@ -37,14 +37,14 @@ private slots:
     void instanteEmTexto_data() {
         QTest::addColumn<Instante>("t");
         QTest::addColumn<QString>("texto");
-        QTest::newRow("sem fração") << instante(2026, 12, 15, 5, 30, 0, 0)
-                                    << "2026-12-15T05:30:00.000Z";
-        QTest::newRow("só milissegundos") << instante(2026, 1, 2, 3, 4, 5, 120000)
-                                          << "2026-01-02T03:04:05.120Z";
-        QTest::newRow("microssegundos") << instante(2024, 2, 29, 23, 59, 59, 123456)
-                                        << "2024-02-29T23:59:59.123456Z";
-        QTest::newRow("microssegundo sem milissegundo") << instante(1999, 12, 31, 0, 0, 0, 7)
-                                                        << "1999-12-31T00:00:00.000007Z";
+        QTest::newRow("sem fração")
+            << instante(2026, 12, 15, 5, 30, 0, 0) << "2026-12-15T05:30:00.000Z";
+        QTest::newRow("só milissegundos")
+            << instante(2026, 1, 2, 3, 4, 5, 120000) << "2026-01-02T03:04:05.120Z";
+        QTest::newRow("microssegundos")
+            << instante(2024, 2, 29, 23, 59, 59, 123456) << "2024-02-29T23:59:59.123456Z";
+        QTest::newRow("microssegundo sem milissegundo")
+            << instante(1999, 12, 31, 0, 0, 0, 7) << "1999-12-31T00:00:00.000007Z";
     }
     void instanteEmTexto() {
         QFETCH(Instante, t);
@@ -56,20 +56,22 @@ private slots:
         QTest::addColumn<bool>("abrir");
         QTest::addColumn<QByteArray>("json");
         QTest::newRow("abrir") << true
-                               << QByteArray("{\"versao\":1,\"em\":\"2026-12-15T05:30:00.250Z\","
-                                             "\"aceito\":true,\"abrirComOWindows\":true,"
-                                             "\"aplicado\":false,\"avisouDaBandeja\":false}");
+                               << QByteArray(
+                                      "{\"versao\":1,\"em\":\"2026-12-15T05:30:00.250Z\","
+                                      "\"aceito\":true,\"abrirComOWindows\":true,"
+                                      "\"aplicado\":false,\"avisouDaBandeja\":false}");
         QTest::newRow("não abrir") << false
-                                   << QByteArray("{\"versao\":1,\"em\":\"2026-12-15T05:30:00.250Z\","
-                                                 "\"aceito\":true,\"abrirComOWindows\":false,"
-                                                 "\"aplicado\":false,\"avisouDaBandeja\":false}");
+                                   << QByteArray(
+                                          "{\"versao\":1,\"em\":\"2026-12-15T05:30:00.250Z\","
+                                          "\"aceito\":true,\"abrirComOWindows\":false,"
+                                          "\"aplicado\":false,\"avisouDaBandeja\":false}");
     }
     void jsonCompactoNaOrdem() {
         QFETCH(bool, abrir);
         QFETCH(QByteArray, json);
-        QCOMPARE(Consentimento::aceitoEm(abrir, instante(2026, 12, 15, 5, 30, 0, 250000))
-                     .jsonCompacto(),
-                 json);
+        QCOMPARE(
+            Consentimento::aceitoEm(abrir, instante(2026, 12, 15, 5, 30, 0, 250000)).jsonCompacto(),
+            json);
     }
 
     void daMaquina_data() {
@@ -131,7 +133,8 @@ private slots:
         const auto falha = esperar(loja->gravar(Consentimento::aceitoAgora(false)));
         QVERIFY(teste::chattr("-i", pasta));
         QVERIFY(falha);
-        QVERIFY2(falha->startsWith("não consegui gravar " + loja->arquivo() + ".gravando: acesso "
+        QVERIFY2(falha->startsWith("não consegui gravar " + loja->arquivo() +
+                                   ".gravando: acesso "
                                    "negado"),
                  qPrintable(*falha));
         QCOMPARE(teste::lerArquivo(pasta + "/consentimento.json"), antigo.jsonCompacto());
@@ -144,8 +147,8 @@ private slots:
         QFile estorvo(perfil.local() + "/lumora");
         QVERIFY(estorvo.open(QIODevice::WriteOnly));
         estorvo.close();
-        const auto falha = ConsentimentoNoDisco::daMaquina()->gravarAgora(
-            Consentimento::aceitoAgora(true));
+        const auto falha =
+            ConsentimentoNoDisco::daMaquina()->gravarAgora(Consentimento::aceitoAgora(true));
         QVERIFY(falha);
         QVERIFY2(falha->startsWith("não consegui gravar " + qEnvironmentVariable("LOCALAPPDATA") +
                                    "\\lumora: "),

@@ -17,8 +17,8 @@ using namespace lumora;
 
 namespace {
 
-const QString chaveLonga =
-    QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\lumora");
+const QString chaveLonga = QStringLiteral(
+    "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\lumora");
 
 std::optional<QString> esperar(Conclusao c) {
     bool acabou = false;
@@ -46,12 +46,17 @@ private slots:
     void textoPowerShell_data() {
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("literal");
-        QTest::newRow("simples") << "C:\\Programas\\lumora" << "'C:\\Programas\\lumora'";
-        QTest::newRow("apóstrofo") << "C:\\O'Brien" << "'C:\\O''Brien'";
-        QTest::newRow("tipográficos") << u"a\u2018b\u2019c\u201Ad\u201Be"_qs
-                                      << u"'a\u2018\u2018b\u2019\u2019c\u201A\u201Ad\u201B\u201Be'"_qs;
-        QTest::newRow("só aspas") << "''" << "''''''";
-        QTest::newRow("vazio") << "" << "''";
+        QTest::newRow("simples") << "C:\\Programas\\lumora"
+                                 << "'C:\\Programas\\lumora'";
+        QTest::newRow("apóstrofo") << "C:\\O'Brien"
+                                   << "'C:\\O''Brien'";
+        QTest::newRow("tipográficos")
+            << u"a\u2018b\u2019c\u201Ad\u201Be"_qs
+            << u"'a\u2018\u2018b\u2019\u2019c\u201A\u201Ad\u201B\u201Be'"_qs;
+        QTest::newRow("só aspas") << "''"
+                                  << "''''''";
+        QTest::newRow("vazio") << ""
+                               << "''";
     }
     void textoPowerShell() {
         QFETCH(QString, texto);
@@ -142,7 +147,8 @@ private slots:
 
         QCOMPARE(esperar(registrarNoSistema({pasta, atalho, iniciar, bytes})), std::nullopt);
 
-        const QByteArray script = teste::lerArquivo(perfil.local() + "/Programs/lumora/desinstalar.ps1");
+        const QByteArray script =
+            teste::lerArquivo(perfil.local() + "/Programs/lumora/desinstalar.ps1");
         QVERIFY(script.startsWith("\xEF\xBB\xBF"));
         QVERIFY(!script.contains('\r'));
         QCOMPARE(script.mid(3), scriptDeDesinstalacao(pasta).toUtf8());
@@ -152,8 +158,10 @@ private slots:
                  pasta + "\\lumora_app.exe");
         QCOMPARE(QFile::exists(perfil.atalhoDaAreaDeTrabalho()), atalho);
 
-        const auto consentimento = QJsonDocument::fromJson(
-            teste::lerArquivo(perfil.local() + "/lumora/consentimento.json")).object();
+        const auto consentimento =
+            QJsonDocument::fromJson(
+                teste::lerArquivo(perfil.local() + "/lumora/consentimento.json"))
+                .object();
         QCOMPARE(consentimento.value("aceito").toBool(), true);
         QCOMPARE(consentimento.value("abrirComOWindows").toBool(), iniciar);
 
@@ -232,8 +240,9 @@ private slots:
         const auto falha =
             detail::rodar("reg", {"add", "x"}, [&](const QString&) { return falsa; });
         QCOMPARE(falha, std::optional<QString>("reg saiu com 5: ERROR: Access is denied."));
-        QVERIFY(detail::rodar("reg", {}, [&](const QString&) { return dir.filePath("nada"); })
-                    ->startsWith("não consegui executar reg"));
+        QVERIFY(detail::rodar("reg", {}, [&](const QString&) {
+                    return dir.filePath("nada");
+                })->startsWith("não consegui executar reg"));
     }
 
     // The install folder cannot take the script: nothing after it runs.
@@ -282,8 +291,9 @@ private slots:
         QVERIFY(QDir().mkpath(nativa));
         QFile exe(nativa + "/lumora_app.exe");
         QVERIFY(exe.open(QIODevice::WriteOnly));
-        exe.write("#!/bin/sh\npwd > \"$LUMORA_TESTE_SAIDA.tmp\"\n"
-                  "mv \"$LUMORA_TESTE_SAIDA.tmp\" \"$LUMORA_TESTE_SAIDA\"\n");
+        exe.write(
+            "#!/bin/sh\npwd > \"$LUMORA_TESTE_SAIDA.tmp\"\n"
+            "mv \"$LUMORA_TESTE_SAIDA.tmp\" \"$LUMORA_TESTE_SAIDA\"\n");
         exe.close();
         exe.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                            QFileDevice::ExeOwner);
@@ -306,10 +316,12 @@ private slots:
     void abrirFalha() {
         QTemporaryDir dir;
         bool encerrou = false;
-        const auto falha = esperar(abrirNoSistema(dir.path() + "\\lumora", [&] { encerrou = true; }));
+        const auto falha =
+            esperar(abrirNoSistema(dir.path() + "\\lumora", [&] { encerrou = true; }));
         QVERIFY(falha);
-        QVERIFY2(falha->startsWith("não consegui iniciar " + dir.path() + "\\lumora\\lumora_app.exe"),
-                 qPrintable(*falha));
+        QVERIFY2(
+            falha->startsWith("não consegui iniciar " + dir.path() + "\\lumora\\lumora_app.exe"),
+            qPrintable(*falha));
         QVERIFY(!encerrou);
     }
 };

@@ -14,7 +14,7 @@
 #include <cerrno>
 #endif
 
-namespace lumora {
+namespace lumora::gravacao {
 
 QString caminhoNativo(const QString& caminhoWindows) {
 #ifdef Q_OS_WIN
@@ -35,7 +35,9 @@ std::error_code ultimoErro() {
     return {static_cast<int>(GetLastError()), std::system_category()};
 }
 
-std::wstring largo(const QString& s) { return s.toStdWString(); }
+std::wstring largo(const QString& s) {
+    return s.toStdWString();
+}
 
 }  // namespace
 
@@ -81,7 +83,9 @@ std::error_code gravarPorCima(const QString& destino, const QByteArray& bytes,
 
 namespace {
 
-std::error_code errnoAtual() { return {errno, std::generic_category()}; }
+std::error_code errnoAtual() {
+    return {errno, std::generic_category()};
+}
 
 }  // namespace
 
@@ -131,21 +135,29 @@ std::error_code gravarPorCima(const QString& destino, const QByteArray& bytes,
 QString descreverErro(const std::error_code& erro) {
 #ifdef Q_OS_WIN
     switch (erro.value()) {
-        case 5: return QStringLiteral("acesso negado");
-        case 32: return QStringLiteral("arquivo em uso");
-        case 112: return QStringLiteral("disco cheio");
-        default: break;
+        case 5:
+            return QStringLiteral("acesso negado");
+        case 32:
+            return QStringLiteral("arquivo em uso");
+        case 112:
+            return QStringLiteral("disco cheio");
+        default:
+            break;
     }
 #else
     switch (erro.value()) {
         case EACCES:
         case EPERM:
-        case EROFS: return QStringLiteral("acesso negado");
+        case EROFS:
+            return QStringLiteral("acesso negado");
         case ETXTBSY:
-        case EBUSY: return QStringLiteral("arquivo em uso");
+        case EBUSY:
+            return QStringLiteral("arquivo em uso");
         case ENOSPC:
-        case EDQUOT: return QStringLiteral("disco cheio");
-        default: break;
+        case EDQUOT:
+            return QStringLiteral("disco cheio");
+        default:
+            break;
     }
 #endif
     return QString::fromLocal8Bit(erro.message()).trimmed();
@@ -157,4 +169,4 @@ QString falhaAoGravar(const QString& caminho, const std::error_code& erro) {
         .arg(erro.value());
 }
 
-}  // namespace lumora
+}  // namespace lumora::gravacao

@@ -7,7 +7,7 @@
 #include <optional>
 #include <system_error>
 
-namespace lumora {
+namespace lumora::gravacao {
 
 // A Windows-rule path (backslashes) in the form this system's file calls take. On Windows the
 // text is already native; elsewhere the backslashes become slashes.
@@ -29,4 +29,4 @@ QString descreverErro(const std::error_code& erro);
 // The failure text of a write: "não consegui gravar PATH: DESCRIPTION (código N)".
 QString falhaAoGravar(const QString& caminho, const std::error_code& erro);
 
-}  // namespace lumora
+}  // namespace lumora::gravacao

@@ -31,8 +31,8 @@ Consentimento Consentimento::aceitoEm(bool abrir, Instante em) {
 }
 
 Consentimento Consentimento::aceitoAgora(bool abrir) {
-    return aceitoEm(abrir,
-                    std::chrono::floor<std::chrono::microseconds>(std::chrono::system_clock::now()));
+    return aceitoEm(
+        abrir, std::chrono::floor<std::chrono::microseconds>(std::chrono::system_clock::now()));
 }
 
 std::vector<std::pair<QString, QJsonValue>> Consentimento::toJson() const {
@@ -63,13 +63,11 @@ QString textoDoInstante(Instante t) {
     const year_month_day ymd{dia};
     const hh_mm_ss hora{t - dia};
     const auto micro = hora.subseconds().count();
-    QString s = QString::asprintf("%04d-%02u-%02uT%02d:%02d:%02d.%03d", static_cast<int>(ymd.year()),
-                                  static_cast<unsigned>(ymd.month()),
-                                  static_cast<unsigned>(ymd.day()),
-                                  static_cast<int>(hora.hours().count()),
-                                  static_cast<int>(hora.minutes().count()),
-                                  static_cast<int>(hora.seconds().count()),
-                                  static_cast<int>(micro / 1000));
+    QString s = QString::asprintf(
+        "%04d-%02u-%02uT%02d:%02d:%02d.%03d", static_cast<int>(ymd.year()),
+        static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+        static_cast<int>(hora.hours().count()), static_cast<int>(hora.minutes().count()),
+        static_cast<int>(hora.seconds().count()), static_cast<int>(micro / 1000));
     if (micro % 1000 != 0) s += QString::asprintf("%03d", static_cast<int>(micro % 1000));
     return s + u'Z';
 }
@@ -83,11 +81,13 @@ std::optional<ConsentimentoNoDisco> ConsentimentoNoDisco::daMaquina() {
 std::optional<QString> ConsentimentoNoDisco::gravarAgora(const Consentimento& c) const {
     const QString dir = pasta(arquivo_);
     if (!dir.isEmpty()) {
-        if (const auto e = criarPastas(caminhoNativo(dir))) return falhaAoGravar(dir, e);
+        if (const auto e = gravacao::criarPastas(gravacao::caminhoNativo(dir)))
+            return gravacao::falhaAoGravar(dir, e);
     }
     const QString sufixo = QStringLiteral(".gravando");
-    if (const auto e = gravarPorCima(caminhoNativo(arquivo_), c.jsonCompacto(), sufixo))
-        return falhaAoGravar(arquivo_ + sufixo, e);
+    if (const auto e =
+            gravacao::gravarPorCima(gravacao::caminhoNativo(arquivo_), c.jsonCompacto(), sufixo))
+        return gravacao::falhaAoGravar(arquivo_ + sufixo, e);
     return std::nullopt;
 }
 

@@ -20,7 +20,9 @@ QString executavelDoClient(const QString& pasta) {
     return pasta + QStringLiteral("\\lumora_app.exe");
 }
 
-QString caminhoDoScript(const QString& pasta) { return pasta + QStringLiteral("\\desinstalar.ps1"); }
+QString caminhoDoScript(const QString& pasta) {
+    return pasta + QStringLiteral("\\desinstalar.ps1");
+}
 
 QString textoPowerShell(const QString& texto) {
     QString s;
@@ -36,8 +38,9 @@ QString textoPowerShell(const QString& texto) {
 
 QString comandoDoAtalho(const QString& especial, const QString& alvo, const QString& pasta) {
     return QStringLiteral("$lnk = Join-Path ([Environment]::GetFolderPath('") + especial +
-           QStringLiteral("')) 'lumora.lnk'; $s = (New-Object -ComObject WScript.Shell)"
-                          ".CreateShortcut($lnk); $s.TargetPath = ") +
+           QStringLiteral(
+               "')) 'lumora.lnk'; $s = (New-Object -ComObject WScript.Shell)"
+               ".CreateShortcut($lnk); $s.TargetPath = ") +
            textoPowerShell(alvo) + QStringLiteral("; $s.WorkingDirectory = ") +
            textoPowerShell(pasta) + QStringLiteral("; $s.Save()");
 }
@@ -46,8 +49,9 @@ QList<QStringList> argumentosDoReg(const RegistroDeInstalacao& r) {
     const QString sz = QStringLiteral("REG_SZ");
     const QString dword = QStringLiteral("REG_DWORD");
     const QString desinstalar =
-        QStringLiteral("powershell.exe -NoProfile -ExecutionPolicy Bypass -WindowStyle Hidden "
-                       "-File \"") +
+        QStringLiteral(
+            "powershell.exe -NoProfile -ExecutionPolicy Bypass -WindowStyle Hidden "
+            "-File \"") +
         caminhoDoScript(r.pasta) + u'"';
     const std::pair<QString, std::pair<QString, QString>> valores[] = {
         {QStringLiteral("DisplayName"), {sz, QStringLiteral("lumora")}},
@@ -80,7 +84,8 @@ QString scriptDeDesinstalacao(const QString& pasta) {
     // Split-Path takes no -LiteralPath together with -Leaf in Windows PowerShell 5.1, and
     // without -Resolve it expands no wildcards; the cmdlets that do get -LiteralPath.
     const QStringList linhas = {
-        QStringLiteral("# Desinstalador do lumora. Gerado pelo setup: apaga só o que o setup criou."),
+        QStringLiteral(
+            "# Desinstalador do lumora. Gerado pelo setup: apaga só o que o setup criou."),
         QStringLiteral("$ErrorActionPreference = 'SilentlyContinue'"),
         QStringLiteral("$pasta = ") + detail::textoPowerShell(pasta),
         QString(),

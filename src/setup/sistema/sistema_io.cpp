@@ -34,8 +34,9 @@ std::optional<QString> registrarAgora(const RegistroDeInstalacao& r, std::stop_t
     const QString cancelado = QStringLiteral("registro cancelado");
     const QString script = caminhoDoScript(r.pasta);
     const QByteArray bytes = "\xEF\xBB\xBF" + scriptDeDesinstalacao(r.pasta).toUtf8();
-    if (const auto e = gravarPorCima(caminhoNativo(script), bytes, QStringLiteral(".gravando")))
-        return falhaAoGravar(script, e);
+    if (const auto e = gravacao::gravarPorCima(gravacao::caminhoNativo(script), bytes,
+                                               QStringLiteral(".gravando")))
+        return gravacao::falhaAoGravar(script, e);
 
     const QString exe = executavelDoClient(r.pasta);
     if (parada.stop_requested()) return cancelado;
@@ -60,8 +61,8 @@ std::optional<QString> registrarAgora(const RegistroDeInstalacao& r, std::stop_t
 std::optional<QString> iniciarClient(const QString& pasta) {
     const QString exe = executavelDoClient(pasta);
     QProcess p;
-    p.setProgram(caminhoNativo(exe));
-    p.setWorkingDirectory(caminhoNativo(pasta));
+    p.setProgram(gravacao::caminhoNativo(exe));
+    p.setWorkingDirectory(gravacao::caminhoNativo(pasta));
     // Detached means detached: the client keeps none of our handles or pipes.
     p.setStandardInputFile(QProcess::nullDevice());
     p.setStandardOutputFile(QProcess::nullDevice());

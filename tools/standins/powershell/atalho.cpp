@@ -59,7 +59,9 @@ private:
     qsizetype i_ = 0;
 };
 
-QString nativo(QString caminho) { return caminho.replace(u'\\', u'/'); }
+QString nativo(QString caminho) {
+    return caminho.replace(u'\\', u'/');
+}
 
 std::optional<QString> pastaEspecial(const QString& nome) {
     const QString perfil = qEnvironmentVariable("USERPROFILE");
@@ -95,13 +97,12 @@ bool tratarAtalho(const QString& comando, int& codigo) {
     l.literal(inicio);
     const auto especial = l.textoEntreAspas();
     std::optional<QString> nome, alvo, pasta;
-    const bool ok = especial && l.literal(QStringLiteral(")) ")) && (nome = l.textoEntreAspas()) &&
-                    l.literal(QStringLiteral("; $s = (New-Object -ComObject WScript.Shell)"
-                                             ".CreateShortcut($lnk); $s.TargetPath = ")) &&
-                    (alvo = l.textoEntreAspas()) &&
-                    l.literal(QStringLiteral("; $s.WorkingDirectory = ")) &&
-                    (pasta = l.textoEntreAspas()) && l.literal(QStringLiteral("; $s.Save()")) &&
-                    l.noFim();
+    const bool ok =
+        especial && l.literal(QStringLiteral(")) ")) && (nome = l.textoEntreAspas()) &&
+        l.literal(QStringLiteral("; $s = (New-Object -ComObject WScript.Shell)"
+                                 ".CreateShortcut($lnk); $s.TargetPath = ")) &&
+        (alvo = l.textoEntreAspas()) && l.literal(QStringLiteral("; $s.WorkingDirectory = ")) &&
+        (pasta = l.textoEntreAspas()) && l.literal(QStringLiteral("; $s.Save()")) && l.noFim();
     if (!ok) {
         codigo = falhar(QStringLiteral("powershell (stand-in): comando de atalho malformado: ") +
                         comando);
@@ -109,13 +110,14 @@ bool tratarAtalho(const QString& comando, int& codigo) {
     }
     const auto destino = pastaEspecial(*especial);
     if (!destino) {
-        codigo = falhar(QStringLiteral("Cannot convert argument \"folder\", with value: \"") +
-                        *especial + QStringLiteral("\", to type \"System.Environment+SpecialFolder\""));
+        codigo =
+            falhar(QStringLiteral("Cannot convert argument \"folder\", with value: \"") +
+                   *especial + QStringLiteral("\", to type \"System.Environment+SpecialFolder\""));
         return true;
     }
     if (nome->isEmpty() || nome->contains(u'/') || nome->contains(u'\\')) {
-        codigo = falhar(QStringLiteral("powershell (stand-in): nome de atalho não suportado: ") +
-                        *nome);
+        codigo =
+            falhar(QStringLiteral("powershell (stand-in): nome de atalho não suportado: ") + *nome);
         return true;
     }
     if (!QDir().mkpath(*destino)) {
