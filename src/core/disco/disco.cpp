@@ -1,5 +1,7 @@
 #include "core/disco/disco.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace lumora {
@@ -21,4 +23,48 @@ QString formatarBytes(std::int64_t n) {
     return QString::number(n) + QStringLiteral(" B");
 }
 
+QString lerPastaPadrao() {
+    QString base;
+    if (qEnvironmentVariableIsSet("LOCALAPPDATA")) {
+        base = qEnvironmentVariable("LOCALAPPDATA");
+    } else if (qEnvironmentVariableIsSet("USERPROFILE")) {
+        base = qEnvironmentVariable("USERPROFILE") + QStringLiteral("\\AppData\\Local");
+    } else {
+        // Neither is set outside Windows: the home folder stands in for the profile.
+        base = qEnvironmentVariable("HOME") + QStringLiteral("\\AppData\\Local");
+    }
+    return base + QStringLiteral("\\Programs\\lumora");
+}
+
+QString pastaDeInstalacaoPadrao() { return lerPastaPadrao(); }
+
+Sequencia<std::optional<QString>> lerEspacoLivre(const QString& pasta) { return espacoLivre(pasta); }
+
+namespace detail {
+
+std::optional<QChar> letraDoDisco(const QString& caminho) {
+    static const QRegularExpression letra(QStringLiteral("^([A-Za-z]):"));
+    const auto m = letra.match(caminho.trimmed());
+    if (!m.hasMatch()) return std::nullopt;
+    return m.captured(1).at(0).toUpper();
+}
+
+std::optional<std::int64_t> numeroDoPowershell(const QString& saida) {
+    bool ok = false;
+    const qlonglong n = saida.trimmed().toLongLong(&ok, 10);
+    if (!ok) return std::nullopt;
+    return n;
+}
+
+std::optional<std::int64_t> numeroDoWmic(const QString& saida) {
+    static const QRegularExpression livre(QStringLiteral("FreeSpace=(\\d+)"));
+    const auto m = livre.match(saida);
+    if (!m.hasMatch()) return std::nullopt;
+    bool ok = false;
+    const qlonglong n = m.captured(1).toLongLong(&ok, 10);
+    if (!ok) return std::nullopt;
+    return n;
+}
+
+}  // namespace detail
 }  // namespace lumora

@@ -1,0 +1,61 @@
+// Free space through Windows' own tools (stand-ins elsewhere): the program has no native call.
+#include <QStringList>
+
+#include "core/base/ferramentas.h"
+#include "core/base/trabalho.h"
+#include "core/disco/disco.h"
+
+namespace lumora {
+namespace {
+
+constexpr int limiteMs = 30000;
+
+std::optional<std::int64_t> noWindows(const QString& pasta) {
+    const auto letra = detail::letraDoDisco(pasta);
+    if (!letra) return std::nullopt;
+    const QString l(*letra);
+    const auto ps = rodarProcesso(
+        caminhoDaFerramenta(QStringLiteral("powershell")),
+        {QStringLiteral("-NoProfile"), QStringLiteral("-Command"),
+         QStringLiteral("(Get-PSDrive -Name ") + l + QStringLiteral(").Free")},
+        limiteMs);
+    // A tool that cannot start is a failure: no answer at all.
+    if (!ps.iniciou) return std::nullopt;
+    if (const auto n = detail::numeroDoPowershell(ps.saida)) return n;
+    const auto wmic = rodarProcesso(caminhoDaFerramenta(QStringLiteral("wmic")),
+                                    {QStringLiteral("logicaldisk"), QStringLiteral("where"),
+                                     QStringLiteral("DeviceID=\"") + l + QStringLiteral(":\""),
+                                     QStringLiteral("get"), QStringLiteral("FreeSpace"),
+                                     QStringLiteral("/value")},
+                                    limiteMs);
+    if (!wmic.iniciou) return std::nullopt;
+    return detail::numeroDoWmic(wmic.saida);
+}
+
+}  // namespace
+
+std::optional<std::int64_t> bytesLivres(const QString& pasta) {
+    try {
+        return noWindows(pasta);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+Sequencia<std::optional<QString>> espacoLivre(const QString& pasta) {
+    return Sequencia<std::optional<QString>>([pasta](Emissor<std::optional<QString>> e) {
+        const bool iniciou = rodarEmThread(
+            [e, pasta](std::stop_token) {
+                const auto n = bytesLivres(pasta);
+                e.evento(n ? std::optional<QString>(formatarBytes(*n)) : std::nullopt);
+                e.fim();
+            },
+            e.parada());
+        if (!iniciou) {
+            e.evento(std::nullopt);
+            e.fim();
+        }
+    });
+}
+
+}  // namespace lumora

@@ -1,0 +1,34 @@
+#pragma once
+// Unpacking the client package (a gzip-compressed tar archive) into the install folder.
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+#include "core/base/eventos.h"
+#include "core/base/sequencia.h"
+#include "core/instalacao/leitor_tar.h"
+
+namespace lumora {
+
+// Unpacks `pacote` into `pasta` on a worker thread. Nothing starts until listened to;
+// cancelling stops the worker between chunks (the file being written stays half written).
+Sequencia<Progresso> desempacotarPacote(const QString& pasta, const QString& pacote);
+
+// The space the unpacked archive takes, read from the gzip trailer; one event, then end.
+Sequencia<std::optional<QString>> lerNecessario(const QString& pacote);
+
+// The same, blocking.
+std::optional<QString> necessarioDoPacote(const QString& pacote);
+
+// Why an unpack failed, before it is worded for the user.
+using FalhaDoDesempacote = std::variant<ErroDeArquivo, ErroDeFormato, QString>;
+
+namespace detail {
+// The user-facing sentence for a failure; `pasta` is the absolute install folder.
+QString descrever(const FalhaDoDesempacote& falha, const QString& pasta);
+// The install folder in this system's form, made absolute.
+QString pastaAbsoluta(const QString& pasta);
+}  // namespace detail
+
+}  // namespace lumora

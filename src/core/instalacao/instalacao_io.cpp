@@ -1,0 +1,257 @@
+// The unpack worker: one thread reads and decodes the package, the worker's own thread feeds
+// the tar reader and reports. A small pool of buffers bounds memory and lets decoding and
+// writing overlap.
+#include <QElapsedTimer>
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/base/trabalho.h"
+#include "core/disco/disco.h"
+#include "core/instalacao/arquivo_io.h"
+#include "core/instalacao/gzip.h"
+#include "core/instalacao/instalacao.h"
+
+namespace lumora {
+namespace {
+
+constexpr std::size_t tamanhoDaEntrada = 256 * 1024;
+constexpr std::size_t tamanhoDoBloco = 512 * 1024;
+constexpr int blocosNoPool = 6;
+constexpr qint64 intervaloMs = 50;
+
+struct Bloco {
+    std::uint8_t* dados = nullptr;
+    std::size_t n = 0;
+    std::int64_t lidos = 0;  // compressed bytes read when this block was decoded
+    bool ultimo = false;     // no more blocks; `falha` set when decoding failed
+    std::optional<FalhaDoDesempacote> falha;
+    bool gzipCompleto = false;
+};
+
+// Full blocks travel to the writer, empty ones back to the decoder.
+class Canal {
+public:
+    std::uint8_t* pegarLivre() {
+        std::unique_lock t(m_);
+        cv_.wait(t, [&] { return fechado_ || !livres_.empty(); });
+        if (fechado_) return nullptr;
+        auto* b = livres_.front();
+        livres_.pop_front();
+        return b;
+    }
+    void devolver(std::uint8_t* b) {
+        {
+            std::lock_guard t(m_);
+            livres_.push_back(b);
+        }
+        cv_.notify_all();
+    }
+    void entregar(Bloco b) {
+        {
+            std::lock_guard t(m_);
+            cheios_.push_back(std::move(b));
+        }
+        cv_.notify_all();
+    }
+    std::optional<Bloco> pegarCheio() {
+        std::unique_lock t(m_);
+        cv_.wait(t, [&] { return fechado_ || !cheios_.empty(); });
+        if (fechado_) return std::nullopt;
+        Bloco b = std::move(cheios_.front());
+        cheios_.pop_front();
+        return b;
+    }
+    void fechar() {
+        {
+            std::lock_guard t(m_);
+            fechado_ = true;
+        }
+        cv_.notify_all();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::deque<std::uint8_t*> livres_;
+    std::deque<Bloco> cheios_;
+    bool fechado_ = false;
+};
+
+void decodificar(arquivo::Entrada& arquivo, const QString& pacote, Canal& canal,
+                 std::stop_token parada) {
+    Inflador inflador;
+    std::vector<std::uint8_t> entrada(tamanhoDaEntrada);
+    std::int64_t lidos = 0;
+    std::uint8_t* buf = canal.pegarLivre();
+    std::size_t cheio = 0;
+    auto entregarCheio = [&] {
+        canal.entregar(Bloco{buf, cheio, lidos, false, std::nullopt, false});
+        cheio = 0;
+        buf = canal.pegarLivre();
+        return buf != nullptr;
+    };
+    try {
+        while (buf && !parada.stop_requested()) {
+            if (inflador.precisaDeEntrada()) {
+                std::error_code ec;
+                const std::int64_t n = arquivo.ler(entrada.data(), entrada.size(), ec);
+                if (n < 0) throw ErroDeArquivo(pacote, ec);
+                if (n == 0) {
+                    // End of the file: take what the decoder still holds.
+                    for (;;) {
+                        const std::size_t k = inflador.inflar(buf + cheio, tamanhoDoBloco - cheio);
+                        cheio += k;
+                        if (cheio == tamanhoDoBloco) {
+                            if (!entregarCheio()) return;
+                        } else if (k == 0) {
+                            break;
+                        }
+                    }
+                    if (cheio > 0) canal.entregar(Bloco{buf, cheio, lidos, false, std::nullopt, false});
+                    canal.entregar(Bloco{nullptr, 0, lidos, true, std::nullopt, inflador.completo()});
+                    return;
+                }
+                lidos += n;
+                inflador.entrada(entrada.data(), static_cast<std::size_t>(n));
+            }
+            cheio += inflador.inflar(buf + cheio, tamanhoDoBloco - cheio);
+            if (cheio == tamanhoDoBloco && !entregarCheio()) return;
+        }
+        // Stopped: the writer must not wait for blocks that will never come.
+        canal.entregar(Bloco{nullptr, 0, lidos, true, std::nullopt, false});
+    } catch (const ErroDeFormato& e) {
+        canal.entregar(Bloco{nullptr, 0, lidos, true, FalhaDoDesempacote(e), false});
+    } catch (const ErroDeArquivo& e) {
+        canal.entregar(Bloco{nullptr, 0, lidos, true, FalhaDoDesempacote(e), false});
+    } catch (const std::exception& e) {
+        canal.entregar(Bloco{nullptr, 0, lidos, true,
+                             FalhaDoDesempacote(QString::fromLocal8Bit(e.what())), false});
+    }
+}
+
+// Joins the decoder whatever way the worker leaves.
+struct Decodificador {
+    Canal& canal;
+    std::thread t;
+    ~Decodificador() {
+        canal.fechar();
+        if (t.joinable()) t.join();
+    }
+};
+
+void trabalhar(const Emissor<Progresso>& e, const QString& pacote, const QString& pasta,
+               std::stop_token parada) {
+    const QString destino = detail::pastaAbsoluta(pasta);
+    detail::LeitorTar leitor(destino);
+    std::optional<FalhaDoDesempacote> falha;
+    try {
+        arquivo::Entrada arquivo;
+        std::error_code ec;
+        if (!arquivo.abrir(pacote, ec)) throw ErroDeArquivo(pacote, ec);
+        const std::int64_t total = arquivo.tamanho(ec);
+        if (total < 0) throw ErroDeArquivo(pacote, ec);
+        if (!arquivo::criarPastas(destino, ec)) throw ErroDeArquivo(destino, ec);
+
+        std::vector<std::unique_ptr<std::uint8_t[]>> pool;
+        Canal canal;
+        for (int i = 0; i < blocosNoPool; ++i) {
+            pool.push_back(std::make_unique<std::uint8_t[]>(tamanhoDoBloco));
+            canal.devolver(pool.back().get());
+        }
+        Decodificador decodificador{canal, {}};
+        decodificador.t = std::thread(
+            [&arquivo, &pacote, &canal, parada] { decodificar(arquivo, pacote, canal, parada); });
+
+        QElapsedTimer relogio;
+        relogio.start();
+        qint64 proximo = 0;
+        bool gzipCompleto = false;
+        while (auto bloco = canal.pegarCheio()) {
+            if (parada.stop_requested()) {
+                leitor.abortar();
+                return;
+            }
+            if (bloco->ultimo) {
+                if (bloco->falha) std::visit([](const auto& f) { throw f; }, *bloco->falha);
+                gzipCompleto = bloco->gzipCompleto;
+                break;
+            }
+            leitor.consumir(reinterpret_cast<const char*>(bloco->dados), bloco->n);
+            canal.devolver(bloco->dados);
+            if (relogio.elapsed() >= proximo) {
+                proximo = relogio.elapsed() + intervaloMs;
+                e.evento(Progresso{std::nullopt, bloco->lidos, total, leitor.bytesGravados(),
+                                   leitor.arquivosGravados(), leitor.atual(), false});
+            }
+        }
+        if (!leitor.fim() || leitor.restante() != 0 || leitor.noCabecalho() != 0 || !gzipCompleto)
+            throw ErroDeFormato(QStringLiteral("terminou antes do fim"));
+        e.evento(Progresso{std::nullopt, total, total, leitor.bytesGravados(),
+                           leitor.arquivosGravados(), std::nullopt, true});
+        e.fim();
+        return;
+    } catch (const ErroDeArquivo& x) {
+        falha = x;
+    } catch (const ErroDeFormato& x) {
+        falha = x;
+    } catch (const QString& x) {
+        falha = x;
+    } catch (const std::exception& x) {
+        falha = QString::fromLocal8Bit(x.what());
+    }
+    leitor.abortar();
+    if (!parada.stop_requested())
+        e.falha(FalhaNaInstalacao(detail::descrever(*falha, destino)));
+}
+
+}  // namespace
+
+Sequencia<Progresso> desempacotarPacote(const QString& pasta, const QString& pacote) {
+    return Sequencia<Progresso>([pasta, pacote](Emissor<Progresso> e) {
+        const bool iniciou = rodarEmThread(
+            [e, pasta, pacote](std::stop_token parada) {
+                try {
+                    trabalhar(e, pacote, pasta, parada);
+                } catch (...) {
+                    e.falha(FalhaNaInstalacao(
+                        QStringLiteral("A instalação parou sem dizer o motivo.")));
+                }
+            },
+            e.parada());
+        if (!iniciou)
+            e.falha(FalhaNaInstalacao(QStringLiteral(
+                "Não consegui começar a instalação: não foi possível criar uma thread.")));
+    });
+}
+
+std::optional<QString> necessarioDoPacote(const QString& pacote) {
+    arquivo::Entrada arquivo;
+    std::error_code ec;
+    if (!arquivo.abrir(pacote, ec)) return std::nullopt;
+    const std::int64_t tamanho = arquivo.tamanho(ec);
+    if (tamanho < 18 || !arquivo.posicionar(tamanho - 4, ec)) return std::nullopt;
+    unsigned char fim[4];
+    std::int64_t lidos = 0;
+    while (lidos < 4) {
+        const std::int64_t n = arquivo.ler(fim + lidos, static_cast<std::size_t>(4 - lidos), ec);
+        if (n <= 0) return std::nullopt;
+        lidos += n;
+    }
+    const std::uint32_t isize = std::uint32_t{fim[0]} | (std::uint32_t{fim[1]} << 8) |
+                                (std::uint32_t{fim[2]} << 16) | (std::uint32_t{fim[3]} << 24);
+    return formatarBytes(isize);
+}
+
+Sequencia<std::optional<QString>> lerNecessario(const QString& pacote) {
+    return Sequencia<std::optional<QString>>([pacote](Emissor<std::optional<QString>> e) {
+        e.evento(necessarioDoPacote(pacote));
+        e.fim();
+    });
+}
+
+}  // namespace lumora

@@ -1,0 +1,105 @@
+#pragma once
+// Streaming tar reader (ustar, GNU long names, PAX path records) that writes regular files
+// and folders under one destination and nothing else.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "core/instalacao/arquivo_io.h"
+
+namespace lumora {
+
+// The package is not what it should be; `mensagem` goes inside the corrupt-package sentence.
+class ErroDeFormato : public std::exception {
+public:
+    explicit ErroDeFormato(QString mensagem)
+        : mensagem_(std::move(mensagem)), utf8_(mensagem_.toStdString()) {}
+    const QString& mensagem() const { return mensagem_; }
+    const char* what() const noexcept override { return utf8_.c_str(); }
+
+private:
+    QString mensagem_;
+    std::string utf8_;
+};
+
+// A file-system operation failed. `codigo` is empty when there is no operating-system error.
+class ErroDeArquivo : public std::exception {
+public:
+    ErroDeArquivo(QString caminho, std::error_code codigo, QString mensagem = {})
+        : caminho_(std::move(caminho)), codigo_(codigo), mensagem_(std::move(mensagem)) {}
+    const QString& caminho() const { return caminho_; }
+    const std::error_code& codigo() const { return codigo_; }
+    const QString& mensagem() const { return mensagem_; }
+    const char* what() const noexcept override { return "erro de arquivo"; }
+
+private:
+    QString caminho_;
+    std::error_code codigo_;
+    QString mensagem_;
+};
+
+namespace detail {
+
+class LeitorTar {
+public:
+    // Larger "L" or "x" entries are refused: a name never needs this much, and the entry is
+    // held in memory whole.
+    static constexpr std::int64_t limiteDeMetadados = 1 << 20;
+
+    // `destino`: the absolute destination folder, in this system's form.
+    explicit LeitorTar(QString destino);
+    ~LeitorTar();
+    LeitorTar(const LeitorTar&) = delete;
+    LeitorTar& operator=(const LeitorTar&) = delete;
+
+    // Processes a chunk of archive bytes completely. Throws ErroDeFormato / ErroDeArquivo.
+    void consumir(const char* dados, std::size_t n);
+    // Closes the file being written, ignoring errors. Used after a failure.
+    void abortar();
+
+    bool fim() const { return fim_; }
+    std::int64_t restante() const { return restante_; }
+    int noCabecalho() const { return noCabecalho_; }
+    std::int64_t bytesGravados() const { return bytesGravados_; }
+    std::int64_t arquivosGravados() const { return arquivosGravados_; }
+    const std::optional<QString>& atual() const { return atual_; }
+
+    // Exposed for tests: the output path of an archive name, or a refusal (ErroDeFormato).
+    QString caminhoSeguro(const QString& nome, bool podeSerRaiz = false) const;
+    // The "path" value of PAX records, or none.
+    static std::optional<QString> caminhoPax(const QByteArray& dados);
+
+private:
+    void abrirEntrada();
+    void fecharEntrada();
+    void conferirSoma() const;
+    QString nomeDoCabecalho() const;
+    void criarPastaDe(const QString& caminho);
+
+    QString destino_;
+    std::array<unsigned char, 512> cabecalho_{};
+    int noCabecalho_ = 0;
+    std::int64_t restante_ = 0;
+    std::int64_t enchimento_ = 0;
+    arquivo::Saida arquivoAberto_;
+    QString caminhoAberto_;
+    std::optional<QByteArray> metadados_;
+    char tipoDosMetadados_ = 0;
+    std::optional<QString> nomePendente_;
+    bool fim_ = false;
+    std::int64_t bytesGravados_ = 0;
+    std::int64_t arquivosGravados_ = 0;
+    std::optional<QString> atual_;
+    QString ultimaPasta_;  // parent folder created last: consecutive files skip the mkdir
+};
+
+}  // namespace detail
+}  // namespace lumora
