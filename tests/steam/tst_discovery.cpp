@@ -1,0 +1,346 @@
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+
+#include "arvore.h"
+#include "core/steam/discovery.h"
+#include "core/steam/windows_roots.h"
+
+using namespace lumora;
+using teste::arquivo;
+using teste::pasta;
+
+namespace {
+
+const QDateTime antes = QDateTime(QDate(2024, 1, 1), QTime(10, 0), Qt::UTC);
+const QDateTime depois = QDateTime(QDate(2025, 6, 1), QTime(10, 0), Qt::UTC);
+
+// A Steam root: steamapps, an optional libraryfolders.vdf and account folders.
+QString raizSteam(const QString& base, const QString& nome, const QByteArray& libraryfolders = {}) {
+    const QString r = pasta(base, nome);
+    pasta(r, QStringLiteral("steamapps"));
+    if (!libraryfolders.isNull())
+        arquivo(r, QStringLiteral("steamapps/libraryfolders.vdf"), libraryfolders);
+    return r;
+}
+
+QString conta(const QString& raiz, const QString& id, const QDateTime& quando) {
+    const QString lc = arquivo(raiz, "userdata/" + id + "/config/localconfig.vdf", "\"x\" {}");
+    teste::mudarHora(lc, quando);
+    return QDir(raiz).filePath("userdata/" + id + "/config");
+}
+
+QByteArray vdfDeCaminho(const QString& s) {
+    QString e = s;
+    e.replace(u'\\', QStringLiteral("\\\\"));
+    return e.toUtf8();
+}
+
+struct Lugares {
+    QStringList candidatas;
+    QStringList pontos;
+    int buscas = 0;
+
+    detail::LugaresDaSteam operator()() {
+        return {[this] { return candidatas; }, [this] { return pontos; },
+                [this](const QStringList& p) {
+                    ++buscas;
+                    return procurarSteamApps(p);
+                }};
+    }
+};
+
+QStringList ids(const SteamInstall& s) {
+    QStringList l;
+    for (const auto& a : s.accounts) l << a.id;
+    return l;
+}
+
+}  // namespace
+
+class TstDiscovery : public QObject {
+    Q_OBJECT
+private slots:
+    void mesmaRaizPorLinkOuCaixa();
+    void bibliotecaQueTambemERaiz();
+    void listaDeBibliotecas();
+    void libraryfoldersDanificado_data();
+    void libraryfoldersDanificado();
+    void lacoNoMeioDaListaGuardaOQueLeu();
+    void contas();
+    void mesmaContaEmDuasRaizes();
+    void userdataComErro();
+    void semNadaContaLocais_data();
+    void semNadaContaLocais();
+    void buscaNoDiscoQuandoNenhumaCandidata();
+    void pastaDoUsuario();
+    void erroAoChecarCandidataPassa();
+    void candidatasDoRegistroDeVerdade();
+};
+
+void TstDiscovery::mesmaRaizPorLinkOuCaixa() {
+    QTemporaryDir d;
+    const QString r = raizSteam(d.path(), QStringLiteral("Steam"));
+    QVERIFY(teste::link(r, d.path() + QStringLiteral("/juncao")));
+    Lugares l;
+    l.candidatas = {r, d.path() + QStringLiteral("/juncao"), r + QStringLiteral("/"),
+                    d.path() + QStringLiteral("/nada")};
+    const SteamInstall s = detail::discoverSteam(std::nullopt, l());
+    QCOMPARE(s.roots, QStringList{r});
+    QCOMPARE(s.libraries, QStringList{r});
+    QVERIFY(s.notes.isEmpty());
+    QCOMPARE(l.buscas, 0);
+}
+
+void TstDiscovery::bibliotecaQueTambemERaiz() {
+    QTemporaryDir d;
+    const QString lib = raizSteam(d.path(), QStringLiteral("D/SteamLibrary"));
+    const QString r = d.path() + QStringLiteral("/Steam");
+    raizSteam(d.path(), QStringLiteral("Steam"),
+              "\"libraryfolders\" { \"0\" { \"path\" \"" + vdfDeCaminho(r) +
+                  "\" } \"1\" { \"path\" \"" + vdfDeCaminho(lib) + "\" } }");
+    conta(r, QStringLiteral("11"), antes);
+    Lugares l;
+    l.candidatas = {r, lib};
+    const SteamInstall s = detail::discoverSteam(std::nullopt, l());
+    QCOMPARE(s.roots, (QStringList{r, lib}));
+    QCOMPARE(s.libraries, (QStringList{r, lib}));
+    QCOMPARE(ids(s), QStringList{"11"});
+    QVERIFY(s.notes.isEmpty());
+}
+
+void TstDiscovery::listaDeBibliotecas() {
+    QTemporaryDir d;
+    const QString a = pasta(d.path(), QStringLiteral("A"));
+    const QString b = pasta(d.path(), QStringLiteral("B"));
+    const QString c = pasta(d.path(), QStringLiteral("C"));
+    const QString ausente = d.path() + QStringLiteral("/E/SteamLibrary");
+    const QString r = d.path() + QStringLiteral("/Steam");
+    raizSteam(d.path(), QStringLiteral("Steam"),
+              "// old and new forms mixed\n"
+              "\"LibraryFolders\" {\n"
+              "  \"contentstatsid\" \"" +
+                  vdfDeCaminho(c) +
+                  "\"\n"  // not a number: ignored
+                  "  \"1\" \"" +
+                  vdfDeCaminho(a) +
+                  "\"\n"
+                  "  \"2\" \"" +
+                  vdfDeCaminho(ausente) +
+                  "\"\n"
+                  "  \"qualquer\" { \"PATH\" \"" +
+                  vdfDeCaminho(b) +
+                  "\" }\n"
+                  "  \"3\" { \"label\" \"sem path\" }\n"
+                  "  \"4\" { \"path\" \"" +
+                  vdfDeCaminho(r + "/") +
+                  "\" }\n"
+                  "  \"5\" \"" +
+                  vdfDeCaminho(a + "/../A") +
+                  "\"\n"
+                  "}\n");
+    Lugares l;
+    l.candidatas = {r};
+    const SteamInstall s = detail::discoverSteam(std::nullopt, l());
+    QCOMPARE(s.libraries, (QStringList{r, a, b}));
+    QCOMPARE(s.notes, QStringList{QStringLiteral("biblioteca ausente: ") + ausente});
+}
+
+void TstDiscovery::libraryfoldersDanificado_data() {
+    QTest::addColumn<QByteArray>("conteudo");
+    QTest::addColumn<QString>("falha");
+    QTest::newRow("vdf") << QByteArray("\"libraryfolders\" { \"0\" { \"path\" } }")
+                         << "VdfException: token vazio (offset 32)";
+    QTest::newRow("aspas") << QByteArray("\"libraryfolders\" { \"0\" { \"path")
+                           << "VdfException: aspas não fechadas (offset 30)";
+    QTest::newRow("utf-8 invalido") << QByteArray("\"libraryfolders\" { \"1\" \"D:\\\\\xff\" }")
+                                    << QStringLiteral("texto não é UTF-8 válido (byte 28)");
+    QTest::newRow("utf-8 cortado")
+        << QByteArray("\"a\" \"\xc3") << QStringLiteral("texto não é UTF-8 válido (byte 5)");
+}
+
+void TstDiscovery::libraryfoldersDanificado() {
+    QFETCH(QByteArray, conteudo);
+    QFETCH(QString, falha);
+    QTemporaryDir d;
+    const QString r = raizSteam(d.path(), QStringLiteral("Steam"), conteudo);
+    conta(r, QStringLiteral("7"), antes);
+    Lugares l;
+    l.candidatas = {r};
+    const SteamInstall s = detail::discoverSteam(std::nullopt, l());
+    QCOMPARE(s.roots, QStringList{r});
+    QCOMPARE(s.libraries, QStringList{r});
+    QCOMPARE(ids(s), QStringList{"7"});
+    QCOMPARE(s.notes, QStringList{r + QStringLiteral("/steamapps/libraryfolders.vdf: ") + falha});
+}
+
+void TstDiscovery::lacoNoMeioDaListaGuardaOQueLeu() {
+    QTemporaryDir d;
+    const QString a = pasta(d.path(), QStringLiteral("A"));
+    const QString b = pasta(d.path(), QStringLiteral("B"));
+    const QString laco = d.path() + QStringLiteral("/laco");
+    QVERIFY(teste::link(laco, laco));  // a junction that points at itself
+    const QString r = raizSteam(d.path(), QStringLiteral("Steam"),
+                                "libraryfolders { 1 \"" + vdfDeCaminho(a) + "\" 2 \"" +
+                                    vdfDeCaminho(laco) + "\" 3 \"" + vdfDeCaminho(b) + "\" }");
+    Lugares l;
+    l.candidatas = {r};
+    const SteamInstall s = detail::discoverSteam(std::nullopt, l());
+    QCOMPARE(s.libraries, (QStringList{r, a}));
+    QCOMPARE(
+        s.notes,
+        QStringList{r + QStringLiteral("/steamapps/libraryfolders.vdf: ") +
+                    QString::fromStdString(
+                        std::make_error_code(std::errc::too_many_symbolic_link_levels).message())});
+}
+
+void TstDiscovery::contas() {
+    QTemporaryDir d;
+    const QString r = raizSteam(d.path(), QStringLiteral("Steam"));
+    conta(r, QStringLiteral("0"), depois);
+    conta(r, QStringLiteral("abc"), depois);
+    conta(r, QStringLiteral("12a"), depois);
+    pasta(r, QStringLiteral("userdata/555/config"));                      // no localconfig.vdf
+    arquivo(r, QStringLiteral("userdata/666/config/localconfig.vdf/x"));  // a folder, not a file
+    arquivo(r, QStringLiteral("userdata/777"));                           // a file
+    const QString velha = conta(r, QStringLiteral("100"), antes);
+    const QString nova = conta(r, QStringLiteral("200"), depois);
+    Lugares l;
+    l.candidatas = {r};
+    const SteamInstall s = detail::discoverSteam(std::nullopt, l());
+    QCOMPARE(ids(s), (QStringList{"200", "100"}));
+    QCOMPARE(s.account()->id, QStringLiteral("200"));
+    QCOMPARE(s.accounts[0].configDir, nova);
+    QCOMPARE(s.accounts[0].configModified, depois);
+    QCOMPARE(s.accounts[1].configDir, velha);
+    QCOMPARE(s.accounts[1].configModified, antes);
+    QVERIFY(s.notes.isEmpty());
+}
+
+void TstDiscovery::mesmaContaEmDuasRaizes() {
+    QTemporaryDir d;
+    const QString r1 = raizSteam(d.path(), QStringLiteral("S1"));
+    const QString r2 = raizSteam(d.path(), QStringLiteral("S2"));
+    const QString primeira = conta(r1, QStringLiteral("42"), antes);
+    conta(r2, QStringLiteral("42"), depois);
+    conta(r2, QStringLiteral("43"), antes.addDays(1));
+    Lugares l;
+    l.candidatas = {r1, r2};
+    const SteamInstall s = detail::discoverSteam(std::nullopt, l());
+    QCOMPARE(ids(s), (QStringList{"43", "42"}));
+    QCOMPARE(s.accounts[1].configDir, primeira);
+    QCOMPARE(s.accounts[1].configModified, antes);
+}
+
+void TstDiscovery::userdataComErro() {
+    QTemporaryDir d;
+    const QString r = raizSteam(d.path(), QStringLiteral("Steam"));
+    const QString userdata = r + QStringLiteral("/userdata");
+    QVERIFY(teste::link(userdata, userdata));
+    Lugares l;
+    l.candidatas = {r};
+    const SteamInstall s = detail::discoverSteam(std::nullopt, l());
+    QCOMPARE(s.roots, QStringList{r});
+    QVERIFY(s.accounts.empty());
+    QCOMPARE(
+        s.notes,
+        QStringList{userdata + QStringLiteral(": ") +
+                    QString::fromStdString(
+                        std::make_error_code(std::errc::too_many_symbolic_link_levels).message())});
+}
+
+void TstDiscovery::semNadaContaLocais_data() {
+    QTest::addColumn<int>("discos");
+    QTest::addColumn<QString>("nota");
+    QTest::newRow("nenhum") << 0
+                            << "procurei nos caminhos conhecidos e varri 0 locais de disco sem "
+                               "achar uma pasta steamapps";
+    QTest::newRow("um") << 1
+                        << "procurei nos caminhos conhecidos e varri 1 local de disco sem achar "
+                           "uma pasta steamapps";
+    QTest::newRow("dois") << 2
+                          << "procurei nos caminhos conhecidos e varri 2 locais de disco sem "
+                             "achar uma pasta steamapps";
+}
+
+void TstDiscovery::semNadaContaLocais() {
+    QFETCH(int, discos);
+    QFETCH(QString, nota);
+    QTemporaryDir d;
+    Lugares l;
+    l.candidatas = {d.path() + QStringLiteral("/Steam"), QStringLiteral("Q:\\Steam")};
+    for (int i = 0; i < discos; ++i) l.pontos << pasta(d.path(), QString::number(i));
+    const SteamInstall s = detail::discoverSteam(std::nullopt, l());
+    QVERIFY(!s.found());
+    QVERIFY(s.libraries.isEmpty() && s.accounts.empty() && !s.account());
+    QCOMPARE(s.notes, QStringList{nota});
+    QCOMPARE(l.buscas, 1);
+}
+
+void TstDiscovery::buscaNoDiscoQuandoNenhumaCandidata() {
+    QTemporaryDir d;
+    const QString disco = pasta(d.path(), QStringLiteral("D"));
+    const QString r = raizSteam(disco, QStringLiteral("Jogos/Steam"));
+    conta(r, QStringLiteral("9"), antes);
+    Lugares l;
+    l.candidatas = {d.path() + QStringLiteral("/Steam")};
+    l.pontos = {disco};
+    const SteamInstall s = detail::discoverSteam(std::nullopt, l());
+    QCOMPARE(l.buscas, 1);
+    QCOMPARE(s.roots, QStringList{r});
+    QCOMPARE(ids(s), QStringList{"9"});
+}
+
+void TstDiscovery::pastaDoUsuario() {
+    QTemporaryDir d;
+    const QString outra = raizSteam(d.path(), QStringLiteral("Outra"));
+    const QString sem = pasta(d.path(), QStringLiteral("Jogos"));
+    Lugares l;
+    l.candidatas = {outra};
+    l.pontos = {d.path()};
+    const SteamInstall s = detail::discoverSteam(sem, l());
+    QVERIFY(!s.found());
+    QCOMPARE(s.notes, QStringList{sem + QStringLiteral(" não tem steamapps dentro")});
+    QCOMPARE(l.buscas, 0);
+
+    const QString r = raizSteam(d.path(), QStringLiteral("Minha"));
+    const SteamInstall t = detail::discoverSteam(r, l());
+    QCOMPARE(t.roots, QStringList{r});  // the candidates are not consulted
+    QCOMPARE(l.buscas, 0);
+}
+
+void TstDiscovery::erroAoChecarCandidataPassa() {
+    QTemporaryDir d;
+    const QString laco = d.path() + QStringLiteral("/laco");
+    QVERIFY(teste::link(laco, laco));
+    Lugares l;
+    l.candidatas = {laco};
+    QVERIFY_THROWS_EXCEPTION(std::filesystem::filesystem_error,
+                             detail::discoverSteam(std::nullopt, l()));
+    QVERIFY_THROWS_EXCEPTION(std::filesystem::filesystem_error, detail::discoverSteam(laco, l()));
+}
+
+void TstDiscovery::candidatasDoRegistroDeVerdade() {
+    // The registry (through the reg stand-in) and a Program Files folder name the same root,
+    // one of them through a link: one root.
+    QTemporaryDir d;
+    const QString pf = pasta(d.path(), QStringLiteral("PF"));
+    const QString r = raizSteam(pf, QStringLiteral("Steam"));
+    QVERIFY(teste::link(pf, d.path() + QStringLiteral("/PF86")));
+    arquivo(d.path(), QStringLiteral("registro"),
+            "HKCU\\Software\\Valve\\Steam\tSteamPath\tREG_SZ\t" + r.toUtf8() + "\n");
+    qputenv("LUMORA_REGISTRO", d.filePath(QStringLiteral("registro")).toUtf8());
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("ProgramFiles(x86)"), d.path() + QStringLiteral("/PF86"));
+    detail::LugaresDaSteam lugares{[&] { return raizesWindows(env, {}); },
+                                   [] { return QStringList{}; },
+                                   [](const QStringList&) { return std::vector<RaizAchada>{}; }};
+    const SteamInstall s = detail::discoverSteam(std::nullopt, lugares);
+    qunsetenv("LUMORA_REGISTRO");
+    QCOMPARE(s.roots, QStringList{r});
+}
+
+QTEST_GUILESS_MAIN(TstDiscovery)
+#include "tst_discovery.moc"
