@@ -1,0 +1,343 @@
+// The unpack worker on real gzip packages made by GNU tar and gzip, and its failures.
+#include <QDir>
+#include <QProcess>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/mount.h>
+
+#include "core/base/trabalho.h"
+#include "core/disco/disco.h"
+#include "core/instalacao/instalacao.h"
+#include "pacotes.h"
+
+using namespace lumora;
+using namespace teste;
+
+namespace {
+
+const QString corrompido = QStringLiteral("O pacote do client está corrompido (%1). Baixe o instalador de novo.");
+
+// A folder tree like a small client: binaries, text, empty files and folders.
+void montarFonte(const QString& fonte) {
+    QByteArray binario;
+    quint32 x = 12345;
+    for (int i = 0; i < 1500000; ++i) {
+        x = x * 1103515245u + 12345u;
+        binario.append(static_cast<char>((x >> 16) & (i % 7 == 0 ? 0xff : 0x0f)));
+    }
+    gravar(fonte + QStringLiteral("/lumora_app.exe"), binario);
+    gravar(fonte + QStringLiteral("/data/flutter_assets/AssetManifest.json"),
+           QByteArray("{\"a\": [1, 2, 3]}\n").repeated(3000));
+    gravar(fonte + QStringLiteral("/data/") + QString(150, u'x') + QStringLiteral("/") +
+               QString(120, u'y') + QStringLiteral(".txt"),
+           "nome longo");
+    gravar(fonte + QString::fromUtf8("/data/ação é.txt"), "acentos");
+    gravar(fonte + QStringLiteral("/vazio.dll"), {});
+    QDir().mkpath(fonte + QStringLiteral("/logs"));
+}
+
+QString empacotar(const QString& fonte, const QString& pacote, const QString& formato) {
+    rodar(QStringLiteral("tar"),
+          {QStringLiteral("--format=") + formato, QStringLiteral("-czf"), pacote, QStringLiteral(".")},
+          fonte);
+    return pacote;
+}
+
+// Runs `args` as root-owned `chattr` and undoes it when it goes out of scope.
+struct Imutavel {
+    QString pasta;
+    bool ok = false;
+    explicit Imutavel(QString p) : pasta(std::move(p)) {
+        ok = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), pasta}) == 0;
+    }
+    ~Imutavel() {
+        if (ok) QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), pasta});
+    }
+};
+
+struct Montagem {
+    QString pasta;
+    bool ok = false;
+    Montagem(QString p, const char* opcoes) : pasta(std::move(p)) {
+        ok = ::mount("tmpfs", QFile::encodeName(pasta).constData(), "tmpfs", 0, opcoes) == 0;
+    }
+    ~Montagem() {
+        if (ok) ::umount2(QFile::encodeName(pasta).constData(), MNT_DETACH);
+    }
+};
+
+}  // namespace
+
+class TesteDesempacote : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void igualAoTar_data();
+    void igualAoTar();
+    void variosMembrosGzip();
+    void pacotesRuins_data();
+    void pacotesRuins();
+    void pacoteInexistente();
+    void pastaSemPermissao();
+    void discoCheio();
+    void arquivoEmUso();
+    void cancelar();
+    void descrever_data();
+    void descrever();
+    void necessario();
+
+private:
+    QTemporaryDir tmp_;
+    QString fonte_;
+};
+
+void TesteDesempacote::initTestCase() {
+    QVERIFY(tmp_.isValid());
+    fonte_ = tmp_.path() + QStringLiteral("/fonte");
+    montarFonte(fonte_);
+}
+
+void TesteDesempacote::igualAoTar_data() {
+    QTest::addColumn<QString>("formato");
+    QTest::newRow("pax") << "pax";
+    QTest::newRow("gnu") << "gnu";
+}
+
+void TesteDesempacote::igualAoTar() {
+    QFETCH(QString, formato);
+    QTemporaryDir d;
+    const QString pacote = empacotar(fonte_, d.path() + QStringLiteral("/p.tar.gz"), formato);
+    const QString ref = d.path() + QStringLiteral("/ref");
+    QDir().mkpath(ref);
+    rodar(QStringLiteral("tar"), {QStringLiteral("-xzf"), pacote, QStringLiteral("-C"), ref});
+
+    // The install folder does not exist yet, and is given relative with a Windows separator.
+    const QString pasta = d.path() + QStringLiteral("\\instalado\\lumora");
+    const auto r = coletar(desempacotarPacote(pasta, pacote));
+    QVERIFY2(!r.falha, r.falha ? qPrintable(r.falha->texto) : "");
+    QVERIFY(r.terminou);
+    const QString instalado = d.path() + QStringLiteral("/instalado/lumora");
+    QCOMPARE(arvore(instalado), arvore(ref));
+
+    // Progress: read counts grow, the last event is the end with everything counted.
+    QVERIFY(r.eventos.size() >= 2);
+    const qint64 tamanho = QFileInfo(pacote).size();
+    const Progresso& ultimo = r.eventos.last();
+    QVERIFY(ultimo.concluido);
+    QCOMPARE(ultimo.feitos, tamanho);
+    QCOMPARE(ultimo.total, tamanho);
+    QCOMPARE(ultimo.arquivosGravados, 5);
+    QCOMPARE(ultimo.bytesGravados, 1500000 + 17 * 3000 + 10 + 7);
+    QCOMPARE(ultimo.etapa, std::nullopt);
+    const Progresso& primeiro = r.eventos.first();
+    QVERIFY(!primeiro.concluido);
+    QVERIFY(primeiro.feitos > 0 && primeiro.feitos <= tamanho);
+    QCOMPARE(primeiro.total, tamanho);
+    QVERIFY(primeiro.etapa.has_value());
+    QVERIFY(!primeiro.etapa->startsWith(QLatin1String("./")));
+    for (qsizetype i = 1; i < r.eventos.size(); ++i)
+        QVERIFY(r.eventos[i].feitos >= r.eventos[i - 1].feitos);
+}
+
+void TesteDesempacote::variosMembrosGzip() {
+    // gzip decodes concatenated members as one stream; a tar split across two members too.
+    QTemporaryDir d;
+    const QByteArray tar = entrada("a.txt", QByteArray(3000, 'a')) + entrada("b.txt", "b") + fimDoTar();
+    const QString pacote = d.path() + QStringLiteral("/p.tar.gz");
+    gravar(pacote, gzip(tar.left(1000)) + gzip(tar.mid(1000)));
+    const auto r = coletar(desempacotarPacote(d.path() + QStringLiteral("/i"), pacote));
+    QVERIFY2(!r.falha, r.falha ? qPrintable(r.falha->texto) : "");
+    QCOMPARE(arvore(d.path() + QStringLiteral("/i")),
+             QStringList({"a.txt = " + QString::fromLatin1(QByteArray(3000, 'a').toBase64()),
+                          "b.txt = Yg=="}));
+}
+
+void TesteDesempacote::pacotesRuins_data() {
+    QTest::addColumn<QByteArray>("pacote");
+    QTest::addColumn<QString>("motivo");
+
+    const QByteArray tar = entrada("a.txt", QByteArray(100000, 'a')) + fimDoTar();
+    const QByteArray gz = gzip(tar);
+    QTest::newRow("vazio") << QByteArray() << "terminou antes do fim";
+    QTest::newRow("não é gzip") << QByteArray("PK\x03\x04 isto é um zip") << "não é um arquivo gzip";
+    QTest::newRow("tar puro") << tar << "não é um arquivo gzip";
+    QTest::newRow("gzip cortado") << gz.left(gz.size() / 2) << "terminou antes do fim";
+    QTest::newRow("gzip sem o trailer") << gz.left(gz.size() - 8) << "terminou antes do fim";
+    QByteArray crc = gz;
+    crc[crc.size() - 6] = static_cast<char>(crc[crc.size() - 6] ^ 0x55);
+    QTest::newRow("crc errado") << crc << "soma de verificação do gzip não confere";
+    QTest::newRow("tar cortado em gzip inteiro")
+        << gzip(tar.left(5000)) << "terminou antes do fim";
+    QTest::newRow("cabeçalho pela metade") << gzip(tar.left(512 + 100000 + 96 + 100))
+                                           << "terminou antes do fim";
+    QTest::newRow("sem bloco de fim") << gzip(tar.left(512 + 100352)) << "terminou antes do fim";
+    QTest::newRow("travessia") << gzip(entrada("../../fora.txt", "x") + fimDoTar())
+                               << "caminho fora do destino: ../../fora.txt";
+    QTest::newRow("soma errada") << gzip(cabecalho("a", 0, '0', {}, QByteArray("0000000")) + fimDoTar())
+                                 << "cabeçalho com soma errada";
+}
+
+void TesteDesempacote::pacotesRuins() {
+    QFETCH(QByteArray, pacote);
+    QFETCH(QString, motivo);
+    QTemporaryDir d;
+    const QString caminho = d.path() + QStringLiteral("/p.tar.gz");
+    gravar(caminho, pacote);
+    const QString pasta = d.path() + QStringLiteral("/a/b/instalado");
+    const auto r = coletar(desempacotarPacote(pasta, caminho));
+    QVERIFY(r.falha);
+    QVERIFY(r.falha->daInstalacao);
+    QCOMPARE(r.falha->texto, corrompido.arg(motivo));
+    QVERIFY(r.terminou);
+    for (const auto& e : r.eventos) QVERIFY(!e.concluido);
+    // Nothing outside the install folder.
+    const QStringList fora = arvore(d.path()).filter(QRegularExpression("^(?!a/)"));
+    QCOMPARE(fora, QStringList({"p.tar.gz = " + QString::fromLatin1(pacote.toBase64())}));
+}
+
+void TesteDesempacote::pacoteInexistente() {
+    QTemporaryDir d;
+    const QString pacote = d.path() + QStringLiteral("/nao-existe.tar.gz");
+    const auto r = coletar(desempacotarPacote(d.path() + QStringLiteral("/i"), pacote));
+    QVERIFY(r.falha);
+    QCOMPARE(r.falha->texto, QStringLiteral("Não consegui gravar ") + pacote +
+                                 QStringLiteral(": No such file or directory"));
+    QVERIFY(!QFileInfo::exists(d.path() + QStringLiteral("/i")));
+}
+
+void TesteDesempacote::pastaSemPermissao() {
+    QTemporaryDir d;
+    const QString pacote = empacotar(fonte_, d.path() + QStringLiteral("/p.tar.gz"), "pax");
+    const QString pai = d.path() + QStringLiteral("/trancada");
+    QDir().mkpath(pai);
+    Imutavel trava(pai);
+    if (!trava.ok) QSKIP("chattr +i indisponível aqui");
+    const QString pasta = pai + QStringLiteral("/lumora");
+    const auto r = coletar(desempacotarPacote(pasta, pacote));
+    QVERIFY(r.falha);
+    QCOMPARE(r.falha->texto, QStringLiteral("Sem permissão para gravar em ") + pasta +
+                                 QStringLiteral(". Escolha outra pasta."));
+}
+
+void TesteDesempacote::discoCheio() {
+    QTemporaryDir d;
+    const QString pacote = empacotar(fonte_, d.path() + QStringLiteral("/p.tar.gz"), "pax");
+    const QString pasta = d.path() + QStringLiteral("/pequeno");
+    QDir().mkpath(pasta);
+    Montagem m(pasta, "size=64k");
+    if (!m.ok) QSKIP("não consegui montar um tmpfs");
+    const auto r = coletar(desempacotarPacote(pasta, pacote));
+    QVERIFY(r.falha);
+    QCOMPARE(r.falha->texto, QStringLiteral("Faltou espaço em disco para instalar em ") + pasta + u'.');
+}
+
+void TesteDesempacote::arquivoEmUso() {
+    // A running program's executable cannot be opened for writing (ETXTBSY on Linux).
+    QTemporaryDir d;
+    const QString pasta = d.path() + QStringLiteral("/lumora");
+    const QString exe = pasta + QStringLiteral("/lumora_app.exe");
+    QDir().mkpath(pasta);
+    QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), exe));
+    QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner);
+    QProcess cliente;
+    cliente.start(exe, {QStringLiteral("30")});
+    QVERIFY(cliente.waitForStarted());
+    const QString pacote = empacotar(fonte_, d.path() + QStringLiteral("/p.tar.gz"), "gnu");
+    const auto r = coletar(desempacotarPacote(pasta, pacote));
+    cliente.kill();
+    cliente.waitForFinished();
+    QVERIFY(r.falha);
+    QCOMPARE(r.falha->texto,
+             QStringLiteral("Um arquivo do lumora está em uso. Feche o lumora e tente de novo."));
+}
+
+void TesteDesempacote::cancelar() {
+    QTemporaryDir d;
+    // Big enough to be still running after the first event.
+    QByteArray tar;
+    for (int i = 0; i < 40; ++i)
+        tar += entrada(QByteArray("f") + QByteArray::number(i), QByteArray(1 << 20, char('a' + i % 26)));
+    tar += fimDoTar();
+    const QString pacote = d.path() + QStringLiteral("/p.tar.gz");
+    gravar(pacote, gzip(tar));
+    QList<Progresso> eventos;
+    bool acabou = false;
+    QEventLoop laco;
+    Assinatura a;
+    a = desempacotarPacote(d.path() + QStringLiteral("/i"), pacote)
+            .ouvir(
+                [&](const Progresso& p) {
+                    eventos.push_back(p);
+                    a.cancelar();
+                    laco.quit();
+                },
+                [&](const Falha&) { acabou = true; }, [&] { acabou = true; });
+    QTimer::singleShot(30000, &laco, &QEventLoop::quit);
+    laco.exec();
+    QCOMPARE(eventos.size(), 1);
+    QVERIFY(esperarTrabalhos(30000));
+    QCoreApplication::processEvents();
+    QCOMPARE(eventos.size(), 1);
+    QVERIFY(!acabou);
+    QVERIFY(arvore(d.path() + QStringLiteral("/i")).size() < 40);
+}
+
+void TesteDesempacote::descrever_data() {
+    QTest::addColumn<int>("tipo");  // 0 file error, 1 file error without OS code, 2 format, 3 other
+    QTest::addColumn<int>("codigo");
+    QTest::addColumn<QString>("caminho");
+    QTest::addColumn<QString>("esperado");
+
+    const QString f = QStringLiteral("/pasta/lumora");
+    QTest::newRow("EACCES") << 0 << EACCES << "/x" << "Sem permissão para gravar em " + f + ". Escolha outra pasta.";
+    QTest::newRow("EPERM") << 0 << EPERM << "/x" << "Sem permissão para gravar em " + f + ". Escolha outra pasta.";
+    QTest::newRow("ETXTBSY") << 0 << ETXTBSY << "/x"
+                             << "Um arquivo do lumora está em uso. Feche o lumora e tente de novo.";
+    QTest::newRow("ENOSPC") << 0 << ENOSPC << "/x" << "Faltou espaço em disco para instalar em " + f + ".";
+    QTest::newRow("EDQUOT") << 0 << EDQUOT << "/x" << "Faltou espaço em disco para instalar em " + f + ".";
+    QTest::newRow("EIO (5 em POSIX não é acesso negado)")
+        << 0 << EIO << "/x" << "Não consegui gravar /x: Input/output error";
+    QTest::newRow("outro sem caminho") << 0 << ENAMETOOLONG << ""
+                                       << "Não consegui gravar " + f + ": File name too long";
+    QTest::newRow("sem código") << 1 << 0 << "/y" << "Não consegui gravar /y: sem motivo";
+    QTest::newRow("formato") << 2 << 0 << "" << corrompido.arg("cabeçalho com soma errada");
+    QTest::newRow("outro") << 3 << 0 << "" << "qualquer texto";
+}
+
+void TesteDesempacote::descrever() {
+    QFETCH(int, tipo);
+    QFETCH(int, codigo);
+    QFETCH(QString, caminho);
+    QFETCH(QString, esperado);
+    FalhaDoDesempacote falha = QStringLiteral("qualquer texto");
+    if (tipo == 0) falha = ErroDeArquivo(caminho, std::error_code(codigo, std::generic_category()));
+    if (tipo == 1) falha = ErroDeArquivo(caminho, {}, QStringLiteral("sem motivo"));
+    if (tipo == 2) falha = ErroDeFormato(QStringLiteral("cabeçalho com soma errada"));
+    QCOMPARE(detail::descrever(falha, QStringLiteral("/pasta/lumora")), esperado);
+}
+
+void TesteDesempacote::necessario() {
+    QTemporaryDir d;
+    const QString curto = d.path() + QStringLiteral("/curto");
+    gravar(curto, QByteArray(17, '\x1f'));
+    QCOMPARE(necessarioDoPacote(curto), std::nullopt);
+    QCOMPARE(necessarioDoPacote(d.path() + QStringLiteral("/nada")), std::nullopt);
+    QCOMPARE(necessarioDoPacote(d.path()), std::nullopt);  // a folder
+
+    const QString pacote = empacotar(fonte_, d.path() + QStringLiteral("/p.tar.gz"), "pax");
+    const qint64 tamanhoDoTar = rodar(QStringLiteral("gzip"), {QStringLiteral("-dc"), pacote}).size();
+    const auto r = coletar(lerNecessario(pacote));
+    QVERIFY(r.terminou);
+    QCOMPARE(r.eventos, QList<std::optional<QString>>({formatarBytes(tamanhoDoTar)}));
+
+    // 386508800 bytes modulo 2^32 in the trailer read as 369 MB.
+    const QString falso = d.path() + QStringLiteral("/falso");
+    gravar(falso, QByteArray(20, '\0') + QByteArray("\x00\xa8\x09\x17", 4));
+    QCOMPARE(necessarioDoPacote(falso), std::optional<QString>("369 MB"));
+}
+
+QTEST_GUILESS_MAIN(TesteDesempacote)
+#include "tst_desempacote.moc"
