@@ -1,1 +1,23 @@
-int main() { return 0; }
+// lumora-setup: reads the PC, shows the player's report, installs the client.
+#include <QApplication>
+#include <QWidget>
+
+#include "core/base/trabalho.h"
+#include "setup/app/app.h"
+#include "setup/fluxo/pacote.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    lumora::configurarAplicacao(app);
+    const lumora::SetupApp setup(lumora::pacoteDosArgumentos(app.arguments().mid(1)));
+    int codigo = 0;
+    {
+        auto fluxo = setup.criarFluxo();
+        auto janela = lumora::criarJanela(*fluxo);
+        janela->show();
+        codigo = app.exec();
+        // Closing cancels the download; give its worker a moment to stop between chunks.
+    }
+    lumora::esperarTrabalhos(2000);
+    return codigo;
+}

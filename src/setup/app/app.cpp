@@ -1,0 +1,54 @@
+#include "setup/app/app.h"
+
+#include <QApplication>
+#include <QLocale>
+
+#include "core/baixar/baixar.h"
+#include "core/disco/disco.h"
+#include "core/instalacao/instalacao.h"
+#include "setup/sistema/sistema.h"
+#include "ui/tema.h"
+#include "ui/vista_do_fluxo.h"
+
+namespace lumora {
+
+SetupApp::SetupApp(std::optional<QString> pacote) : pacote_(std::move(pacote)) {}
+
+OperacoesDoFluxo SetupApp::operacoesDoSistema() {
+    OperacoesDoFluxo o;
+    o.baixar = [](const PacoteRemoto& r) { return baixarPacote(r); };
+    o.registrarInstalacao = [](const RegistroDeInstalacao& r) { return registrarNoSistema(r); };
+    o.abrirClientInstalado = [](const QString& pasta) { return abrirNoSistema(pasta); };
+    o.desempacotarPacote = [](const QString& pasta, const QString& pacote) {
+        return desempacotarPacote(pasta, pacote);
+    };
+    o.descartarPacote = [](const QString& p) { return descartarPacote(p); };
+    o.lerNecessario = [](const QString& p) { return lerNecessario(p); };
+    o.espacoLivre = [](const QString& pasta) { return espacoLivre(pasta); };
+    o.pastaDeInstalacaoPadrao = [] { return pastaDeInstalacaoPadrao(); };
+    return o;
+}
+
+std::unique_ptr<Fluxo> SetupApp::criarFluxo() const {
+    // With a local package the build-time settings are not consulted at all.
+    std::optional<PacoteRemoto> remoto;
+    if (!pacote_) remoto = PacoteRemoto::deDefines();
+    return std::make_unique<Fluxo>(pacote_, remoto, operacoesDoSistema());
+}
+
+void configurarAplicacao(QApplication& app) {
+    app.setApplicationName(QStringLiteral("lumora"));
+    app.setApplicationDisplayName(QStringLiteral("lumora"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    tema::construirTema(app);
+}
+
+std::unique_ptr<QWidget> criarJanela(Fluxo& fluxo) {
+    auto janela = std::make_unique<VistaDoFluxo>(fluxo);
+    janela->setWindowTitle(QStringLiteral("lumora"));
+    janela->setMinimumSize(1024, 680);
+    janela->resize(1280, 800);
+    return janela;
+}
+
+}  // namespace lumora

@@ -1,0 +1,289 @@
+#include "ui/instalador.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "ui/chamada.h"
+#include "ui/janela.h"
+
+namespace lumora {
+
+QString pastaDoClient(const QString& escolhida) {
+    const QChar sep = escolhida.contains(u'\\') ? u'\\' : u'/';
+    QString p = escolhida;
+    if (p.endsWith(sep)) p.chop(1);
+    const QString ultima = p.section(sep, -1);
+    if (ultima.toLower() == QLatin1String("lumora")) return p;
+    return p + sep + QStringLiteral("lumora");
+}
+
+// --- option row ---------------------------------------------------------------------------
+
+LinhaDeOpcao::LinhaDeOpcao(const QString& rotulo, bool valor, bool ultima, QWidget* parent)
+    : QWidget(parent), rotulo_(rotulo), valor_(valor), ultima_(ultima) {
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setFixedHeight(18 + 24 + 1);
+    setAccessibleName(rotulo);
+}
+
+void LinhaDeOpcao::definir(bool v) {
+    valor_ = v;
+    update();
+}
+
+void LinhaDeOpcao::mouseReleaseEvent(QMouseEvent*) { Q_EMIT mudou(!valor_); }
+
+void LinhaDeOpcao::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return) Q_EMIT mudou(!valor_);
+    else QWidget::keyPressEvent(e);
+}
+
+void LinhaDeOpcao::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(QRect(0, 0, width(), 1), QColor::fromRgba(tema::linha));
+    if (ultima_) p.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(tema::linha));
+    const QRectF caixa(0.75, (height() - 18) / 2.0 + 0.75, 16.5, 16.5);
+    if (valor_) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(tema::acento));
+        p.drawRoundedRect(caixa, 4, 4);
+        QPen visto(QColor::fromRgba(tema::sobreAcento), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        p.setPen(visto);
+        QPainterPath v;
+        v.moveTo(caixa.left() + 4, caixa.center().y());
+        v.lineTo(caixa.left() + 7.2, caixa.center().y() + 3.2);
+        v.lineTo(caixa.right() - 3.5, caixa.top() + 5);
+        p.drawPath(v);
+    } else {
+        p.setPen(QPen(QColor::fromRgba(tema::linhaForte), 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(caixa, 4, 4);
+    }
+    if (hasFocus()) {
+        p.setPen(QPen(QColor::fromRgba(tema::textoPrincipal), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(caixa.adjusted(-2.5, -2.5, 2.5, 2.5), 5, 5);
+    }
+    p.setPen(QColor::fromRgba(tema::textoPrincipal));
+    p.setFont(tema::fonte(tema::Estilo::corpo));
+    p.drawText(QRect(30, 0, width() - 30, height()), Qt::AlignVCenter | Qt::AlignLeft, rotulo_);
+}
+
+// --- the screen ---------------------------------------------------------------------------
+
+namespace {
+QString parRotuloValor(const QString& rotulo, const std::optional<QString>& valor) {
+    return QStringLiteral("<span style='color:%1;font-size:12px'>%2 </span>"
+                          "<span style='color:%3;font-family:LumoraMono;font-size:14px;"
+                          "font-weight:700'>%4</span>")
+        .arg(QColor::fromRgba(tema::textoSecundario).name(), rotulo.toHtmlEscaped(),
+             QColor::fromRgba(tema::textoPrincipal).name(),
+             valor.value_or(QStringLiteral("—")).toHtmlEscaped());
+}
+
+class ColunaConvite : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QLinearGradient g(0, 0, width(), height());
+        QColor c = QColor::fromRgba(tema::acento);
+        c.setAlphaF(0.07f);
+        g.setColorAt(0, c);
+        c.setAlphaF(0);
+        g.setColorAt(1, c);
+        p.fillRect(rect(), g);
+    }
+};
+
+QWidget* beneficio(const QString& titulo, const QString& resto, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setWordWrap(true);
+    l->setTextFormat(Qt::RichText);
+    l->setFont(tema::fonte(tema::Estilo::destaque));
+    l->setText(QStringLiteral("<span style='color:%1'>●&nbsp;&nbsp;</span>"
+                              "<span style='color:%2'>%3</span>"
+                              "<span style='color:%4'>%5</span>")
+                   .arg(QColor::fromRgba(tema::acento).name(),
+                        QColor::fromRgba(tema::textoPrincipal).name(), titulo.toHtmlEscaped(),
+                        QColor::fromRgba(tema::textoSecundario).name(), resto.toHtmlEscaped()));
+    return l;
+}
+}  // namespace
+
+TelaInstalador::TelaInstalador(Fluxo& fluxo, EscolherPasta escolherPasta, QWidget* parent)
+    : QWidget(parent), fluxo_(fluxo), escolher_(std::move(escolherPasta)),
+      opcoes_(fluxo.opcoes()) {
+    if (!escolher_) {
+        escolher_ = [](QWidget* dono) -> std::optional<QString> {
+            const QString d = QFileDialog::getExistingDirectory(dono);
+            if (d.isEmpty()) return std::nullopt;
+            return QDir::toNativeSeparators(d);
+        };
+    }
+    auto* conteudo = new QWidget;
+    auto* linha = new QHBoxLayout(conteudo);
+    linha->setContentsMargins(0, 0, 0, 0);
+    linha->setSpacing(0);
+
+    // Invitation column.
+    auto* convite = new ColunaConvite;
+    auto* c = new QVBoxLayout(convite);
+    c->setContentsMargins(48, 32, 48, 0);
+    c->setSpacing(0);
+    c->addWidget(cabecalho());
+    c->addSpacing(48);
+    auto* heroi = rotulo(QStringLiteral("Você joga.\nEu cuido do resto."), tema::Estilo::heroi,
+                         tema::textoPrincipal);
+    c->addWidget(heroi);
+    c->addSpacing(20);
+    c->addWidget(rotulo(QStringLiteral("Eu fico em segundo plano, você nem percebe."),
+                        tema::Estilo::destaque, tema::textoSecundario));
+    c->addSpacing(32);
+    c->addWidget(beneficio(QStringLiteral("Bouts nos seus jogos"),
+                           QStringLiteral(" — o que você fizer neles vira ZEL."), convite));
+    c->addSpacing(12);
+    c->addWidget(beneficio(QStringLiteral("Conquistas do mundo real"),
+                           QStringLiteral(" — você troca seus ZEL por elas."), convite));
+    c->addSpacing(12);
+    c->addWidget(beneficio(QStringLiteral("De olho nos seus jogos"),
+                           QStringLiteral(" — vejo quando abrem e leio o save e as conquistas. Só "
+                                          "sai daqui o que prova um bout seu."),
+                           convite));
+    c->addStretch(1);
+    auto* divisor = new QWidget;
+    divisor->setFixedHeight(1);
+    divisor->setStyleSheet(QStringLiteral("background:%1").arg(tema::css(tema::linha)));
+    c->addWidget(divisor);
+    auto* termos = new QLabel;
+    termos->setFixedHeight(55);
+    termos->setFont(tema::fonte(tema::Estilo::pequeno));
+    const QString sec = QColor::fromRgba(tema::textoSecundario).name();
+    termos->setText(QStringLiteral("<span style='color:%1'>Ao instalar você aceita os "
+                                   "<u style='color:%2'>Termos</u> e a <u style='color:%2'>"
+                                   "Política de Privacidade</u>.</span>")
+                        .arg(QColor::fromRgba(tema::textoApagado).name(), sec));
+    c->addWidget(termos);
+    linha->addWidget(convite, 3);
+
+    auto* vertical = new QWidget;
+    vertical->setFixedWidth(1);
+    vertical->setStyleSheet(QStringLiteral("background:%1").arg(tema::css(tema::linha)));
+    linha->addWidget(vertical);
+
+    // Choice column.
+    auto* escolha = new QWidget;
+    auto* e = new QVBoxLayout(escolha);
+    e->setContentsMargins(48, 32, 48, 48);
+    e->setSpacing(0);
+    e->addWidget(rotulo(QStringLiteral("INSTALAÇÃO"), tema::Estilo::sobrelinha, tema::acento));
+    e->addSpacing(2);
+    e->addWidget(rotulo(QStringLiteral("Onde eu fico?"), tema::Estilo::titulo, tema::textoPrincipal));
+    e->addSpacing(20);
+    e->addWidget(rotulo(QStringLiteral("PASTA DE INSTALAÇÃO"), tema::Estilo::sobrelinha,
+                        tema::textoApagado));
+    e->addSpacing(8);
+    auto* linhaPasta = new QHBoxLayout;
+    linhaPasta->setSpacing(8);
+    pasta_ = rotulo(QString(), tema::Estilo::monoPequeno, tema::textoPrincipal);
+    pasta_->setObjectName(QStringLiteral("pasta"));
+    pasta_->setWordWrap(true);
+    pasta_->setTextInteractionFlags(Qt::NoTextInteraction);
+    pasta_->setStyleSheet(QStringLiteral("QLabel { background: rgba(0,0,0,0.4); border: 1px solid "
+                                         "rgba(36,36,36,0.6); border-radius: 8px; padding: 12px; }"));
+    linhaPasta->addWidget(pasta_, 1);
+    auto* procurar = new BotaoSecundario(QStringLiteral("Procurar…"));
+    procurar->setObjectName(QStringLiteral("procurar"));
+    linhaPasta->addWidget(procurar, 0, Qt::AlignVCenter);
+    e->addLayout(linhaPasta);
+    e->addSpacing(8);
+    auto* pares = new QHBoxLayout;
+    necessarioRotulo_ = new QLabel;
+    livreRotulo_ = new QLabel;
+    pares->addWidget(necessarioRotulo_);
+    pares->addStretch(1);
+    pares->addWidget(livreRotulo_);
+    e->addLayout(pares);
+    e->addSpacing(20);
+    auto* iniciar = new LinhaDeOpcao(QStringLiteral("Abrir junto com o computador"),
+                                     opcoes_.iniciarComSistema, false);
+    iniciar->setObjectName(QStringLiteral("iniciarComSistema"));
+    auto* atalho = new LinhaDeOpcao(QStringLiteral("Criar atalho na Área de Trabalho"),
+                                    opcoes_.atalho, true);
+    atalho->setObjectName(QStringLiteral("atalho"));
+    e->addWidget(iniciar);
+    e->addWidget(atalho);
+    e->addStretch(1);
+    auto* aceitar = new BotaoDeChamada(QStringLiteral("Aceitar e instalar"));
+    aceitar->setObjectName(QStringLiteral("chamada"));
+    e->addWidget(aceitar);
+    linha->addWidget(escolha, 2);
+
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new Janela(conteudo));
+
+    connect(iniciar, &LinhaDeOpcao::mudou, this, [this, iniciar](bool v) {
+        opcoes_ = opcoes_.copyWith(std::nullopt, std::nullopt, v);
+        iniciar->definir(v);
+    });
+    connect(atalho, &LinhaDeOpcao::mudou, this, [this, atalho](bool v) {
+        opcoes_ = opcoes_.copyWith(std::nullopt, v);
+        atalho->definir(v);
+    });
+    connect(procurar, &QAbstractButton::clicked, this, [this] {
+        QPointer<TelaInstalador> eu(this);
+        const auto escolhida = escolher_(this);
+        if (!eu || !escolhida) return;
+        usarPasta(*escolhida);
+    });
+    connect(aceitar, &QAbstractButton::clicked, this, [this] { fluxo_.instalar(opcoes_); });
+
+    mostrar();
+    lerDisco();
+    QPointer<TelaInstalador> eu(this);
+    fluxo_.pedirNecessario(this, [eu](std::optional<QString> v) {
+        if (!eu) return;
+        eu->necessario_ = std::move(v);
+        eu->mostrar();
+    });
+}
+
+void TelaInstalador::usarPasta(const QString& escolhida) {
+    opcoes_ = opcoes_.copyWith(pastaDoClient(escolhida));
+    livre_.reset();
+    mostrar();
+    lerDisco();
+}
+
+void TelaInstalador::lerDisco() {
+    if (!fluxo_.operacoes().espacoLivre) return;
+    const QString f = opcoes_.pasta;
+    QPointer<TelaInstalador> eu(this);
+    fluxo_.operacoes().espacoLivre(f).ouvir([eu, f](const std::optional<QString>& v) {
+        // An answer for a folder that has since been replaced is dropped.
+        if (!eu || eu->opcoes_.pasta != f) return;
+        eu->livre_ = v;
+        eu->mostrar();
+    });
+}
+
+void TelaInstalador::mostrar() {
+    pasta_->setText(opcoes_.pasta);
+    necessarioRotulo_->setText(parRotuloValor(QStringLiteral("Necessário"), necessario_));
+    livreRotulo_->setText(parRotuloValor(QStringLiteral("Disponível"), livre_));
+}
+
+}  // namespace lumora

@@ -1,0 +1,60 @@
+#pragma once
+// The install-options screen: what the client does, where it goes, two options, accept.
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include "setup/fluxo/fluxo.h"
+
+class QLabel;
+
+namespace lumora {
+
+// From a picked folder to the install folder: "D:\Jogos" → "D:\Jogos\lumora".
+QString pastaDoClient(const QString& escolhida);
+
+// A full-width clickable row with a checkbox and a label.
+class LinhaDeOpcao : public QWidget {
+    Q_OBJECT
+public:
+    LinhaDeOpcao(const QString& rotulo, bool valor, bool ultima, QWidget* parent = nullptr);
+    bool valor() const { return valor_; }
+    void definir(bool v);
+
+Q_SIGNALS:
+    void mudou(bool valor);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+
+private:
+    QString rotulo_;
+    bool valor_;
+    bool ultima_;
+};
+
+class TelaInstalador : public QWidget {
+    Q_OBJECT
+public:
+    using EscolherPasta = std::function<std::optional<QString>(QWidget*)>;
+    // `escolherPasta` opens the folder picker (replaced in tests and in the scripted demo).
+    TelaInstalador(Fluxo& fluxo, EscolherPasta escolherPasta = {}, QWidget* parent = nullptr);
+    const OpcoesInstalacao& opcoes() const { return opcoes_; }
+    void usarPasta(const QString& escolhida);
+
+private:
+    void lerDisco();
+    void mostrar();
+    Fluxo& fluxo_;
+    EscolherPasta escolher_;
+    OpcoesInstalacao opcoes_;
+    std::optional<QString> livre_, necessario_;
+    QLabel* pasta_ = nullptr;
+    QLabel* necessarioRotulo_ = nullptr;
+    QLabel* livreRotulo_ = nullptr;
+};
+
+}  // namespace lumora

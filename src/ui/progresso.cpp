@@ -1,0 +1,177 @@
+#include "ui/progresso.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "ui/barra_de_progresso.h"
+#include "ui/chamada.h"
+#include "ui/janela.h"
+
+namespace lumora {
+
+QString megabytes(std::int64_t bytes) {
+    return QString::number(std::llround(static_cast<double>(bytes) / 1048576.0)) +
+           QStringLiteral(" MB");
+}
+
+QString legenda(const std::optional<Progresso>& e) {
+    if (!e) return QStringLiteral("Abrindo o pacote…");
+    if (e->transferencia)
+        return QStringLiteral("baixando o lumora · ") + megabytes(e->transferencia->first) +
+               QStringLiteral(" de ") + megabytes(e->transferencia->second);
+    const QString m = megabytes(e->bytesGravados);
+    if (e->concluido) return QString::number(e->arquivosGravados) + QStringLiteral(" arquivos · ") + m;
+    if (e->etapa) return m + QStringLiteral(" · ") + *e->etapa;
+    return m;
+}
+
+double fracao(const std::optional<Progresso>& e) {
+    if (!e) return 0;
+    if (e->concluido) return 1;
+    if (e->total > 0)
+        return std::min(0.99, static_cast<double>(e->feitos) / static_cast<double>(e->total));
+    return 0;
+}
+
+TelaInstalando::TelaInstalando(Fluxo& fluxo, QWidget* parent) : QWidget(parent), fluxo_(fluxo) {
+    const OpcoesInstalacao o = fluxo.opcoes();
+    auto* fora = new QHBoxLayout(this);
+    fora->setContentsMargins(0, 0, 8, 0);
+    fora->setSpacing(0);
+
+    // Art column: the logo over the darkened backdrop.
+    auto* arte = new QWidget;
+    auto* a = new QVBoxLayout(arte);
+    a->setContentsMargins(48, 48, 48, 48);
+    a->addWidget(new Logotipo, 0, Qt::AlignLeft | Qt::AlignTop);
+    a->addStretch(1);
+    fora->addWidget(arte, 1);
+
+    auto* painel = new QWidget;
+    painel->setObjectName(QStringLiteral("painel"));
+    painel->setFixedWidth(520);
+    painel->setAttribute(Qt::WA_StyledBackground);
+    painel->setStyleSheet(QStringLiteral("#painel { background: %1; border-radius: 8px; }")
+                              .arg(tema::css(tema::superficie)));
+    auto* centro = new QVBoxLayout(painel);
+    centro->setContentsMargins(48, 48, 48, 48);
+    auto* coluna = new QWidget;
+    coluna->setFixedWidth(360);
+    auto* c = new QVBoxLayout(coluna);
+    c->setContentsMargins(0, 0, 0, 0);
+    c->setSpacing(0);
+    titulo_ = rotulo(QString(), tema::Estilo::tituloGrande, tema::textoPrincipal);
+    titulo_->setObjectName(QStringLiteral("titulo"));
+    c->addWidget(titulo_);
+    c->addSpacing(12);
+    auto* pasta = rotulo(o.pasta, tema::Estilo::monoPequeno, tema::textoSecundario);
+    pasta->setWordWrap(true);
+    pasta->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    c->addWidget(pasta);
+    c->addSpacing(32);
+    barra_ = new BarraDeProgresso(QStringLiteral("Progresso da instalação"), 6);
+    c->addWidget(barra_);
+    c->addSpacing(8);
+    auto* linha = new QHBoxLayout;
+    linha->setSpacing(12);
+    legenda_ = rotulo(QString(), tema::Estilo::monoPequeno, tema::textoApagado);
+    legenda_->setObjectName(QStringLiteral("legenda"));
+    legenda_->setMinimumWidth(10);
+    legenda_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    porcentagem_ = rotulo(QString(), tema::Estilo::monoNumero, tema::textoPrincipal);
+    porcentagem_->setObjectName(QStringLiteral("porcentagem"));
+    linha->addWidget(legenda_, 1);
+    linha->addWidget(porcentagem_);
+    c->addLayout(linha);
+    c->addSpacing(20);
+    erro_ = rotulo(QString(), tema::Estilo::pequeno, tema::erro);
+    erro_->setObjectName(QStringLiteral("erro"));
+    erro_->setWordWrap(true);
+    erro_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    c->addWidget(erro_);
+    c->addSpacing(12);
+    deNovo_ = new BotaoSecundario(QStringLiteral("Tentar de novo"));
+    deNovo_->setObjectName(QStringLiteral("deNovo"));
+    c->addWidget(deNovo_, 0, Qt::AlignLeft);
+    c->addSpacing(32);
+    auto* confirmacao = rotulo(
+        (o.atalho ? QStringLiteral("✓  ") : QStringLiteral("–  ")) +
+            QStringLiteral("Atalho na Área de Trabalho"),
+        tema::Estilo::pequeno, o.atalho ? tema::textoSecundario : tema::textoApagado);
+    c->addWidget(confirmacao);
+    c->addSpacing(32);
+    abrir_ = new BotaoDeChamada(QStringLiteral("Abrir o lumora"));
+    abrir_->setObjectName(QStringLiteral("chamada"));
+    c->addWidget(abrir_);
+    c->addStretch(1);
+    centro->addStretch(1);
+    centro->addWidget(coluna, 0, Qt::AlignHCenter);
+    centro->addStretch(2);
+    fora->addWidget(painel);
+    fora->setContentsMargins(0, 8, 8, 8);
+
+    connect(deNovo_, &QAbstractButton::clicked, this, [this] { fluxo_.tentarDeNovo(); });
+    connect(abrir_, &QAbstractButton::clicked, this, [this] { fluxo_.abrirClient(); });
+    connect(&fluxo_, &Fluxo::instalacaoTrocada, this, [this] {
+        assinatura_.cancelar();
+        ultimo_.reset();
+        falha_.reset();
+        ouvir();
+    });
+    ouvir();
+}
+
+TelaInstalando::~TelaInstalando() { assinatura_.cancelar(); }
+
+void TelaInstalando::ouvir() {
+    assinatura_ = fluxo_.instalacao().ouvir(
+        [this](const Progresso& p) {
+            ultimo_ = p;
+            mostrar();
+        },
+        [this](const Falha& f) {
+            falha_ = f;
+            mostrar();
+        });
+    mostrar();
+}
+
+void TelaInstalando::mostrar() {
+    const bool terminado = ultimo_ && ultimo_->concluido;
+    titulo_->setText(falha_ ? QStringLiteral("A instalação parou")
+                     : terminado ? QStringLiteral("Pronto, instalado.")
+                                 : QStringLiteral("Instalando…"));
+    const double f = fracao(ultimo_);
+    barra_->definir(f, !falha_ && !terminado);
+    legenda_->setText(legenda(ultimo_));
+    porcentagem_->setText(QString::number(static_cast<int>(std::floor(f * 100))) + u'%');
+    QPalette p = porcentagem_->palette();
+    p.setColor(QPalette::WindowText, QColor::fromRgba(falha_ ? tema::textoApagado : tema::textoPrincipal));
+    porcentagem_->setPalette(p);
+    erro_->setVisible(falha_.has_value());
+    deNovo_->setVisible(falha_.has_value());
+    if (falha_) erro_->setText(falha_->texto);
+    abrir_->setVisible(terminado);
+}
+
+void TelaInstalando::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    // The art column's darkening and the foot veil.
+    QLinearGradient g(0, 0, width(), 0);
+    g.setColorAt(0, QColor(0x1a, 0x0b, 0x02));
+    g.setColorAt(0.55, QColor(0x0d, 0x06, 0x02));
+    g.setColorAt(1, QColor(0, 0, 0));
+    p.fillRect(rect(), g);
+    QLinearGradient veu(0, 0, 0, height());
+    veu.setColorAt(0.75, QColor(0, 0, 0, 0));
+    veu.setColorAt(1.0, QColor(0, 0, 0, 230));
+    p.fillRect(rect(), veu);
+}
+
+}  // namespace lumora

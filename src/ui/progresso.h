@@ -1,0 +1,52 @@
+#pragma once
+// The installing screen: title, folder, the progress bar with its caption and percentage,
+// the failure with "Tentar de novo", and "Abrir o lumora" once finished.
+#include <QWidget>
+
+#include <optional>
+
+#include "core/base/eventos.h"
+#include "core/base/sequencia.h"
+#include "setup/fluxo/fluxo.h"
+
+class QLabel;
+
+namespace lumora {
+
+class BarraDeProgresso;
+class BotaoDeChamada;
+class BotaoSecundario;
+
+// Nearest whole number of MiB, then " MB".
+QString megabytes(std::int64_t bytes);
+// The caption under the bar for the last event (none: not started yet).
+QString legenda(const std::optional<Progresso>& e);
+// The bar's fraction: 1 when finished, at most 0.99 before.
+double fracao(const std::optional<Progresso>& e);
+
+class TelaInstalando : public QWidget {
+    Q_OBJECT
+public:
+    explicit TelaInstalando(Fluxo& fluxo, QWidget* parent = nullptr);
+    ~TelaInstalando() override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void ouvir();
+    void mostrar();
+    Fluxo& fluxo_;
+    Assinatura assinatura_;
+    std::optional<Progresso> ultimo_;
+    std::optional<Falha> falha_;
+    QLabel* titulo_;
+    QLabel* legenda_;
+    QLabel* porcentagem_;
+    QLabel* erro_;
+    BarraDeProgresso* barra_;
+    BotaoSecundario* deNovo_;
+    BotaoDeChamada* abrir_;
+};
+
+}  // namespace lumora

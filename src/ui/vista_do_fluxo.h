@@ -1,0 +1,36 @@
+#pragma once
+// The window's one home: the screen of the flow's current step, cross-faded on each step,
+// with transient notices at the bottom.
+#include <QWidget>
+
+#include "setup/fluxo/fluxo.h"
+#include "ui/instalador.h"
+
+class QLabel;
+
+namespace lumora {
+
+class Transicao;
+
+class VistaDoFluxo : public QWidget {
+    Q_OBJECT
+public:
+    explicit VistaDoFluxo(Fluxo& fluxo, TelaInstalador::EscolherPasta escolherPasta = {},
+                          QWidget* parent = nullptr);
+    QWidget* telaAtual() const;
+    Transicao* transicao() const { return transicao_; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+    void showEvent(QShowEvent*) override;
+
+private:
+    QWidget* construir(Passo p);
+    void avisar(const QString& texto);
+    Fluxo& fluxo_;
+    TelaInstalador::EscolherPasta escolher_;
+    Transicao* transicao_;
+    QLabel* aviso_;
+};
+
+}  // namespace lumora
