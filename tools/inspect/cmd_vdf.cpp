@@ -1,0 +1,32 @@
+#include "comando.h"
+#include "core/steam/arquivos.h"
+#include "core/steam/vdf.h"
+#include "json.h"
+
+namespace {
+
+inspect::Json arvore(const lumora::VdfBlock& b) {
+    inspect::Json o = inspect::Json::objeto();
+    for (const lumora::VdfEntry& e : b.children()) {
+        if (const auto* filho = e.node.asBlock())
+            o.com(e.key, arvore(*filho));
+        else
+            o.com(e.key, e.node.asLeaf()->value);
+    }
+    return o;
+}
+
+int vdf(const QStringList& args) {
+    if (args.size() != 1) return inspect::usoErrado("vdf");
+    try {
+        return inspect::imprimir(arvore(lumora::parseVdf(lumora::steamfs::lerUtf8(args[0]))));
+    } catch (const lumora::VdfException& e) {
+        return inspect::recusar(e.text());
+    } catch (const lumora::steamfs::FalhaDeLeitura& e) {
+        return inspect::recusar(args[0] + QStringLiteral(": ") + e.texto());
+    }
+}
+
+}  // namespace
+
+LUMORA_COMANDO("vdf", "ARQUIVO", vdf);
