@@ -24,15 +24,16 @@ int main(int argc, char** argv) {
     int codigo = 1;
     QElapsedTimer relogio;
     relogio.start();
-    auto assinatura = lumora::baixarPacote(remoto, opcoes).ouvir(
-        [&](const lumora::Baixando& b) {
-            if (b.arquivo) codigo = 0;
-        },
-        [&](const lumora::Falha& f) {
-            std::fprintf(stderr, "%s\n", qPrintable(f.texto));
-            codigo = 1;
-        },
-        [&] { app.exit(codigo); });
+    auto assinatura = lumora::baixarPacote(remoto, opcoes)
+                          .ouvir(
+                              [&](const lumora::Baixando& b) {
+                                  if (b.arquivo) codigo = 0;
+                              },
+                              [&](const lumora::Falha& f) {
+                                  std::fprintf(stderr, "%s\n", qPrintable(f.texto));
+                                  codigo = 1;
+                              },
+                              [&] { app.exit(codigo); });
     const int r = app.exec();
     if (r == 0) std::printf("%.3f\n", static_cast<double>(relogio.nsecsElapsed()) / 1e9);
     return r;

@@ -126,11 +126,11 @@ private:
         curl_easy_setopt(c, CURLOPT_URL, endereco.constData());
         curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
         curl_easy_setopt(c, CURLOPT_WRITEDATA, &corpo);
-        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION,
-                         +[](char* p, size_t, size_t n, void* u) -> size_t {
-                             static_cast<QByteArray*>(u)->append(p, static_cast<qsizetype>(n));
-                             return n;
-                         });
+        curl_easy_setopt(
+            c, CURLOPT_WRITEFUNCTION, +[](char* p, size_t, size_t n, void* u) -> size_t {
+                static_cast<QByteArray*>(u)->append(p, static_cast<qsizetype>(n));
+                return n;
+            });
         const CURLcode r = curl_easy_perform(c);
         curl_easy_cleanup(c);
         return r == CURLE_OK ? corpo.toInt() : -1;
@@ -257,8 +257,8 @@ private slots:
         QTest::addColumn<bool>("confiaNoTeste");
         QTest::addColumn<QString>("mensagem");
         QTest::addColumn<bool>("parcialApagado");
-        const QString servidor404 = QStringLiteral(
-            "O servidor do lumora respondeu 404. Tente de novo em alguns minutos.");
+        const QString servidor404 =
+            QStringLiteral("O servidor do lumora respondeu 404. Tente de novo em alguns minutos.");
         QTest::newRow("404") << url("404") << true << servidor404 << true;
         QTest::newRow("um byte a menos") << url("curto") << true << chegouDiferente << true;
         QTest::newRow("mesmo tamanho, outro conteúdo")
@@ -328,8 +328,8 @@ private slots:
         } desmontar{pasta};
 
         const auto o = ouvirAteOFim(baixarPacote(remoto(url("ok"), pacote_), opcoes(pasta)));
-        conferirFalha(*o, QStringLiteral("Não há espaço em disco para baixar o client em ") + pasta +
-                              QStringLiteral("."));
+        conferirFalha(*o, QStringLiteral("Não há espaço em disco para baixar o client em ") +
+                              pasta + QStringLiteral("."));
         QVERIFY(!QFile::exists(arquivoDoPacote(pasta, sha(pacote_))));
     }
 
@@ -409,9 +409,8 @@ private slots:
         if (existe) QVERIFY(gravar(arquivo, "pacote"));
         bool fim = false;
         std::optional<Falha> falha;
-        auto a = descartarPacote(arquivo).ouvir([](const Nada&) {},
-                                                [&](const Falha& f) { falha = f; },
-                                                [&] { fim = true; });
+        auto a = descartarPacote(arquivo).ouvir(
+            [](const Nada&) {}, [&](const Falha& f) { falha = f; }, [&] { fim = true; });
         QTRY_VERIFY(fim);
         QVERIFY(!falha);
         QVERIFY(!QFile::exists(arquivo));

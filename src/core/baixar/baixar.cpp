@@ -66,7 +66,9 @@ Sequencia<Baixando> baixarPacote(const PacoteRemoto& remoto, const OpcoesDoDownl
             bool disse = false;
             const std::int64_t total = inicio.tamanho;
             detail::RespostaDoTrabalho resposta{
-                [&](std::int64_t recebidos) { e.evento(Baixando{recebidos, total, {}}); },
+                [&](std::int64_t recebidos) {
+                    e.evento(Baixando{recebidos, total, {}});
+                },
                 [&](const QString& arquivo) {
                     disse = true;
                     e.evento(Baixando{total, total, arquivo});

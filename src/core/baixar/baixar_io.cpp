@@ -3,8 +3,13 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <cstring>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include <curl/curl.h>
@@ -67,6 +72,119 @@ private:
     EVP_MD_CTX* ctx_;
 };
 
+// Writes the partial file and takes its digest on a thread of its own, so that neither adds
+// to the transfer. Bytes arrive 16 KB at a time (one TLS record); they are gathered into
+// large blocks and passed through a small ring, written and then hashed in order. When the
+// ring is full the receiving side waits. A write failure stops the rest.
+class GravadorComResumo {
+public:
+    explicit GravadorComResumo(ArquivoDeEscrita& arquivo) : arquivo_(arquivo) {
+        for (auto& b : blocos_) b.dados.resize(tamanhoDoBloco);
+        livres_ = static_cast<int>(blocos_.size());
+        linha_ = std::thread([this] { gravarOsBlocos(); });
+    }
+    ~GravadorComResumo() { parar(true); }
+    GravadorComResumo(const GravadorComResumo&) = delete;
+    GravadorComResumo& operator=(const GravadorComResumo&) = delete;
+
+    // Queues bytes; false once a write has failed (see terminar).
+    bool somar(const char* dados, std::size_t n) {
+        if (falhou_.load(std::memory_order_relaxed)) return false;
+        while (n > 0) {
+            if (!atual_) atual_ = tomarLivre();
+            const std::size_t cabe = std::min(n, tamanhoDoBloco - atual_->usados);
+            std::memcpy(atual_->dados.data() + atual_->usados, dados, cabe);
+            atual_->usados += cabe;
+            dados += cabe;
+            n -= cabe;
+            if (atual_->usados == tamanhoDoBloco) entregar();
+        }
+        return true;
+    }
+    // Waits until every queued byte is written and hashed; gives the first write error.
+    std::error_code terminar() {
+        if (atual_) entregar();
+        parar(false);
+        return erro_;
+    }
+    // Drops what is still queued; the file may then be closed.
+    void abandonar() { parar(true); }
+    // After terminar: 64 lower-case hex digits.
+    QString resumo() { return sha_.fechar(); }
+
+private:
+    static constexpr std::size_t tamanhoDoBloco = std::size_t{1} << 20;
+    struct Bloco {
+        std::vector<char> dados;
+        std::size_t usados = 0;
+    };
+
+    Bloco* tomarLivre() {
+        std::unique_lock trava(mutex_);
+        mudou_.wait(trava, [this] { return livres_ > 0; });
+        --livres_;
+        return &blocos_[proximoLivre_++ % blocos_.size()];
+    }
+    void entregar() {
+        {
+            std::lock_guard trava(mutex_);
+            ++cheios_;
+        }
+        atual_ = nullptr;
+        mudou_.notify_all();
+    }
+    void parar(bool descartar) {
+        {
+            std::lock_guard trava(mutex_);
+            fim_ = true;
+            descartar_ = descartar_ || descartar;
+        }
+        mudou_.notify_all();
+        if (linha_.joinable()) linha_.join();
+    }
+    // Blocks are filled and emptied in the same round-robin order.
+    void gravarOsBlocos() {
+        std::size_t proximo = 0;
+        for (;;) {
+            {
+                std::unique_lock trava(mutex_);
+                mudou_.wait(trava, [this] { return cheios_ > 0 || fim_; });
+                if (descartar_ || cheios_ == 0) return;
+                --cheios_;
+            }
+            Bloco& b = blocos_[proximo++ % blocos_.size()];
+            if (!erro_) {
+                erro_ = arquivo_.gravar(b.dados.data(), b.usados);
+                if (erro_)
+                    falhou_.store(true, std::memory_order_relaxed);
+                else
+                    sha_.somar(b.dados.data(), b.usados);
+            }
+            b.usados = 0;
+            {
+                std::lock_guard trava(mutex_);
+                ++livres_;
+            }
+            mudou_.notify_all();
+        }
+    }
+
+    ArquivoDeEscrita& arquivo_;
+    std::array<Bloco, 8> blocos_;
+    Bloco* atual_ = nullptr;  // receiving side only
+    std::size_t proximoLivre_ = 0;
+    int livres_ = 0;
+    int cheios_ = 0;
+    bool fim_ = false;
+    bool descartar_ = false;
+    std::mutex mutex_;
+    std::condition_variable mudou_;
+    std::atomic<bool> falhou_{false};
+    std::error_code erro_;  // the writing thread's until it is joined
+    Sha256 sha_;            // likewise
+    std::thread linha_;
+};
+
 // A file read from start to end; the descriptor is closed on every path.
 class ArquivoDeLeitura {
 public:
@@ -89,7 +207,9 @@ public:
     ArquivoDeLeitura(const ArquivoDeLeitura&) = delete;
     ArquivoDeLeitura& operator=(const ArquivoDeLeitura&) = delete;
 
-    std::error_code erro() const { return erro_; }
+    std::error_code erro() const {
+        return erro_;
+    }
     // Bytes read, 0 at the end, -1 on error (then erro()).
     std::int64_t ler(char* destino, std::size_t n) {
         for (;;) {
@@ -126,14 +246,16 @@ class Transferencia {
 public:
     Transferencia(const InicioDoTrabalho& inicio, const RespostaDoTrabalho& resposta,
                   std::stop_token parada, std::filesystem::path parcial)
-        : inicio_(inicio), resposta_(resposta), parada_(std::move(parada)),
+        : inicio_(inicio),
+          resposta_(resposta),
+          parada_(std::move(parada)),
           parcial_(std::move(parcial)) {}
 
     // Runs the transfer. Gives false when cancelled; throws FalhaDoDownload on failure;
     // otherwise the partial file is closed and `recebidos()`, `resumo()` are final.
     bool rodar();
     std::int64_t recebidos() const { return recebidos_; }
-    QString resumo() { return sha_.fechar(); }
+    QString resumo() { return gravador_.resumo(); }
 
 private:
     static std::size_t aoCabecalho(char* dados, std::size_t, std::size_t n, void* eu) {
@@ -155,7 +277,7 @@ private:
 
     CURL* easy_ = nullptr;
     ArquivoDeEscrita arquivo_;
-    Sha256 sha_;
+    GravadorComResumo gravador_{arquivo_};  // declared after the file: joined before it closes
     std::int64_t recebidos_ = 0;
     Relogio::time_point cronometro_;
     Relogio::duration proximoRelato_{};
@@ -190,10 +312,10 @@ bool Transferencia::aceitarResposta() {
             return true;  // libcurl follows it (HTTPS only)
     }
     if (codigo != 200) {
-        falha_ = FalhaDoDownload{Tipo::recusa,
-                                 QStringLiteral("O servidor do lumora respondeu ") +
-                                     QString::number(codigo) +
-                                     QStringLiteral(". Tente de novo em alguns minutos.")};
+        falha_ =
+            FalhaDoDownload{Tipo::recusa, QStringLiteral("O servidor do lumora respondeu ") +
+                                              QString::number(codigo) +
+                                              QStringLiteral(". Tente de novo em alguns minutos.")};
         return false;
     }
     return abrirParcial();
@@ -206,8 +328,8 @@ bool Transferencia::cabecalho(const char* dados, std::size_t n) {
         cancelado_ = true;
         return false;
     }
-    const bool fimDoCabecalho = (n == 2 && dados[0] == '\r' && dados[1] == '\n') ||
-                                (n == 1 && dados[0] == '\n');
+    const bool fimDoCabecalho =
+        (n == 2 && dados[0] == '\r' && dados[1] == '\n') || (n == 1 && dados[0] == '\n');
     return !fimDoCabecalho || aceitarResposta();
 }
 
@@ -224,13 +346,7 @@ bool Transferencia::corpo(const char* dados, std::size_t n) {
         falha_ = FalhaDoDownload{Tipo::recusa, chegouDiferente()};
         return false;
     }
-    if (const auto erro = arquivo_.gravar(dados, n)) {
-        falha_ = FalhaDoDownload{Tipo::arquivo,
-                                 QStringLiteral("não foi possível escrever no arquivo do download."),
-                                 codigoDoSistema(erro)};
-        return false;
-    }
-    sha_.somar(dados, n);
+    if (!gravador_.somar(dados, n)) return false;  // the write error is taken at the end
     recebidos_ += static_cast<std::int64_t>(n);
     const auto decorrido = ultimaAtividade_ - cronometro_;
     if (decorrido >= proximoRelato_) {
@@ -248,8 +364,7 @@ void Transferencia::configurar(CURL* easy) {
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(inicio_.conexao.count()));
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(inicio_.conexao.count()));
     // The body is the package byte for byte, whatever encoding the server declares.
     curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -311,26 +426,27 @@ bool Transferencia::rodar() {
         if (parada_.stop_requested()) return false;
         // Inactivity: before the first byte the connect limit comes on top.
         const auto agora = Relogio::now();
-        const auto limite = houveAtividade_
-                                ? ultimaAtividade_ + inicio_.inatividade
-                                : comeco + inicio_.conexao + inicio_.inatividade;
-        if (agora >= limite)
-            throw FalhaDoDownload{Tipo::rede, QStringLiteral("tempo esgotado.")};
+        const auto limite = houveAtividade_ ? ultimaAtividade_ + inicio_.inatividade
+                                            : comeco + inicio_.conexao + inicio_.inatividade;
+        if (agora >= limite) throw FalhaDoDownload{Tipo::rede, QStringLiteral("tempo esgotado.")};
         const auto espera =
             std::chrono::duration_cast<std::chrono::milliseconds>(limite - agora).count() + 1;
-        curl_multi_poll(alcas.multi, nullptr, 0, static_cast<int>(std::min<long long>(espera, 1000)),
-                        nullptr);
+        curl_multi_poll(alcas.multi, nullptr, 0,
+                        static_cast<int>(std::min<long long>(espera, 1000)), nullptr);
     }
 
     if (cancelado_ || parada_.stop_requested()) return false;
-    if (falha_) {
-        if (excedeu_) {
-            (void)arquivo_.fechar();
-            std::error_code ignorado;
-            std::filesystem::remove(parcial_, ignorado);
-        }
+    if (excedeu_) {
+        gravador_.abandonar();
+        (void)arquivo_.fechar();
+        std::error_code ignorado;
+        std::filesystem::remove(parcial_, ignorado);
         throw *falha_;
     }
+    // A write failure outranks whatever it made libcurl report.
+    if (const auto erro = gravador_.terminar())
+        falharNoArquivo(erro, "não foi possível escrever no arquivo do download.");
+    if (falha_) throw *falha_;
     if (*resultado != CURLE_OK)
         throw FalhaDoDownload{Tipo::rede, QString::fromUtf8(curl_easy_strerror(*resultado))};
     // A 200 with an empty body reaches no callback that opens the file.
@@ -346,8 +462,8 @@ int codigoDoSistema(const std::error_code& erro) {
 #ifdef _WIN32
     const bool posix = erro.category() == std::generic_category();
 #else
-    const bool posix = erro.category() == std::generic_category() ||
-                       erro.category() == std::system_category();
+    const bool posix =
+        erro.category() == std::generic_category() || erro.category() == std::system_category();
 #endif
     if (!posix) return erro.value();
     switch (erro.value()) {
@@ -378,7 +494,9 @@ std::filesystem::path caminhoNativo(const QString& caminho) {
 #endif
 }
 
-ArquivoDeEscrita::~ArquivoDeEscrita() { (void)fechar(); }
+ArquivoDeEscrita::~ArquivoDeEscrita() {
+    (void)fechar();
+}
 
 std::error_code ArquivoDeEscrita::abrir(const std::filesystem::path& caminho) {
     (void)fechar();
@@ -395,7 +513,8 @@ std::error_code ArquivoDeEscrita::abrir(const std::filesystem::path& caminho) {
 std::error_code ArquivoDeEscrita::gravar(const char* dados, std::size_t n) {
     while (n > 0) {
 #ifdef _WIN32
-        const auto escritos = _write(fd_, dados, static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30)));
+        const auto escritos =
+            _write(fd_, dados, static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30)));
 #else
         const auto escritos = ::write(fd_, dados, n);
 #endif
@@ -436,7 +555,8 @@ bool integro(const QString& arquivo, std::int64_t tamanho, const QString& sha256
     if (erro || static_cast<std::int64_t>(n) != tamanho) return false;
 
     ArquivoDeLeitura leitura(caminho);
-    if (leitura.erro()) falharNoArquivo(leitura.erro(), "não foi possível ler o pacote já baixado.");
+    if (leitura.erro())
+        falharNoArquivo(leitura.erro(), "não foi possível ler o pacote já baixado.");
     Sha256 sha;
     std::vector<char> bloco(std::size_t{1} << 20);
     std::int64_t lidos = 0;
