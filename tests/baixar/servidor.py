@@ -15,6 +15,7 @@ Serves PACKAGE on 127.0.0.1 in the way the first path segment names, writes PACK
 /parado    half of the package, then silence
 /lento     the package in small pieces with pauses
 /redirecao a 302 to /ok
+/redirecao-http  a 302 to a plain-HTTP server that serves the same
 /contagem  how many requests of the other kinds were seen (not counted itself)
 """
 import gzip
@@ -83,9 +84,12 @@ class Tratador(http.server.BaseHTTPRequestHandler):
             self.responder(200, pacote[:-1])
         elif modo == "outro":
             self.responder(200, pacote[:-1] + bytes([pacote[-1] ^ 0xFF]))
-        elif modo == "redirecao":
+        elif modo in ("redirecao", "redirecao-http"):
+            destino = "/ok"
+            if modo == "redirecao-http":
+                destino = "http://127.0.0.1:%d/ok" % simples.server_address[1]
             self.send_response(302)
-            self.send_header("Location", "/ok")
+            self.send_header("Location", destino)
             self.send_header("Content-Length", "0")
             self.end_headers()
         elif modo == "longo":
@@ -125,6 +129,10 @@ servidor = Servidor(("127.0.0.1", 0), Tratador)
 servidor.socket = contexto.wrap_socket(
     servidor.socket, server_side=True, do_handshake_on_connect=False
 )
+
+# The same cases over plain HTTP, only as the target of /redirecao-http.
+simples = Servidor(("127.0.0.1", 0), Tratador)
+threading.Thread(target=simples.serve_forever, daemon=True).start()
 
 livre = socket.socket()
 livre.bind(("127.0.0.1", 0))

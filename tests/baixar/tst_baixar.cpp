@@ -269,6 +269,8 @@ private slots:
         QTest::newRow("conexão recusada") << url("ok", fechada_) << true << semInternet << true;
         QTest::newRow("certificado fora do repositório do sistema")
             << url("ok") << false << semInternet << true;
+        QTest::newRow("redirecionado para http")
+            << url("redirecao-http") << true << semInternet << true;
     }
     void recusa() {
         QFETCH(QString, endereco);
@@ -284,6 +286,25 @@ private slots:
         conferirFalha(*ouvido, mensagem);
         QVERIFY(!QFile::exists(arquivoDoPacote(pasta, sha(pacote_))));
         if (parcialApagado) QVERIFY(!QFile::exists(arquivoParcial(pasta, sha(pacote_))));
+    }
+
+    // The program's own settings: the user's temporary folder and the system's certificate
+    // store, which does not know the test's certificate.
+    void padraoDoPrograma() {
+        const QByteArray antes = qgetenv("TMPDIR");
+        const QString temporaria = raiz_.filePath(QStringLiteral("temp"));
+        QVERIFY(QDir().mkpath(temporaria));
+        qputenv("TMPDIR", QFile::encodeName(temporaria));
+        const QString pasta = pastaDoCache();
+        const auto o = ouvirAteOFim(baixarPacote(remoto(url("ok"), pacote_)));
+        if (antes.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", antes);
+
+        QCOMPARE(pasta, QDir::toNativeSeparators(temporaria + QStringLiteral("/lumora")));
+        QVERIFY(QFileInfo(pasta).isDir());
+        conferirFalha(*o, semInternet);
     }
 
     void pastaQueNaoSeGrava_data() {
