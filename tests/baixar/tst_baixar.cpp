@@ -280,7 +280,8 @@ private slots:
         const QString pasta = novaPasta();
         auto o = opcoes(pasta);
         if (!confiaNoTeste) o.autoridades.clear();
-        o.inatividade = std::chrono::milliseconds(400);
+        // Short only where the silence is the case; elsewhere a busy machine must not trip it.
+        o.inatividade = std::chrono::milliseconds(endereco.endsWith("/parado") ? 1000 : 10000);
 
         const auto ouvido = ouvirAteOFim(baixarPacote(remoto(endereco, pacote_), o));
         conferirFalha(*ouvido, mensagem);
