@@ -109,8 +109,13 @@ TelaInstalando::TelaInstalando(Fluxo& fluxo, QWidget* parent) : QWidget(parent),
     abrir_->setObjectName(QStringLiteral("chamada"));
     c->addWidget(abrir_);
     c->addStretch(1);
+    // Centred without a layout alignment, which would ignore the wrapped labels' heights.
+    auto* meio = new QHBoxLayout;
+    meio->addStretch(1);
+    meio->addWidget(coluna);
+    meio->addStretch(1);
     centro->addStretch(1);
-    centro->addWidget(coluna, 0, Qt::AlignHCenter);
+    centro->addLayout(meio);
     centro->addStretch(2);
     fora->addWidget(painel);
     fora->setContentsMargins(0, 8, 8, 8);

@@ -1,25 +1,45 @@
 #include "ui/transicao.h"
 
 #include <QEasingCurve>
-#include <QGraphicsOpacityEffect>
+#include <QLayout>
+#include <QPainter>
 
 namespace lumora {
 
-namespace {
-void posicionar(QWidget* w, const QRect& area, double valor) {
-    const int dy = static_cast<int>((1.0 - valor) * 0.02 * area.height());
-    w->setGeometry(area.translated(0, dy));
-    if (auto* ef = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect()))
-        ef->setOpacity(valor);
-}
-}  // namespace
+// The overlay that paints the two snapshots while the switch runs.
+class Transicao::Quadro : public QWidget {
+public:
+    explicit Quadro(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+    QPixmap saindo, entrando;
+    double t = 0;
 
-Transicao::Transicao(QWidget* parent) : QWidget(parent) {
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::black);
+        desenhar(p, saindo, opacidadeSaindo(t));  // underneath
+        desenhar(p, entrando, opacidadeEntrando(t));
+    }
+
+private:
+    void desenhar(QPainter& p, const QPixmap& foto, double valor) {
+        if (foto.isNull() || valor <= 0) return;
+        p.setOpacity(valor);
+        p.drawPixmap(QPointF(0, (1.0 - valor) * 0.02 * height()), foto);
+    }
+};
+
+Transicao::Transicao(QWidget* parent) : QWidget(parent), quadro_(new Quadro(this)) {
     animacao_.setDuration(320);
     animacao_.setStartValue(0.0);
     animacao_.setEndValue(1.0);
-    connect(&animacao_, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& v) { aplicar(v.toDouble()); });
+    connect(&animacao_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        quadro_->t = v.toDouble();
+        quadro_->update();
+    });
     connect(&animacao_, &QVariantAnimation::finished, this, [this] { terminar(); });
 }
 
@@ -34,42 +54,42 @@ double Transicao::opacidadeSaindo(double t) {
 
 void Transicao::trocar(QWidget* nova) {
     nova->setParent(this);
+    nova->setGeometry(rect());
     if (!atual_) {
         atual_ = nova;
-        nova->setGeometry(rect());
         nova->show();
         return;
     }
-    if (animando()) animacao_.stop();
-    saindo_.push_back(atual_);
-    for (auto& w : saindo_)
-        if (w && !w->graphicsEffect()) w->setGraphicsEffect(new QGraphicsOpacityEffect(w));
+    // What is on screen now (mid-switch: the overlay itself) becomes the outgoing picture.
+    quadro_->saindo = animando() ? quadro_->grab() : atual_->grab();
+    animacao_.stop();
+    atual_->hide();
+    atual_->deleteLater();
     atual_ = nova;
-    nova->setGraphicsEffect(new QGraphicsOpacityEffect(nova));
-    nova->show();
-    nova->raise();  // the outgoing screens lie underneath
-    aplicar(0.0);
+    nova->ensurePolished();
+    if (nova->layout()) nova->layout()->activate();
+    quadro_->entrando = nova->grab();
+    nova->hide();
+    quadro_->t = 0;
+    quadro_->setGeometry(rect());
+    quadro_->show();
+    quadro_->raise();
     animacao_.start();
 }
 
-void Transicao::aplicar(double t) {
-    for (auto& w : saindo_)
-        if (w) posicionar(w, rect(), opacidadeSaindo(t));
-    if (atual_) posicionar(atual_, rect(), saindo_.empty() ? 1.0 : opacidadeEntrando(t));
-}
-
 void Transicao::terminar() {
-    for (auto& w : saindo_)
-        if (w) w->deleteLater();
-    saindo_.clear();
+    quadro_->hide();
+    quadro_->saindo = QPixmap();
+    quadro_->entrando = QPixmap();
     if (atual_) {
-        atual_->setGraphicsEffect(nullptr);  // screens render directly once still
         atual_->setGeometry(rect());
+        atual_->show();
     }
 }
 
 void Transicao::resizeEvent(QResizeEvent*) {
-    aplicar(animando() ? animacao_.currentValue().toDouble() : 1.0);
+    if (atual_) atual_->setGeometry(rect());
+    quadro_->setGeometry(rect());
 }
 
 }  // namespace lumora

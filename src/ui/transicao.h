@@ -1,11 +1,12 @@
 #pragma once
 // Cross-fade between the old and the new step's screen: 320 ms, the incoming screen easing
 // out and the outgoing one easing in, each rising from 2 % of its height below its place.
+// During the switch both screens are drawn from snapshots on an overlay, so effects inside
+// the screens (the buttons' glow) never nest inside a fading effect.
+#include <QPixmap>
 #include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
-
-#include <vector>
 
 namespace lumora {
 
@@ -18,7 +19,7 @@ public:
     QWidget* atual() const { return atual_; }
     bool animando() const { return animacao_.state() == QAbstractAnimation::Running; }
 
-    // Where a screen is drawn for an animation value v in 0..1 (its own fade-in amount).
+    // Opacity (and rise) of each screen at animation time t in 0..1.
     static double opacidadeEntrando(double t);
     static double opacidadeSaindo(double t);
 
@@ -26,10 +27,10 @@ protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
-    void aplicar(double t);
+    class Quadro;
     void terminar();
     QPointer<QWidget> atual_;
-    std::vector<QPointer<QWidget>> saindo_;
+    Quadro* quadro_;
     QVariantAnimation animacao_;
 };
 

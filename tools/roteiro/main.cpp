@@ -76,6 +76,9 @@ int main(int argc, char** argv) {
     auto janela = lumora::criarJanela(*fluxo);
     auto* vista = static_cast<lumora::VistaDoFluxo*>(janela.get());
     janela->show();
+    QObject::connect(fluxo.get(), &lumora::Fluxo::aviso, [](const QString& t) {
+        std::fprintf(stderr, "aviso: %s\n", qPrintable(t));
+    });
 
     int codigo = 0;
     QTimer::singleShot(0, [&] {
