@@ -189,6 +189,7 @@ private slots:
         QTest::newRow("pacote") << "ok" << false;
         QTest::newRow("Content-Encoding gzip guardado como veio") << "gzip" << true;
         QTest::newRow("redirecionado") << "redirecao" << false;
+        QTest::newRow("devagar, em pedaços de 16 KB") << "lento" << false;
     }
     void baixaEVerifica() {
         QFETCH(QString, modo);
@@ -201,7 +202,10 @@ private slots:
         processarPor(100);
         QCOMPARE(contagem(), antes);  // nothing happens before someone listens
 
+        QElapsedTimer relogio;
+        relogio.start();
         const auto o = ouvirAteOFim(std::move(sequencia));
+        const qint64 decorrido = relogio.elapsed();
         QVERIFY(o->fim);
         QVERIFY2(!o->falha, qPrintable(o->falha ? o->falha->texto : QString()));
         QVERIFY2(o->eventos.size() >= 2, "the first chunk is reported before the end");
@@ -216,6 +220,11 @@ private slots:
             QVERIFY(b.recebidos > anterior && b.recebidos <= n);
             anterior = b.recebidos;
         }
+        // At most one progress report per 100 ms, the first one right away.
+        QVERIFY2(
+            o->eventos.size() - 1 <= decorrido / 100 + 1,
+            qPrintable(
+                QStringLiteral("%1 reports in %2 ms").arg(o->eventos.size() - 1).arg(decorrido)));
         QVERIFY(ler(final) == esperado);
         QVERIFY(!QFile::exists(arquivoParcial(pasta, sha(esperado))));
     }
