@@ -35,6 +35,7 @@ private slots:
     void busca_data();
     void busca();
     void strEBlock();
+    void muitasChaves();
 };
 
 void TstVdf::parse_data() {
@@ -71,6 +72,9 @@ void TstVdf::parse_data() {
                                                    << "Path=1,path=2";
     QTest::newRow("escapes") << R"("k" "a\"b\\c\xd\ne\tf\rg")"
                              << QStringLiteral("k=a\"b\\cxd\ne\tf\rg");
+    QTest::newRow("escapes em valor longo")
+        << R"("k" "0123456789\"abcdefghij\\klmnopq\nrstuvwxyz0123456789\tZ\"")"
+        << QStringLiteral("k=0123456789\"abcdefghij\\klmnopq\nrstuvwxyz0123456789\tZ\"");
     QTest::newRow("aspas atravessam linhas") << "\"k\" \"l1\nl2\""
                                              << "k=l1\nl2";
     QTest::newRow("barras dentro de token solto") << "url http://x//y"
@@ -107,6 +111,10 @@ void TstVdf::falha_data() {
                                    << "aspas não fechadas" << qsizetype(5);
     QTest::newRow("barra no fim dentro de aspas") << "a \"b\\"
                                                   << "aspas não fechadas" << qsizetype(5);
+    QTest::newRow("aspas abertas em valor longo") << "k \"0123456789abcdefghij\\\"klmnop"
+                                                  << "aspas não fechadas" << qsizetype(31);
+    QTest::newRow("barra no fim de valor longo") << "k \"0123456789abcdefghij\\"
+                                                 << "aspas não fechadas" << qsizetype(24);
     QTest::newRow("65 niveis") << aninhado(65) << "aninhamento profundo demais"
                                << qsizetype(2 * 65);
     // Offsets count UTF-16 code units: the emoji before the failure counts two.
@@ -192,6 +200,23 @@ void TstVdf::strEBlock() {
     QCOMPARE(raiz.block({u"e", u"x"}), nullptr);  // a leaf on the way
     QCOMPARE(raiz.block({u"a", u"b", u"c"}), nullptr);
     QCOMPARE(raiz.block(QStringList{QStringLiteral("a"), QStringLiteral("zz")}), nullptr);
+}
+
+void TstVdf::muitasChaves() {
+    // Thousands of distinct short tokens among repeated ones: every value must come back as
+    // written, whatever the parser shares between equal texts.
+    QString texto = QStringLiteral("b {");
+    for (int i = 0; i < 5000; ++i)
+        texto += QStringLiteral("k%1 v%2 a 0 \"LastPlayed\" \"%3\"\n").arg(i).arg(i * 7).arg(i);
+    texto += u'}';
+    const VdfBlock raiz = parseVdf(texto);
+    const VdfBlock* b = raiz.block({u"b"});
+    QVERIFY(b);
+    QCOMPARE(b->children().size(), size_t(5002));
+    for (int i = 0; i < 5000; ++i)
+        QCOMPARE(b->str(QStringLiteral("K%1").arg(i)), QStringLiteral("v%1").arg(i * 7));
+    QCOMPARE(b->str(u"lastplayed"), QStringLiteral("4999"));
+    QCOMPARE(b->children()[1].key, QStringLiteral("a"));
 }
 
 QTEST_GUILESS_MAIN(TstVdf)

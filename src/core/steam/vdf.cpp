@@ -1,5 +1,13 @@
 #include "core/steam/vdf.h"
 
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace lumora {
 
 namespace {
@@ -32,6 +40,24 @@ bool igualEmMinusculas(QStringView chave, const QString& minuscula, bool minuscu
     return chave.toString().toLower() == minuscula;
 }
 
+// The first quote or backslash in [p, fim), or fim. Eight code units at a time where SSE2 is
+// there: long quoted values are most of a localconfig.vdf.
+const char16_t* aspasOuBarra(const char16_t* p, const char16_t* fim) {
+#if defined(__SSE2__)
+    const __m128i aspas = _mm_set1_epi16(u'"');
+    const __m128i barra = _mm_set1_epi16(u'\\');
+    while (fim - p >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int m =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, aspas), _mm_cmpeq_epi16(v, barra)));
+        if (m != 0) return p + (__builtin_ctz(static_cast<unsigned>(m)) / 2);
+        p += 8;
+    }
+#endif
+    while (p < fim && *p != u'"' && *p != u'\\') ++p;
+    return p;
+}
+
 }  // namespace
 
 VdfBlock::VdfBlock() = default;
@@ -46,23 +72,6 @@ qsizetype VdfBlock::exact(QStringView key) const {
     for (qsizetype i = 0; i < static_cast<qsizetype>(children_.size()); ++i)
         if (children_[static_cast<size_t>(i)].key == key) return i;
     return -1;
-}
-
-void VdfBlock::store(QString key, VdfNode&& node) {
-    const qsizetype i = exact(key);
-    if (i >= 0) {
-        children_[static_cast<size_t>(i)].node = std::move(node);
-        return;
-    }
-    if (!index_.isEmpty()) {
-        index_.insert(key, static_cast<qsizetype>(children_.size()));
-    } else if (static_cast<qsizetype>(children_.size()) + 1 >= limiteDoIndice) {
-        index_.reserve(limiteDoIndice * 2);
-        for (qsizetype j = 0; j < static_cast<qsizetype>(children_.size()); ++j)
-            index_.insert(children_[static_cast<size_t>(j)].key, j);
-        index_.insert(key, static_cast<qsizetype>(children_.size()));
-    }
-    children_.push_back(VdfEntry{std::move(key), std::move(node)});
 }
 
 const VdfNode* VdfBlock::operator[](QStringView key) const {
@@ -159,88 +168,167 @@ private:
             ++p_;
         }
         if (p_ == a) falhar("token vazio", p_);
-        return QString(reinterpret_cast<const QChar*>(a), p_ - a);
+        return texto(a, p_ - a);
+    }
+
+    // Keys and short values repeat all over Steam's files ("LastPlayed", "0", ...): a small
+    // direct-mapped cache hands out shared copies instead of allocating each one again. A slot
+    // that keeps being hit is not given up to the first one-off text (app ids, times) that
+    // lands on it.
+    QString texto(const char16_t* a, qsizetype n) {
+        if (n == 0) return QString();
+        if (n > tamanhoMaximoNoCache) return QString(reinterpret_cast<const QChar*>(a), n);
+        std::uint32_t h = 2166136261u;
+        for (qsizetype i = 0; i < n; ++i) h = (h ^ a[i]) * 16777619u;
+        Vaga& vaga = cache_[h & (tamanhoDoCache - 1)];
+        if (vaga.hash == h && vaga.texto.size() == n) {
+            const auto* v = reinterpret_cast<const char16_t*>(vaga.texto.constData());
+            qsizetype i = 0;
+            while (i < n && v[i] == a[i]) ++i;
+            if (i == n) {
+                if (vaga.credito < 3) ++vaga.credito;
+                return vaga.texto;
+            }
+        }
+        QString novo(reinterpret_cast<const QChar*>(a), n);
+        if (vaga.credito > 0) {
+            --vaga.credito;
+        } else {
+            vaga.hash = h;
+            vaga.texto = novo;
+        }
+        return novo;
     }
 
     QString entreAspas() {
         ++p_;
         const char16_t* a = p_;
         // The common case has no escape: one scan, one copy.
-        while (p_ < fim_ && *p_ != u'"' && *p_ != u'\\') ++p_;
+        p_ = aspasOuBarra(p_, fim_);
         if (p_ >= fim_) falhar("aspas não fechadas", fim_);
         if (*p_ == u'"') {
-            QString s(reinterpret_cast<const QChar*>(a), p_ - a);
+            QString s = texto(a, p_ - a);
             ++p_;
             return s;
         }
-        QString s;
-        s.reserve((p_ - a) + 32);
-        s.append(reinterpret_cast<const QChar*>(a), p_ - a);
-        while (p_ < fim_) {
-            const char16_t c = *p_;
-            if (c == u'"') {
-                ++p_;
-                return s;
-            }
-            if (c == u'\\' && p_ + 1 < fim_) {
-                const char16_t e = p_[1];
-                p_ += 2;
-                switch (e) {
-                    case u'n':
-                        s.append(QChar(u'\n'));
-                        break;
-                    case u't':
-                        s.append(QChar(u'\t'));
-                        break;
-                    case u'r':
-                        s.append(QChar(u'\r'));
-                        break;
-                    default:
-                        s.append(QChar(e));
-                        break;
-                }
-                continue;
-            }
-            // Plain run up to the next quote or backslash.
-            const char16_t* b = p_;
-            ++p_;
-            while (p_ < fim_ && *p_ != u'"' && *p_ != u'\\') ++p_;
-            s.append(reinterpret_cast<const QChar*>(b), p_ - b);
+        // First pass: find the closing quote and count the escapes, so the second pass writes
+        // straight into a string of the exact size.
+        qsizetype escapes = 0;
+        const char16_t* q = p_;
+        for (;;) {
+            if (q >= fim_) falhar("aspas não fechadas", fim_);
+            if (*q == u'"') break;
+            // *q is a backslash; one that is the text's last character stays as it is.
+            if (q + 1 >= fim_) falhar("aspas não fechadas", fim_);
+            ++escapes;
+            q = aspasOuBarra(q + 2, fim_);
         }
-        falhar("aspas não fechadas", fim_);
+        QString s(q - a - escapes, Qt::Uninitialized);
+        auto* w = reinterpret_cast<char16_t*>(s.data());
+        const char16_t* r = a;
+        while (r < q) {
+            const char16_t* b = aspasOuBarra(r, q);
+            std::memcpy(w, r, static_cast<size_t>(b - r) * sizeof(char16_t));
+            w += b - r;
+            if (b >= q) break;
+            switch (b[1]) {
+                case u'n':
+                    *w++ = u'\n';
+                    break;
+                case u't':
+                    *w++ = u'\t';
+                    break;
+                case u'r':
+                    *w++ = u'\r';
+                    break;
+                default:
+                    *w++ = b[1];
+                    break;
+            }
+            r = b + 2;
+        }
+        p_ = q + 1;
+        return s;
     }
 
+    // Children are gathered in a scratch list kept per depth and moved into the block once it
+    // is complete: one allocation of the right size per block.
     void parseInto(VdfBlock& bloco, int profundidade) {
         if (profundidade > profundidadeMaxima) falhar("aninhamento profundo demais", p_);
+        auto& filhos = pilhas_[static_cast<size_t>(profundidade)];
+        filhos.clear();
+        QHash<QString, qsizetype> indice;
+        const auto guardar = [&](QString&& chave, VdfNode&& no) {
+            qsizetype i = -1;
+            if (!indice.isEmpty()) {
+                i = indice.value(chave, -1);
+            } else {
+                for (qsizetype j = 0; j < static_cast<qsizetype>(filhos.size()); ++j)
+                    if (filhos[static_cast<size_t>(j)].key == chave) {
+                        i = j;
+                        break;
+                    }
+            }
+            if (i >= 0) {
+                filhos[static_cast<size_t>(i)].node = std::move(no);
+                return;
+            }
+            const auto n = static_cast<qsizetype>(filhos.size());
+            if (!indice.isEmpty()) {
+                indice.insert(chave, n);
+            } else if (n + 1 >= limiteDoIndice) {
+                for (qsizetype j = 0; j < n; ++j)
+                    indice.insert(filhos[static_cast<size_t>(j)].key, j);
+                indice.insert(chave, n);
+            }
+            filhos.push_back(VdfEntry{std::move(chave), std::move(no)});
+        };
+        const auto concluir = [&] {
+            bloco.children_.reserve(filhos.size());
+            std::move(filhos.begin(), filhos.end(), std::back_inserter(bloco.children_));
+            bloco.index_ = std::move(indice);
+            filhos.clear();
+        };
         for (;;) {
             pularTrivia();
-            if (p_ >= fim_) return;
+            if (p_ >= fim_) return concluir();
             if (*p_ == u'}') {
                 ++p_;
-                return;
+                return concluir();
             }
             QString chave = token();
             pularTrivia();
             if (p_ >= fim_) {
-                bloco.store(std::move(chave), VdfNode(VdfLeaf{}));
-                return;
+                guardar(std::move(chave), VdfNode(VdfLeaf{}));
+                return concluir();
             }
             if (*p_ == u'{') {
                 ++p_;
                 VdfBlock filho;
                 parseInto(filho, profundidade + 1);
-                bloco.store(std::move(chave), VdfNode(std::move(filho)));
+                guardar(std::move(chave), VdfNode(std::move(filho)));
             } else {
                 QString valor = token();
-                bloco.store(std::move(chave), VdfNode(VdfLeaf{std::move(valor)}));
+                guardar(std::move(chave), VdfNode(VdfLeaf{std::move(valor)}));
                 pularCondicao();
             }
         }
     }
 
+    static constexpr qsizetype tamanhoMaximoNoCache = 24;
+    static constexpr std::uint32_t tamanhoDoCache = 4096;
+
     const char16_t* inicio_;
     const char16_t* p_;
     const char16_t* fim_;
+    struct Vaga {
+        std::uint32_t hash = 0;
+        int credito = 0;
+        QString texto;
+    };
+    std::vector<Vaga> cache_ = std::vector<Vaga>(tamanhoDoCache);
+    std::vector<std::vector<VdfEntry>> pilhas_ =
+        std::vector<std::vector<VdfEntry>>(profundidadeMaxima + 2);
 };
 
 }  // namespace detail

@@ -50,8 +50,6 @@ public:
 
 private:
     friend class detail::VdfParser;
-    // A key already present keeps its position and gets the new node.
-    void store(QString key, VdfNode&& node);
     qsizetype exact(QStringView key) const;
 
     std::vector<VdfEntry> children_;
