@@ -4,7 +4,8 @@
 Usage: servidor.py CERT KEY PACKAGE
 Serves PACKAGE on 127.0.0.1 in the way the first path segment names, writes PACKAGE.gz
 (the package gzip-compressed, for the content-encoding case), then prints one line:
-"<port> <closed port>" (a port nobody listens on, for the refused-connection case).
+"<port> <closed port> <mute port>": a port nobody listens on, for the refused
+connection, and one that accepts connections but never answers, for a stalled handshake.
 
 /ok        the package
 /gzip      PACKAGE.gz with "Content-Encoding: gzip"
@@ -134,10 +135,24 @@ servidor.socket = contexto.wrap_socket(
 simples = Servidor(("127.0.0.1", 0), Tratador)
 threading.Thread(target=simples.serve_forever, daemon=True).start()
 
+# A port that takes connections and then says nothing, not even the TLS handshake.
+mudo = socket.socket()
+mudo.bind(("127.0.0.1", 0))
+mudo.listen(16)
+
+
+def calar():
+    presos = []
+    while True:
+        presos.append(mudo.accept()[0])
+
+
+threading.Thread(target=calar, daemon=True).start()
+
 livre = socket.socket()
 livre.bind(("127.0.0.1", 0))
 fechada = livre.getsockname()[1]
 livre.close()
 
-print(servidor.server_address[1], fechada, flush=True)
+print(servidor.server_address[1], fechada, mudo.getsockname()[1], flush=True)
 servidor.serve_forever()

@@ -98,6 +98,7 @@ private:
     QByteArray comprimido_;
     int porta_ = 0;
     int fechada_ = 0;
+    int muda_ = 0;
 
     QString url(const QString& modo, int porta = 0) const {
         return QStringLiteral("https://127.0.0.1:%1/%2").arg(porta ? porta : porta_).arg(modo);
@@ -168,9 +169,10 @@ private slots:
         QVERIFY(servidor_.waitForStarted());
         while (!servidor_.canReadLine()) QVERIFY(servidor_.waitForReadyRead(30000));
         const auto partes = QString::fromLatin1(servidor_.readLine()).trimmed().split(' ');
-        QCOMPARE(partes.size(), 2);
+        QCOMPARE(partes.size(), 3);
         porta_ = partes[0].toInt();
         fechada_ = partes[1].toInt();
+        muda_ = partes[2].toInt();
         comprimido_ = ler(arquivo + QStringLiteral(".gz"));
         QVERIFY(!comprimido_.isEmpty());
         QCOMPARE(contagem(), 0);
@@ -266,31 +268,39 @@ private slots:
         QTest::addColumn<bool>("confiaNoTeste");
         QTest::addColumn<QString>("mensagem");
         QTest::addColumn<bool>("parcialApagado");
+        QTest::addColumn<bool>("limitesCurtos");
         const QString servidor404 =
             QStringLiteral("O servidor do lumora respondeu 404. Tente de novo em alguns minutos.");
-        QTest::newRow("404") << url("404") << true << servidor404 << true;
-        QTest::newRow("um byte a menos") << url("curto") << true << chegouDiferente << true;
+        QTest::newRow("404") << url("404") << true << servidor404 << true << false;
+        QTest::newRow("um byte a menos")
+            << url("curto") << true << chegouDiferente << true << false;
         QTest::newRow("mesmo tamanho, outro conteúdo")
-            << url("outro") << true << chegouDiferente << true;
-        QTest::newRow("mais bytes que o anunciado, sem fim")
-            << url("longo") << true << chegouDiferente << true;
-        QTest::newRow("parado no meio do corpo") << url("parado") << true << semInternet << false;
-        QTest::newRow("conexão recusada") << url("ok", fechada_) << true << semInternet << true;
+            << url("outro") << true << chegouDiferente << true << false;
+        QTest::newRow("mais bytes que o anunciado")
+            << url("longo") << true << chegouDiferente << true << false;
+        QTest::newRow("parado no meio do corpo")
+            << url("parado") << true << semInternet << false << true;
+        QTest::newRow("conexão recusada")
+            << url("ok", fechada_) << true << semInternet << true << false;
         QTest::newRow("certificado fora do repositório do sistema")
-            << url("ok") << false << semInternet << true;
+            << url("ok") << false << semInternet << true << false;
         QTest::newRow("redirecionado para http")
-            << url("redirecao-http") << true << semInternet << true;
+            << url("redirecao-http") << true << semInternet << true << false;
+        QTest::newRow("aperto de mão que não termina")
+            << url("ok", muda_) << true << semInternet << true << true;
     }
     void recusa() {
         QFETCH(QString, endereco);
         QFETCH(bool, confiaNoTeste);
         QFETCH(QString, mensagem);
         QFETCH(bool, parcialApagado);
+        QFETCH(bool, limitesCurtos);
         const QString pasta = novaPasta();
         auto o = opcoes(pasta);
         if (!confiaNoTeste) o.autoridades.clear();
-        // Short only where the silence is the case; elsewhere a busy machine must not trip it.
-        o.inatividade = std::chrono::milliseconds(endereco.endsWith("/parado") ? 1000 : 10000);
+        // Short only where the silence is the case; elsewhere a busy machine must not trip them.
+        o.conexao = std::chrono::milliseconds(limitesCurtos ? 1000 : 5000);
+        o.inatividade = std::chrono::milliseconds(limitesCurtos ? 1000 : 10000);
 
         const auto ouvido = ouvirAteOFim(baixarPacote(remoto(endereco, pacote_), o));
         conferirFalha(*ouvido, mensagem);
@@ -385,6 +395,19 @@ private slots:
         QVERIFY(t.elapsed() < 5000);
         processarPor(300);
         QCOMPARE(ouvido->eventos.size(), vistos);
+        QVERIFY(!ouvido->falha);
+        QVERIFY(!ouvido->fim);
+    }
+
+    void cancelaNoApertoDeMao() {
+        auto o = opcoes(novaPasta());
+        o.conexao = std::chrono::milliseconds(60000);
+        const auto ouvido = comecarAOuvir(baixarPacote(remoto(url("ok", muda_), pacote_), o));
+        processarPor(300);
+        ouvido->assinatura.cancelar();
+        QVERIFY2(esperarTrabalhos(5000), "the worker did not stop after the cancel");
+        processarPor(100);
+        QVERIFY(ouvido->eventos.isEmpty());
         QVERIFY(!ouvido->falha);
         QVERIFY(!ouvido->fim);
     }
