@@ -38,8 +38,8 @@ struct Tmpfs {
     QTemporaryDir dir;
     bool ok = false;
     Tmpfs() {
-        ok = ::mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs", 0,
-                     "size=1m") == 0;
+        ok =
+            ::mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs", 0, "size=1m") == 0;
     }
     ~Tmpfs() {
         if (ok) ::umount2(QFile::encodeName(dir.path()).constData(), MNT_DETACH);
@@ -67,10 +67,18 @@ void TesteDisco::formatar_data() {
     QTest::addColumn<qint64>("n");
     QTest::addColumn<QString>("texto");
     const std::pair<qint64, const char*> casos[] = {
-        {0, "0 B"},           {1023, "1023 B"},        {1024, "1 KB"},
-        {1536, "2 KB"},       {1048575, "1024 KB"},    {1048576, "1 MB"},
-        {386508800, "369 MB"}, {1073741823, "1024 MB"}, {1073741824, "1,0 GB"},
-        {1610612736, "1,5 GB"}, {1099511627776, "1,0 TB"}, {5000000000000, "4,5 TB"},
+        {0, "0 B"},
+        {1023, "1023 B"},
+        {1024, "1 KB"},
+        {1536, "2 KB"},
+        {1048575, "1024 KB"},
+        {1048576, "1 MB"},
+        {386508800, "369 MB"},
+        {1073741823, "1024 MB"},
+        {1073741824, "1,0 GB"},
+        {1610612736, "1,5 GB"},
+        {1099511627776, "1,0 TB"},
+        {5000000000000, "4,5 TB"},
     };
     for (const auto& [n, t] : casos) QTest::newRow(t) << n << QString::fromUtf8(t);
 }
@@ -84,13 +92,20 @@ void TesteDisco::formatar() {
 void TesteDisco::letra_data() {
     QTest::addColumn<QString>("caminho");
     QTest::addColumn<QString>("letra");
-    QTest::newRow("C:") << "C:\\Users\\x" << "C";
-    QTest::newRow("blanks and lower case") << "  d:\\jogos" << "D";
-    QTest::newRow("só a letra") << "z:" << "Z";
-    QTest::newRow("UNC") << "\\\\servidor\\c$\\x" << "";
-    QTest::newRow("relativo") << "pasta\\x" << "";
-    QTest::newRow("posix") << "/home/x" << "";
-    QTest::newRow("dígito") << "1:\\x" << "";
+    QTest::newRow("C:") << "C:\\Users\\x"
+                        << "C";
+    QTest::newRow("blanks and lower case") << "  d:\\jogos"
+                                           << "D";
+    QTest::newRow("só a letra") << "z:"
+                                << "Z";
+    QTest::newRow("UNC") << "\\\\servidor\\c$\\x"
+                         << "";
+    QTest::newRow("relativo") << "pasta\\x"
+                              << "";
+    QTest::newRow("posix") << "/home/x"
+                           << "";
+    QTest::newRow("dígito") << "1:\\x"
+                            << "";
 }
 
 void TesteDisco::letra() {
@@ -101,11 +116,13 @@ void TesteDisco::letra() {
 }
 
 void TesteDisco::respostasDasFerramentas() {
-    QCOMPARE(detail::numeroDoPowershell(" 123456789012\r\n"), std::optional<std::int64_t>(123456789012));
+    QCOMPARE(detail::numeroDoPowershell(" 123456789012\r\n"),
+             std::optional<std::int64_t>(123456789012));
     QCOMPARE(detail::numeroDoPowershell("Get-PSDrive : Cannot find drive.\r\n"), std::nullopt);
     QCOMPARE(detail::numeroDoPowershell(""), std::nullopt);
     QCOMPARE(detail::numeroDoPowershell("12 34"), std::nullopt);
-    QCOMPARE(detail::numeroDoWmic("\r\r\n\r\r\nFreeSpace=42\r\r\n\r\r\n"), std::optional<std::int64_t>(42));
+    QCOMPARE(detail::numeroDoWmic("\r\r\n\r\r\nFreeSpace=42\r\r\n\r\r\n"),
+             std::optional<std::int64_t>(42));
     QCOMPARE(detail::numeroDoWmic("No Instance(s) Available."), std::nullopt);
     QCOMPARE(detail::numeroDoWmic("FreeSpace=99999999999999999999999"), std::nullopt);
 }
@@ -114,13 +131,15 @@ void TesteDisco::pastaPadrao() {
     {
         Ambiente a("LOCALAPPDATA", "C:\\Users\\ana\\AppData\\Local");
         Ambiente b("USERPROFILE", "C:\\Users\\outro");
-        QCOMPARE(lerPastaPadrao(), QStringLiteral("C:\\Users\\ana\\AppData\\Local\\Programs\\lumora"));
+        QCOMPARE(lerPastaPadrao(),
+                 QStringLiteral("C:\\Users\\ana\\AppData\\Local\\Programs\\lumora"));
         QCOMPARE(pastaDeInstalacaoPadrao(), lerPastaPadrao());
     }
     {
         Ambiente a("LOCALAPPDATA", std::nullopt);
         Ambiente b("USERPROFILE", "C:\\Users\\bia");
-        QCOMPARE(lerPastaPadrao(), QStringLiteral("C:\\Users\\bia\\AppData\\Local\\Programs\\lumora"));
+        QCOMPARE(lerPastaPadrao(),
+                 QStringLiteral("C:\\Users\\bia\\AppData\\Local\\Programs\\lumora"));
     }
     {
         // Set but empty is still set.
@@ -169,12 +188,12 @@ void TesteDisco::espacoLivreNumaThread() {
     QList<std::optional<QString>> eventos;
     bool fim = false;
     QEventLoop laco;
-    auto s = espacoLivre(QStringLiteral("Q:\\lumora")).ouvir(
-        [&](const std::optional<QString>& v) { eventos.push_back(v); }, {},
-        [&] {
-            fim = true;
-            laco.quit();
-        });
+    auto s = espacoLivre(QStringLiteral("Q:\\lumora"))
+                 .ouvir([&](const std::optional<QString>& v) { eventos.push_back(v); }, {},
+                        [&] {
+                            fim = true;
+                            laco.quit();
+                        });
     QTimer::singleShot(30000, &laco, &QEventLoop::quit);
     if (!fim) laco.exec();
     QVERIFY(fim);
@@ -184,12 +203,12 @@ void TesteDisco::espacoLivreNumaThread() {
     const QList<std::optional<QString>> nada = {std::nullopt};
     eventos.clear();
     fim = false;
-    auto s2 = lerEspacoLivre(QStringLiteral("Q:\\")).ouvir(
-        [&](const std::optional<QString>& v) { eventos.push_back(v); }, {},
-        [&] {
-            fim = true;
-            laco.quit();
-        });
+    auto s2 = lerEspacoLivre(QStringLiteral("Q:\\"))
+                  .ouvir([&](const std::optional<QString>& v) { eventos.push_back(v); }, {},
+                         [&] {
+                             fim = true;
+                             laco.quit();
+                         });
     if (!fim) laco.exec();
     QCOMPARE(eventos, nada);
 }

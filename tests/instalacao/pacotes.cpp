@@ -31,7 +31,10 @@ QByteArray cabecalho(const QByteArray& nome, qint64 tamanho, char tipo, const QB
     c.replace(124, 12, QByteArray::number(tamanho, 8).rightJustified(11, '0').append('\0'));
     c.replace(136, 12, QByteArray("14712345670\0", 12));
     c[156] = tipo;
-    c.replace(257, 8, QByteArray("ustar\0" "00", 8));
+    c.replace(257, 8,
+              QByteArray("ustar\0"
+                         "00",
+                         8));
     c.replace(345, std::min<qsizetype>(prefixo.size(), 155), prefixo.left(155));
     c.replace(148, 8, soma ? *soma : somaDe(c));
     return c;
@@ -43,7 +46,9 @@ QByteArray entrada(const QByteArray& nome, const QByteArray& dados, char tipo) {
     return e;
 }
 
-QByteArray fimDoTar() { return QByteArray(1024, '\0'); }
+QByteArray fimDoTar() {
+    return QByteArray(1024, '\0');
+}
 
 QByteArray pax(const QByteArray& chave, const QByteArray& valor) {
     const QByteArray corpo = ' ' + chave + '=' + valor + '\n';

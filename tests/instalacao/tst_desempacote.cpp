@@ -17,7 +17,8 @@ using namespace teste;
 
 namespace {
 
-const QString corrompido = QStringLiteral("O pacote do client está corrompido (%1). Baixe o instalador de novo.");
+const QString corrompido =
+    QStringLiteral("O pacote do client está corrompido (%1). Baixe o instalador de novo.");
 
 // A folder tree like a small client: binaries, text, empty files and folders.
 void montarFonte(const QString& fonte) {
@@ -40,7 +41,8 @@ void montarFonte(const QString& fonte) {
 
 QString empacotar(const QString& fonte, const QString& pacote, const QString& formato) {
     rodar(QStringLiteral("tar"),
-          {QStringLiteral("--format=") + formato, QStringLiteral("-czf"), pacote, QStringLiteral(".")},
+          {QStringLiteral("--format=") + formato, QStringLiteral("-czf"), pacote,
+           QStringLiteral(".")},
           fonte);
     return pacote;
 }
@@ -145,7 +147,8 @@ void TesteDesempacote::igualAoTar() {
 void TesteDesempacote::variosMembrosGzip() {
     // gzip decodes concatenated members as one stream; a tar split across two members too.
     QTemporaryDir d;
-    const QByteArray tar = entrada("a.txt", QByteArray(3000, 'a')) + entrada("b.txt", "b") + fimDoTar();
+    const QByteArray tar =
+        entrada("a.txt", QByteArray(3000, 'a')) + entrada("b.txt", "b") + fimDoTar();
     const QString pacote = d.path() + QStringLiteral("/p.tar.gz");
     gravar(pacote, gzip(tar.left(1000)) + gzip(tar.mid(1000)));
     const auto r = coletar(desempacotarPacote(d.path() + QStringLiteral("/i"), pacote));
@@ -162,21 +165,22 @@ void TesteDesempacote::pacotesRuins_data() {
     const QByteArray tar = entrada("a.txt", QByteArray(100000, 'a')) + fimDoTar();
     const QByteArray gz = gzip(tar);
     QTest::newRow("vazio") << QByteArray() << "terminou antes do fim";
-    QTest::newRow("não é gzip") << QByteArray("PK\x03\x04 isto é um zip") << "não é um arquivo gzip";
+    QTest::newRow("não é gzip") << QByteArray("PK\x03\x04 isto é um zip")
+                                << "não é um arquivo gzip";
     QTest::newRow("tar puro") << tar << "não é um arquivo gzip";
     QTest::newRow("gzip cortado") << gz.left(gz.size() / 2) << "terminou antes do fim";
     QTest::newRow("gzip sem o trailer") << gz.left(gz.size() - 8) << "terminou antes do fim";
     QByteArray crc = gz;
     crc[crc.size() - 6] = static_cast<char>(crc[crc.size() - 6] ^ 0x55);
     QTest::newRow("crc errado") << crc << "soma de verificação do gzip não confere";
-    QTest::newRow("tar cortado em gzip inteiro")
-        << gzip(tar.left(5000)) << "terminou antes do fim";
-    QTest::newRow("cabeçalho pela metade") << gzip(tar.left(512 + 100000 + 96 + 100))
-                                           << "terminou antes do fim";
+    QTest::newRow("tar cortado em gzip inteiro") << gzip(tar.left(5000)) << "terminou antes do fim";
+    QTest::newRow("cabeçalho pela metade")
+        << gzip(tar.left(512 + 100000 + 96 + 100)) << "terminou antes do fim";
     QTest::newRow("sem bloco de fim") << gzip(tar.left(512 + 100352)) << "terminou antes do fim";
     QTest::newRow("travessia") << gzip(entrada("../../fora.txt", "x") + fimDoTar())
                                << "caminho fora do destino: ../../fora.txt";
-    QTest::newRow("soma errada") << gzip(cabecalho("a", 0, '0', {}, QByteArray("0000000")) + fimDoTar())
+    QTest::newRow("soma errada") << gzip(cabecalho("a", 0, '0', {}, QByteArray("0000000")) +
+                                         fimDoTar())
                                  << "cabeçalho com soma errada";
 }
 
@@ -231,7 +235,8 @@ void TesteDesempacote::discoCheio() {
     if (!m.ok) QSKIP("não consegui montar um tmpfs");
     const auto r = coletar(desempacotarPacote(pasta, pacote));
     QVERIFY(r.falha);
-    QCOMPARE(r.falha->texto, QStringLiteral("Faltou espaço em disco para instalar em ") + pasta + u'.');
+    QCOMPARE(r.falha->texto,
+             QStringLiteral("Faltou espaço em disco para instalar em ") + pasta + u'.');
 }
 
 void TesteDesempacote::arquivoEmUso() {
@@ -259,7 +264,8 @@ void TesteDesempacote::cancelar() {
     // Big enough to be still running after the first event.
     QByteArray tar;
     for (int i = 0; i < 40; ++i)
-        tar += entrada(QByteArray("f") + QByteArray::number(i), QByteArray(1 << 20, char('a' + i % 26)));
+        tar += entrada(QByteArray("f") + QByteArray::number(i),
+                       QByteArray(1 << 20, char('a' + i % 26)));
     tar += fimDoTar();
     const QString pacote = d.path() + QStringLiteral("/p.tar.gz");
     gravar(pacote, gzip(tar));
@@ -292,19 +298,26 @@ void TesteDesempacote::descrever_data() {
     QTest::addColumn<QString>("esperado");
 
     const QString f = QStringLiteral("/pasta/lumora");
-    QTest::newRow("EACCES") << 0 << EACCES << "/x" << "Sem permissão para gravar em " + f + ". Escolha outra pasta.";
-    QTest::newRow("EPERM") << 0 << EPERM << "/x" << "Sem permissão para gravar em " + f + ". Escolha outra pasta.";
+    QTest::newRow("EACCES") << 0 << EACCES << "/x"
+                            << "Sem permissão para gravar em " + f + ". Escolha outra pasta.";
+    QTest::newRow("EPERM") << 0 << EPERM << "/x"
+                           << "Sem permissão para gravar em " + f + ". Escolha outra pasta.";
     QTest::newRow("ETXTBSY") << 0 << ETXTBSY << "/x"
                              << "Um arquivo do lumora está em uso. Feche o lumora e tente de novo.";
-    QTest::newRow("ENOSPC") << 0 << ENOSPC << "/x" << "Faltou espaço em disco para instalar em " + f + ".";
-    QTest::newRow("EDQUOT") << 0 << EDQUOT << "/x" << "Faltou espaço em disco para instalar em " + f + ".";
+    QTest::newRow("ENOSPC") << 0 << ENOSPC << "/x"
+                            << "Faltou espaço em disco para instalar em " + f + ".";
+    QTest::newRow("EDQUOT") << 0 << EDQUOT << "/x"
+                            << "Faltou espaço em disco para instalar em " + f + ".";
     QTest::newRow("EIO (5 em POSIX não é acesso negado)")
-        << 0 << EIO << "/x" << "Não consegui gravar /x: Input/output error";
+        << 0 << EIO << "/x"
+        << "Não consegui gravar /x: Input/output error";
     QTest::newRow("outro sem caminho") << 0 << ENAMETOOLONG << ""
                                        << "Não consegui gravar " + f + ": File name too long";
-    QTest::newRow("sem código") << 1 << 0 << "/y" << "Não consegui gravar /y: sem motivo";
+    QTest::newRow("sem código") << 1 << 0 << "/y"
+                                << "Não consegui gravar /y: sem motivo";
     QTest::newRow("formato") << 2 << 0 << "" << corrompido.arg("cabeçalho com soma errada");
-    QTest::newRow("outro") << 3 << 0 << "" << "qualquer texto";
+    QTest::newRow("outro") << 3 << 0 << ""
+                           << "qualquer texto";
 }
 
 void TesteDesempacote::descrever() {
@@ -328,7 +341,8 @@ void TesteDesempacote::necessario() {
     QCOMPARE(necessarioDoPacote(d.path()), std::nullopt);  // a folder
 
     const QString pacote = empacotar(fonte_, d.path() + QStringLiteral("/p.tar.gz"), "pax");
-    const qint64 tamanhoDoTar = rodar(QStringLiteral("gzip"), {QStringLiteral("-dc"), pacote}).size();
+    const qint64 tamanhoDoTar =
+        rodar(QStringLiteral("gzip"), {QStringLiteral("-dc"), pacote}).size();
     const auto r = coletar(lerNecessario(pacote));
     QVERIFY(r.terminou);
     QCOMPARE(r.eventos, QList<std::optional<QString>>({formatarBytes(tamanhoDoTar)}));

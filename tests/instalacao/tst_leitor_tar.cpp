@@ -97,7 +97,8 @@ void TesteLeitorTar::caminhoSeguro() {
     QString obtido;
     try {
         obtido = leitor.caminhoSeguro(nome, raiz);
-        QVERIFY(obtido == QLatin1String("/destino") || obtido.startsWith(QLatin1String("/destino/")));
+        QVERIFY(obtido == QLatin1String("/destino") ||
+                obtido.startsWith(QLatin1String("/destino/")));
         obtido = obtido.mid(9);
     } catch (const ErroDeFormato& e) {
         obtido = u'!' + e.mensagem();
@@ -121,7 +122,8 @@ void TesteLeitorTar::caminhoPax_data() {
     QTest::newRow("além do fim para") << QByteArray("11 path=um\n99 path=x\n") << "um";
     QTest::newRow("sem espaço para") << QByteArray("11 path=um\n12") << "um";
     QTest::newRow("curto demais") << QByteArray("1 path=a\n") << "!registro PAX curto demais";
-    QTest::newRow("só dígitos e espaço") << QByteArray("2 path=a\n") << "!registro PAX curto demais";
+    QTest::newRow("só dígitos e espaço")
+        << QByteArray("2 path=a\n") << "!registro PAX curto demais";
     QTest::newRow("byte acima de 127")
         << QByteArray("1\xb2 path=a\n") << "!registro PAX com comprimento ilegível";
 }
@@ -140,10 +142,10 @@ void TesteLeitorTar::caminhoPax() {
 }
 
 void TesteLeitorTar::cabecalhoCortadoEmQualquerByte() {
-    const QByteArray longo = QByteArray(200, 'n') + '/' + QByteArray(200, 'o') + '/' + QByteArray(200, 'p');
+    const QByteArray longo =
+        QByteArray(200, 'n') + '/' + QByteArray(200, 'o') + '/' + QByteArray(200, 'p');
     const QByteArray tar = entrada("././@LongLink", longo + '\0', 'L') +
-                           entrada("curto", "conteudo do longo") +
-                           entrada("pasta/", {}, '5') +
+                           entrada("curto", "conteudo do longo") + entrada("pasta/", {}, '5') +
                            entrada("pasta/b.bin", QByteArray(1000, 'b')) +
                            entrada("PaxHeaders/x", pax("path", "pax.txt"), 'x') +
                            entrada("ignorado", "pax") + fimDoTar();
@@ -183,21 +185,20 @@ void TesteLeitorTar::nomesLongosEPax() {
         entrada("x", pax("path", "dir"), 'x') + entrada("outro/", {}, '5') + entrada("c", "4") +
         cabecalho("nome", 0, '0', "prefixo/ustar") + fimDoTar();
     QCOMPARE(desempacotar(leitor, tar), QString());
-    QCOMPARE(arvore(d.path()),
-             QStringList({"c = NA==", "dir/", "dois = Mg==", "longo/", "longo/nome.txt = MQ==",
-                          "prefixo/", "prefixo/ustar/", "prefixo/ustar/nome = ",
-                          "proprio = Mw=="}));
+    QCOMPARE(arvore(d.path()), QStringList({"c = NA==", "dir/", "dois = Mg==", "longo/",
+                                            "longo/nome.txt = MQ==", "prefixo/", "prefixo/ustar/",
+                                            "prefixo/ustar/nome = ", "proprio = Mw=="}));
     QCOMPARE(leitor.atual(), std::optional<QString>("prefixo/ustar/nome"));
 }
 
 void TesteLeitorTar::tiposIgnoradosEContadores() {
     QTemporaryDir d;
     LeitorTar leitor(d.path());
-    const QByteArray tar = entrada("./link", "dados de link", '2') + entrada("duro", "x", '1') +
-                           entrada("dev", {}, '3') + entrada("global", pax("path", "global.txt"), 'g') +
-                           entrada("./vazio", {}) + entrada("contiguo", "12345", '7') +
-                           entrada("x", pax("path", "meta.bin"), 'x') + entrada("f", "abc") +
-                           fimDoTar();
+    const QByteArray tar =
+        entrada("./link", "dados de link", '2') + entrada("duro", "x", '1') +
+        entrada("dev", {}, '3') + entrada("global", pax("path", "global.txt"), 'g') +
+        entrada("./vazio", {}) + entrada("contiguo", "12345", '7') +
+        entrada("x", pax("path", "meta.bin"), 'x') + entrada("f", "abc") + fimDoTar();
     QCOMPARE(desempacotar(leitor, tar), QString());
     QCOMPARE(arvore(d.path()), QStringList({"contiguo = MTIzNDU=", "meta.bin = YWJj", "vazio = "}));
     QCOMPARE(leitor.arquivosGravados(), 3);
@@ -237,23 +238,22 @@ void TesteLeitorTar::recusas_data() {
     errada[0] = 'y';
     QTest::newRow("soma errada") << errada << "cabeçalho com soma errada";
     const QByteArray alto = QByteArray("\xc3\xa9t\xc3\xa9.txt");
-    QTest::newRow("soma com sinal")
-        << cabecalho(alto, 0, '0', {}, somaDe(cabecalho(alto, 0), true))
-        << "cabeçalho com soma errada";
-    QTest::newRow("soma sem sinal aceita")
-        << cabecalho(alto, 0) + fimDoTar() << "";
+    QTest::newRow("soma com sinal") << cabecalho(alto, 0, '0', {}, somaDe(cabecalho(alto, 0), true))
+                                    << "cabeçalho com soma errada";
+    QTest::newRow("soma sem sinal aceita") << cabecalho(alto, 0) + fimDoTar() << "";
     QTest::newRow("..") << entrada("../fora", "x") << "caminho fora do destino: ../fora";
-    QTest::newRow("pasta absoluta") << entrada("/tmp/x/", {}, '5')
-                                    << "caminho fora do destino: /tmp/x/";
+    QTest::newRow("pasta absoluta")
+        << entrada("/tmp/x/", {}, '5') << "caminho fora do destino: /tmp/x/";
     QTest::newRow("nome longo fora")
         << entrada("././@LongLink", "a/../../b", 'L') + entrada("ok", "x")
         << "caminho fora do destino: a/../../b";
     QTest::newRow("pax fora") << entrada("x", pax("path", "C:\\Windows"), 'x') + entrada("ok", "x")
                               << "caminho fora do destino: C:\\Windows";
-    QTest::newRow("prefixo fora") << cabecalho("b", 0, '0', "..") << "caminho fora do destino: ../b";
+    QTest::newRow("prefixo fora") << cabecalho("b", 0, '0', "..")
+                                  << "caminho fora do destino: ../b";
     QTest::newRow("pax curto") << entrada("x", "2 path=a\n", 'x') << "registro PAX curto demais";
-    QTest::newRow("nome longo vazio") << entrada("././@LongLink", {}, 'L') + entrada("ok", "x")
-                                      << "arquivo sem nome: \"\"";
+    QTest::newRow("nome longo vazio")
+        << entrada("././@LongLink", {}, 'L') + entrada("ok", "x") << "arquivo sem nome: \"\"";
     QTest::newRow("metadados grandes demais")
         << cabecalho("././@LongLink", LeitorTar::limiteDeMetadados + 1, 'L')
         << "cabeçalho estendido grande demais";
@@ -275,7 +275,8 @@ void TesteLeitorTar::nadaForaDoDestino() {
     const QString destino = d.path() + QStringLiteral("/destino");
     LeitorTar leitor(destino);
     const QByteArray tar = entrada("a", "arquivo") + entrada("a/b", "x") + fimDoTar();
-    QCOMPARE(desempacotar(leitor, tar), QStringLiteral("arquivo: ") + destino + QStringLiteral("/a"));
+    QCOMPARE(desempacotar(leitor, tar),
+             QStringLiteral("arquivo: ") + destino + QStringLiteral("/a"));
     QCOMPARE(arvore(d.path()), QStringList({"destino/", "destino/a = YXJxdWl2bw=="}));
 }
 
@@ -302,7 +303,8 @@ void TesteLeitorTar::arquivoDeTarGnuIgualAoTar() {
         const QString nosso = d.path() + QStringLiteral("/nosso-") + formato;
         LeitorTar leitor(nosso);
         QList<qsizetype> cortes;
-        for (qsizetype pos = 0, passo = 1; pos + passo < dados.size(); pos += passo, passo = passo * 3 % 1021)
+        for (qsizetype pos = 0, passo = 1; pos + passo < dados.size();
+             pos += passo, passo = passo * 3 % 1021)
             cortes << passo;
         QCOMPARE(desempacotar(leitor, dados, cortes), QString());
         QCOMPARE(arvore(nosso), arvore(ref));

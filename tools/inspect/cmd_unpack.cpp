@@ -20,11 +20,12 @@ int unpack(const QStringList& args) {
     if (!ultimo || !ultimo->concluido)
         return inspect::recusar(QStringLiteral("A instalação parou sem dizer o motivo."));
     using inspect::Json;
-    return inspect::imprimir(Json::objeto()
-                                 .com(QStringLiteral("lidos"), ultimo->feitos)
-                                 .com(QStringLiteral("total"), ultimo->total)
-                                 .com(QStringLiteral("bytesGravados"), ultimo->bytesGravados)
-                                 .com(QStringLiteral("arquivosGravados"), ultimo->arquivosGravados));
+    return inspect::imprimir(
+        Json::objeto()
+            .com(QStringLiteral("lidos"), ultimo->feitos)
+            .com(QStringLiteral("total"), ultimo->total)
+            .com(QStringLiteral("bytesGravados"), ultimo->bytesGravados)
+            .com(QStringLiteral("arquivosGravados"), ultimo->arquivosGravados));
 }
 }  // namespace
 

@@ -36,9 +36,13 @@ QString lerPastaPadrao() {
     return base + QStringLiteral("\\Programs\\lumora");
 }
 
-QString pastaDeInstalacaoPadrao() { return lerPastaPadrao(); }
+QString pastaDeInstalacaoPadrao() {
+    return lerPastaPadrao();
+}
 
-Sequencia<std::optional<QString>> lerEspacoLivre(const QString& pasta) { return espacoLivre(pasta); }
+Sequencia<std::optional<QString>> lerEspacoLivre(const QString& pasta) {
+    return espacoLivre(pasta);
+}
 
 namespace detail {
 

@@ -14,20 +14,20 @@ std::optional<std::int64_t> noWindows(const QString& pasta) {
     const auto letra = detail::letraDoDisco(pasta);
     if (!letra) return std::nullopt;
     const QString l(*letra);
-    const auto ps = rodarProcesso(
-        caminhoDaFerramenta(QStringLiteral("powershell")),
-        {QStringLiteral("-NoProfile"), QStringLiteral("-Command"),
-         QStringLiteral("(Get-PSDrive -Name ") + l + QStringLiteral(").Free")},
-        limiteMs);
+    const auto ps =
+        rodarProcesso(caminhoDaFerramenta(QStringLiteral("powershell")),
+                      {QStringLiteral("-NoProfile"), QStringLiteral("-Command"),
+                       QStringLiteral("(Get-PSDrive -Name ") + l + QStringLiteral(").Free")},
+                      limiteMs);
     // A tool that cannot start is a failure: no answer at all.
     if (!ps.iniciou) return std::nullopt;
     if (const auto n = detail::numeroDoPowershell(ps.saida)) return n;
-    const auto wmic = rodarProcesso(caminhoDaFerramenta(QStringLiteral("wmic")),
-                                    {QStringLiteral("logicaldisk"), QStringLiteral("where"),
-                                     QStringLiteral("DeviceID=\"") + l + QStringLiteral(":\""),
-                                     QStringLiteral("get"), QStringLiteral("FreeSpace"),
-                                     QStringLiteral("/value")},
-                                    limiteMs);
+    const auto wmic = rodarProcesso(
+        caminhoDaFerramenta(QStringLiteral("wmic")),
+        {QStringLiteral("logicaldisk"), QStringLiteral("where"),
+         QStringLiteral("DeviceID=\"") + l + QStringLiteral(":\""), QStringLiteral("get"),
+         QStringLiteral("FreeSpace"), QStringLiteral("/value")},
+        limiteMs);
     if (!wmic.iniciou) return std::nullopt;
     return detail::numeroDoWmic(wmic.saida);
 }

@@ -35,12 +35,11 @@ std::error_code ultimoErro() {
 std::wstring longo(const QString& caminho) {
     QString c = caminho;
     c.replace(u'/', u'\\');
-    if (c.startsWith(QLatin1String("\\\\?\\"))) {
-    } else if (c.startsWith(QLatin1String("\\\\"))) {
+    if (c.startsWith(QLatin1String("\\\\?\\"))) return c.toStdWString();
+    if (c.startsWith(QLatin1String("\\\\")))
         c = QStringLiteral("\\\\?\\UNC\\") + c.mid(2);
-    } else if (c.size() >= 3 && c[1] == u':' && c[2] == u'\\') {
+    else if (c.size() >= 3 && c[1] == u':' && c[2] == u'\\')
         c = QStringLiteral("\\\\?\\") + c;
-    }
     return c.toStdWString();
 }
 }  // namespace
@@ -78,7 +77,9 @@ bool criarPastas(const QString& pasta, std::error_code& ec) {
 Saida::~Saida() {
     if (h_) CloseHandle(h_);
 }
-bool Saida::aberta() const { return h_ != nullptr; }
+bool Saida::aberta() const {
+    return h_ != nullptr;
+}
 bool Saida::abrir(const QString& caminho, std::error_code& ec) {
     HANDLE h = CreateFileW(longo(caminho).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -111,7 +112,9 @@ bool Saida::fechar(std::error_code& ec) {
     return ok;
 }
 
-Entrada::~Entrada() { fechar(); }
+Entrada::~Entrada() {
+    fechar();
+}
 bool Entrada::abrir(const QString& caminho, std::error_code& ec) {
     HANDLE h = CreateFileW(longo(caminho).c_str(), GENERIC_READ,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -157,7 +160,9 @@ void Entrada::fechar() {
 #else
 
 namespace {
-std::error_code ultimoErro() { return {errno, std::generic_category()}; }
+std::error_code ultimoErro() {
+    return {errno, std::generic_category()};
+}
 }  // namespace
 
 int codigoDoWindows(const std::error_code& ec) {
@@ -201,11 +206,12 @@ bool criarPastas(const QString& pasta, std::error_code& ec) {
 Saida::~Saida() {
     if (fd_ >= 0) ::close(fd_);
 }
-bool Saida::aberta() const { return fd_ >= 0; }
+bool Saida::aberta() const {
+    return fd_ >= 0;
+}
 bool Saida::abrir(const QString& caminho, std::error_code& ec) {
-    const int fd =
-        ::open(QFile::encodeName(caminho).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-               0666);
+    const int fd = ::open(QFile::encodeName(caminho).constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         ec = ultimoErro();
         return false;
@@ -239,7 +245,9 @@ bool Saida::fechar(std::error_code& ec) {
     return true;
 }
 
-Entrada::~Entrada() { fechar(); }
+Entrada::~Entrada() {
+    fechar();
+}
 bool Entrada::abrir(const QString& caminho, std::error_code& ec) {
     const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {

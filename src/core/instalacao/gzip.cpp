@@ -12,7 +12,7 @@ struct Inflador::Estado {
     inflate_state st;
     bool membroTerminou = false;  // the last member ended with a valid trailer
     bool algumMembro = false;
-    bool ignorarResto = false;    // bytes after the last member that are not gzip
+    bool ignorarResto = false;  // bytes after the last member that are not gzip
 };
 
 namespace {
@@ -44,9 +44,13 @@ void Inflador::entrada(const std::uint8_t* dados, std::size_t n) {
     e_->st.avail_in = static_cast<std::uint32_t>(n);
 }
 
-bool Inflador::precisaDeEntrada() const { return e_->ignorarResto || e_->st.avail_in == 0; }
+bool Inflador::precisaDeEntrada() const {
+    return e_->ignorarResto || e_->st.avail_in == 0;
+}
 
-bool Inflador::completo() const { return e_->membroTerminou || (e_->algumMembro && e_->ignorarResto); }
+bool Inflador::completo() const {
+    return e_->membroTerminou || (e_->algumMembro && e_->ignorarResto);
+}
 
 std::size_t Inflador::inflar(std::uint8_t* saida, std::size_t capacidade) {
     auto& st = e_->st;

@@ -14,7 +14,9 @@ QString pastaAbsoluta(const QString& pasta) {
 QString descrever(const FalhaDoDesempacote& falha, const QString& pasta) {
     if (const auto* a = std::get_if<ErroDeArquivo>(&falha)) {
         const QString onde = a->caminho().isEmpty() ? pasta : a->caminho();
-        if (!a->codigo()) return QStringLiteral("Não consegui gravar ") + onde + QStringLiteral(": ") + a->mensagem();
+        if (!a->codigo())
+            return QStringLiteral("Não consegui gravar ") + onde + QStringLiteral(": ") +
+                   a->mensagem();
         switch (arquivo::codigoDoWindows(a->codigo())) {
             case 5:
                 return QStringLiteral("Sem permissão para gravar em ") + pasta +

@@ -112,8 +112,10 @@ void decodificar(arquivo::Entrada& arquivo, const QString& pacote, Canal& canal,
                             break;
                         }
                     }
-                    if (cheio > 0) canal.entregar(Bloco{buf, cheio, lidos, false, std::nullopt, false});
-                    canal.entregar(Bloco{nullptr, 0, lidos, true, std::nullopt, inflador.completo()});
+                    if (cheio > 0)
+                        canal.entregar(Bloco{buf, cheio, lidos, false, std::nullopt, false});
+                    canal.entregar(
+                        Bloco{nullptr, 0, lidos, true, std::nullopt, inflador.completo()});
                     return;
                 }
                 lidos += n;
@@ -205,8 +207,7 @@ void trabalhar(const Emissor<Progresso>& e, const QString& pacote, const QString
         falha = QString::fromLocal8Bit(x.what());
     }
     leitor.abortar();
-    if (!parada.stop_requested())
-        e.falha(FalhaNaInstalacao(detail::descrever(*falha, destino)));
+    if (!parada.stop_requested()) e.falha(FalhaNaInstalacao(detail::descrever(*falha, destino)));
 }
 
 }  // namespace

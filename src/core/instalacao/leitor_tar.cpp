@@ -62,7 +62,9 @@ bool parteInsegura(const QString& parte) {
 
 LeitorTar::LeitorTar(QString destino) : destino_(std::move(destino)) {}
 
-LeitorTar::~LeitorTar() { abortar(); }
+LeitorTar::~LeitorTar() {
+    abortar();
+}
 
 void LeitorTar::abortar() {
     std::error_code ignorado;
@@ -168,8 +170,8 @@ void LeitorTar::fecharEntrada() {
     if (metadados_) {
         const QByteArray dados = std::move(*metadados_);
         metadados_.reset();
-        nomePendente_ = tipoDosMetadados_ == 'L' ? std::optional<QString>(ateNul(dados))
-                                                 : caminhoPax(dados);
+        nomePendente_ =
+            tipoDosMetadados_ == 'L' ? std::optional<QString>(ateNul(dados)) : caminhoPax(dados);
     }
 }
 
@@ -191,8 +193,7 @@ QString LeitorTar::caminhoSeguro(const QString& nome, bool podeSerRaiz) const {
     if (absoluto || std::any_of(partes.begin(), partes.end(), parteInsegura))
         throw ErroDeFormato(QStringLiteral("caminho fora do destino: ") + nome);
     if (partes.isEmpty()) {
-        if (!podeSerRaiz)
-            throw ErroDeFormato(QStringLiteral("arquivo sem nome: \"") + nome + u'"');
+        if (!podeSerRaiz) throw ErroDeFormato(QStringLiteral("arquivo sem nome: \"") + nome + u'"');
         return destino_;
     }
     return destino_ + arquivo::separador + partes.join(arquivo::separador);
@@ -222,9 +223,9 @@ std::optional<QString> LeitorTar::caminhoPax(const QByteArray& dados) {
         if (comprimento > total - p) break;
         p += static_cast<qsizetype>(comprimento);
         // The record must hold its own digits, the space and the line feed.
-        if (p - 1 < espaco + 1)
-            throw ErroDeFormato(QStringLiteral("registro PAX curto demais"));
-        const QString registro = QString::fromUtf8(dados.constData() + espaco + 1, p - 1 - (espaco + 1));
+        if (p - 1 < espaco + 1) throw ErroDeFormato(QStringLiteral("registro PAX curto demais"));
+        const QString registro =
+            QString::fromUtf8(dados.constData() + espaco + 1, p - 1 - (espaco + 1));
         const qsizetype igual = registro.indexOf(u'=');
         if (igual > 0 && QStringView(registro).left(igual) == QLatin1String("path"))
             caminho = registro.mid(igual + 1);

@@ -14,15 +14,14 @@ bool tratarEspacoLivre(const QString& comando, int& codigo) {
     const auto m = forma.match(comando.trimmed());
     if (!m.hasMatch()) return false;
     const QString letra = m.captured(1).toUpper();
-    const QString pasta = qEnvironmentVariable(("LUMORA_DISCO_" + letra).toLatin1().constData(),
-                                               QStringLiteral("/"));
+    const QString pasta =
+        qEnvironmentVariable(("LUMORA_DISCO_" + letra).toLatin1().constData(), QStringLiteral("/"));
     const bool falhar =
         qEnvironmentVariable("LUMORA_FALHA_ESPACO").contains(QLatin1String("powershell"));
     if (falhar || !QDir(pasta).exists()) {
         // What the real tool prints for a drive it cannot find.
-        std::printf(
-            "Get-PSDrive : Cannot find drive. A drive with the name '%s' does not exist.\n",
-            letra.toLatin1().constData());
+        std::printf("Get-PSDrive : Cannot find drive. A drive with the name '%s' does not exist.\n",
+                    letra.toLatin1().constData());
         codigo = 1;
         return true;
     }
