@@ -341,7 +341,10 @@ bool Transferencia::corpo(const char* dados, std::size_t n) {
         cancelado_ = true;
         return false;
     }
-    if (!arquivo_.aberto() && !aceitarResposta()) return false;
+    if (!arquivo_.aberto()) {
+        if (!aceitarResposta()) return false;
+        if (!arquivo_.aberto()) return true;  // the body of a redirect being followed
+    }
     // More than announced: stop reading at once, so a misbehaving server cannot fill the disk.
     if (static_cast<std::int64_t>(n) > inicio_.tamanho - recebidos_) {
         excedeu_ = true;
