@@ -1,7 +1,7 @@
 // Parser and disk-search benchmarks.
 //   bench_vdf gerar VDF JSON   writes a ~10 MB localconfig-like text and the same tree as JSON
 //   bench_vdf vdf VDF          parses it repeatedly and prints MB/s (file bytes per second)
-//   bench_vdf arvore DIR N     makes a tree of N folders (no steamapps in it)
+//   bench_vdf arvore DIR N     makes a tree of N folders within three levels, no steamapps
 //   bench_vdf busca DIR        runs the disk search from DIR and prints time and folders seen
 #include <QDir>
 #include <QElapsedTimer>
@@ -159,23 +159,17 @@ int medirVdf(const QString& arquivo) {
 }
 
 int criarArvore(const QString& base, int n) {
-    // 100 top folders of 10 x 10 x 10 below: depth 1..3 holds 100 + 1,000 + 10,000 folders, and
-    // the rest sits at depth 4, below the search's limit.
+    // Every folder within the search's reach (depth 1 to 3): p<a>/q<b>/r<c>, 47 x 47 per top
+    // folder, and no "steamapps" anywhere, so only the budget can stop the search early.
     int criadas = 0;
     QDir raiz(base);
-    for (int a = 0; criadas < n; ++a) {
-        const QString pa = QStringLiteral("p%1").arg(a);
-        for (int b = 0; b < 10 && criadas < n; ++b)
-            for (int c = 0; c < 10 && criadas < n; ++c)
-                for (int d = 0; d < 10 && criadas < n; ++d) {
-                    raiz.mkpath(QStringLiteral("%1/q%2/r%3/s%4").arg(pa).arg(b).arg(c).arg(d));
-                    criadas += (b == 0 && c == 0 && d == 0) ? 4
-                               : (c == 0 && d == 0)         ? 3
-                               : (d == 0)                   ? 2
-                                                            : 1;
-                }
-    }
-    std::printf("arvore: %d pastas em %s\n", criadas, qPrintable(base));
+    for (int a = 0; criadas < n; ++a)
+        for (int b = 0; b < 47 && criadas < n; ++b)
+            for (int c = 0; c < 47 && criadas < n; ++c) {
+                raiz.mkpath(QStringLiteral("p%1/q%2/r%3").arg(a).arg(b).arg(c));
+                criadas += 1 + (c == 0 ? 1 : 0) + (b == 0 && c == 0 ? 1 : 0);
+            }
+    std::printf("arvore: %d pastas ate 3 niveis abaixo de %s\n", criadas, qPrintable(base));
     return 0;
 }
 

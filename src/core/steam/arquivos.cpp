@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <cstdint>
+#include <cstring>
 #include <system_error>
 
 namespace lumora::steamfs {
@@ -65,6 +67,14 @@ qsizetype primeiroByteInvalido(QByteArrayView bytes) {
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     while (i < n) {
+        // Runs of ASCII, eight bytes at a time.
+        while (n - i >= 8) {
+            std::uint64_t oito;
+            std::memcpy(&oito, d + i, 8);
+            if (oito & 0x8080808080808080ull) break;
+            i += 8;
+        }
+        if (i >= n) break;
         const unsigned char c = d[i];
         if (c < 0x80) {
             ++i;

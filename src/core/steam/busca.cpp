@@ -31,6 +31,18 @@ bool ignorado(const QString& nomeMinusculo) {
     return nomeMinusculo.startsWith(u'$') || ignorados.contains(nomeMinusculo);
 }
 
+// A directory entry that is a folder and not a link. Elsewhere than on Windows the type comes
+// from the listing itself (no extra system call); on Windows a junction has a type of its own.
+bool pastaSemLink(const fs::directory_entry& e) {
+    std::error_code ec;
+#ifdef _WIN32
+    return e.symlink_status(ec).type() == fs::file_type::directory;
+#else
+    if (e.is_symlink(ec) || ec) return false;
+    return e.is_directory(ec) && !ec;
+#endif
+}
+
 struct Pendente {
     QString pasta;
     int profundidade;
@@ -82,8 +94,7 @@ std::vector<RaizAchada> procurarSteamApps(const QStringList& pontos, const Opcoe
         std::vector<Pendente> filhas;
         for (const fs::directory_iterator fim; it != fim; it.increment(ec)) {
             if (ec) break;
-            std::error_code ecTipo;
-            if (it->symlink_status(ecTipo).type() != fs::file_type::directory) continue;
+            if (!pastaSemLink(*it)) continue;
             const QString nome = steamfs::deFs(it->path().filename());
             if (ignorado(nome.toLower())) continue;
             filhas.push_back({steamfs::deFs(it->path()), atual.profundidade + 1});
