@@ -76,8 +76,9 @@ private:
 
 // Writes the partial file and takes its digest on a thread of its own, so that neither adds
 // to the transfer. Bytes arrive 16 KB at a time (one TLS record); they are gathered into
-// large blocks and passed through a small ring, written and then hashed in order. When the
-// ring is full the receiving side waits. A write failure stops the rest.
+// 128 KiB blocks and passed through a ring of eight (small enough to stay in cache: 1 MiB
+// blocks measured slower), written and then hashed in order. When the ring is full the
+// receiving side waits. A write failure stops the rest.
 class GravadorComResumo {
 public:
     explicit GravadorComResumo(ArquivoDeEscrita& arquivo) : arquivo_(arquivo) {
@@ -115,7 +116,7 @@ public:
     QString resumo() { return sha_.fechar(); }
 
 private:
-    static constexpr std::size_t tamanhoDoBloco = std::size_t{1} << 20;
+    static constexpr std::size_t tamanhoDoBloco = std::size_t{128} << 10;
     struct Bloco {
         std::vector<char> dados;
         std::size_t usados = 0;
