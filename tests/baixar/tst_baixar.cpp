@@ -382,7 +382,8 @@ private slots:
     void cancelaDuranteOCorpo() {
         QFETCH(QString, modo);
         // The inactivity limit stays long: only the cancel may end the stalled case quickly.
-        auto o = opcoes(novaPasta());
+        const QString pasta = novaPasta();
+        auto o = opcoes(pasta);
         o.inatividade = std::chrono::milliseconds(60000);
         const auto ouvido = comecarAOuvir(baixarPacote(remoto(url(modo), pacote_), o));
         QTRY_VERIFY_WITH_TIMEOUT(!ouvido->eventos.isEmpty(), 20000);
@@ -397,6 +398,14 @@ private slots:
         QCOMPARE(ouvido->eventos.size(), vistos);
         QVERIFY(!ouvido->falha);
         QVERIFY(!ouvido->fim);
+
+        // What the cancelled attempt left behind does not disturb the next one.
+        QVERIFY(QFile::exists(arquivoParcial(pasta, sha(pacote_))));
+        const auto depois = ouvirAteOFim(baixarPacote(remoto(url("ok"), pacote_), o));
+        QVERIFY(depois->fim);
+        QVERIFY(!depois->falha);
+        QVERIFY(ler(arquivoDoPacote(pasta, sha(pacote_))) == pacote_);
+        QVERIFY(!QFile::exists(arquivoParcial(pasta, sha(pacote_))));
     }
 
     void cancelaNoApertoDeMao() {
