@@ -180,7 +180,7 @@ private:
         if (n > tamanhoMaximoNoCache) return QString(reinterpret_cast<const QChar*>(a), n);
         std::uint32_t h = 2166136261u;
         for (qsizetype i = 0; i < n; ++i) h = (h ^ a[i]) * 16777619u;
-        Vaga& vaga = cache_[h & (tamanhoDoCache - 1)];
+        Vaga& vaga = cache_[h & mascara_];
         if (vaga.hash == h && vaga.texto.size() == n) {
             const auto* v = reinterpret_cast<const char16_t*>(vaga.texto.constData());
             qsizetype i = 0;
@@ -316,7 +316,12 @@ private:
     }
 
     static constexpr qsizetype tamanhoMaximoNoCache = 24;
-    static constexpr std::uint32_t tamanhoDoCache = 4096;
+    // Up to 4096 slots, fewer for small texts (an app manifest is a few hundred bytes).
+    static std::uint32_t vagasPara(qsizetype tamanho) {
+        std::uint32_t n = 64;
+        while (n < 4096 && static_cast<qsizetype>(n) * 16 < tamanho) n *= 2;
+        return n;
+    }
 
     const char16_t* inicio_;
     const char16_t* p_;
@@ -326,7 +331,8 @@ private:
         int credito = 0;
         QString texto;
     };
-    std::vector<Vaga> cache_ = std::vector<Vaga>(tamanhoDoCache);
+    std::vector<Vaga> cache_ = std::vector<Vaga>(vagasPara(fim_ - inicio_));
+    std::uint32_t mascara_ = static_cast<std::uint32_t>(cache_.size()) - 1;
     std::vector<std::vector<VdfEntry>> pilhas_ =
         std::vector<std::vector<VdfEntry>>(profundidadeMaxima + 2);
 };
