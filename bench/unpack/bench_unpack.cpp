@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "core/base/trabalho.h"
 #include "core/instalacao/instalacao.h"
 
 int main(int argc, char** argv) {
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
                         },
                         [&] { app.exit(codigo); });
     const int r = app.exec();
+    lumora::esperarTrabalhos(10000);
     std::printf("%.3f %lld\n", static_cast<double>(t.nsecsElapsed()) / 1e9,
                 static_cast<long long>(arquivos));
     return r;

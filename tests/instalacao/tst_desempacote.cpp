@@ -5,7 +5,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/base/trabalho.h"
 #include "core/disco/disco.h"
@@ -260,15 +263,23 @@ void TesteDesempacote::arquivoEmUso() {
 }
 
 void TesteDesempacote::cancelar() {
+    // The package is a pipe: the test writes a third of it, cancels on the first event and
+    // only then writes the rest.
     QTemporaryDir d;
-    // Big enough to be still running after the first event.
     QByteArray tar;
     for (int i = 0; i < 40; ++i)
         tar += entrada(QByteArray("f") + QByteArray::number(i),
                        QByteArray(1 << 20, char('a' + i % 26)));
     tar += fimDoTar();
+    const QByteArray gz = gzip(tar);
+    QVERIFY(gz.size() < 60000);
     const QString pacote = d.path() + QStringLiteral("/p.tar.gz");
-    gravar(pacote, gzip(tar));
+    QCOMPARE(::mkfifo(QFile::encodeName(pacote).constData(), 0600), 0);
+    const int tubo = ::open(QFile::encodeName(pacote).constData(), O_RDWR);
+    QVERIFY(tubo >= 0);
+    const qsizetype primeiraParte = gz.size() / 3;
+    QCOMPARE(::write(tubo, gz.constData(), static_cast<size_t>(primeiraParte)), primeiraParte);
+
     QList<Progresso> eventos;
     bool acabou = false;
     QEventLoop laco;
@@ -284,11 +295,16 @@ void TesteDesempacote::cancelar() {
     QTimer::singleShot(30000, &laco, &QEventLoop::quit);
     laco.exec();
     QCOMPARE(eventos.size(), 1);
+    // The rest, after the cancel: a worker that missed it would now write every file. The
+    // whole package fits in the pipe's buffer, so this write cannot block.
+    const qsizetype resto = gz.size() - primeiraParte;
+    QCOMPARE(::write(tubo, gz.constData() + primeiraParte, static_cast<size_t>(resto)), resto);
+    ::close(tubo);
     QVERIFY(esperarTrabalhos(30000));
     QCoreApplication::processEvents();
     QCOMPARE(eventos.size(), 1);
     QVERIFY(!acabou);
-    QVERIFY(arvore(d.path() + QStringLiteral("/i")).size() < 40);
+    QVERIFY(!QFileInfo::exists(d.path() + QStringLiteral("/i/f39")));
 }
 
 void TesteDesempacote::descrever_data() {

@@ -1,6 +1,7 @@
 #include <QEventLoop>
 
 #include "comando.h"
+#include "core/base/trabalho.h"
 #include "core/instalacao/instalacao.h"
 #include "json.h"
 
@@ -16,6 +17,7 @@ int unpack(const QStringList& args) {
                  .ouvir([&](const lumora::Progresso& p) { ultimo = p; },
                         [&](const lumora::Falha& f) { falha = f; }, [&] { laco.quit(); });
     laco.exec();
+    lumora::esperarTrabalhos(10000);
     if (falha) return inspect::recusar(falha->texto);
     if (!ultimo || !ultimo->concluido)
         return inspect::recusar(QStringLiteral("A instalação parou sem dizer o motivo."));
