@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -44,6 +45,7 @@ private slots:
     void regConsultaTudo();
     void regAddSemForcar();
     void regExport();
+    void regAddRecusado();
     void candidatas_data();
     void candidatas();
 
@@ -240,6 +242,20 @@ void TstWindowsRoots::regExport() {
     const Reg ausente = reg({"export", "HKCU\\Software\\Nada", arquivo, "/y"});
     QCOMPARE(ausente.codigo, 1);
     QCOMPARE(QString::fromUtf8(ausente.erro), naoAchou);
+}
+
+void TstWindowsRoots::regAddRecusado() {
+    // A folder that refuses writes: the add fails and the registry stays as it was.
+    semear(QStringLiteral("HKCU\\Software\\lumora\tNome\tREG_SZ\tum\n"));
+    QVERIFY(QProcess::execute(QStringLiteral("chattr"), {"+i", tmp_->path()}) == 0);
+    const Reg r = reg({"add", "HKCU\\Software\\lumora", "/v", "Nome", "/d", "dois", "/f"});
+    QProcess::execute(QStringLiteral("chattr"), {"-i", tmp_->path()});
+    QCOMPARE(r.codigo, 1);
+    QVERIFY(r.erro.startsWith("ERROR: "));
+    QFile f(registro_);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("HKCU\\Software\\lumora\tNome\tREG_SZ\tum\n"));
+    QCOMPARE(QDir(tmp_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"registro"});
 }
 
 void TstWindowsRoots::candidatas_data() {
