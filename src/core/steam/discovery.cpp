@@ -96,9 +96,8 @@ std::vector<SteamAccount> accountsOf(const QString& raiz, QStringList& notes) {
         std::error_code ec;
         fs::directory_iterator it(steamfs::paraFs(userdata), ec);
         for (const fs::directory_iterator fim; !ec && it != fim; it.increment(ec)) {
-            const bool pasta = it->is_directory(ec);
-            if (ec) break;
-            if (!pasta) continue;
+            // A link that leads nowhere is not an account; other errors end the walk.
+            if (!steamfs::eDiretorio(steamfs::deFs(it->path()))) continue;
             const QString nome = steamfs::deFs(it->path().filename());
             if (!numeroInteiro(nome) || nome == QLatin1String("0")) continue;
             const QString config =
