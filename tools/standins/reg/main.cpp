@@ -151,7 +151,12 @@ int adicionar(const QStringList& args) {
         if (dado.isEmpty()) dado = QStringLiteral("0");
         if (!standins::lerDword(dado)) return sintaxe(QStringLiteral("add"));
     }
-    if (dado.contains(u'\n') || dado.contains(u'\r')) {
+    const auto quebra = [](const QString& t) { return t.contains(u'\n') || t.contains(u'\r'); };
+    // The file keeps one record per line, fields split by tabs: names and keys hold neither.
+    if (o->valor && (quebra(*o->valor) || o->valor->contains(u'\t')))
+        return sintaxe(QStringLiteral("add"));
+    if (quebra(*chave) || chave->contains(u'\t')) return chaveInvalida(QStringLiteral("add"));
+    if (quebra(dado)) {
         escrever(stderr, QStringLiteral("ERROR: reg (stand-in) stores no line breaks.\r\n"));
         return 1;
     }
