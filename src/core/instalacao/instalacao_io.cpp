@@ -20,8 +20,8 @@ namespace lumora {
 namespace {
 
 constexpr std::size_t tamanhoDaEntrada = 256 * 1024;
-constexpr std::size_t tamanhoDoBloco = 512 * 1024;
-constexpr int blocosNoPool = 6;
+constexpr std::size_t tamanhoDoBloco = 1024 * 1024;
+constexpr int blocosNoPool = 4;
 constexpr qint64 intervaloMs = 50;
 
 struct Bloco {
@@ -33,34 +33,39 @@ struct Bloco {
     bool gzipCompleto = false;
 };
 
-// Full blocks travel to the writer, empty ones back to the decoder.
+// Full blocks travel to the writer, empty ones back to the decoder. Each side is woken only
+// when it waits: on a busy machine every needless wake-up is a context switch.
 class Canal {
 public:
     std::uint8_t* pegarLivre() {
         std::unique_lock t(m_);
-        cv_.wait(t, [&] { return fechado_ || !livres_.empty(); });
+        ++esperandoLivre_;
+        temLivre_.wait(t, [&] { return fechado_ || !livres_.empty(); });
+        --esperandoLivre_;
         if (fechado_) return nullptr;
         auto* b = livres_.front();
         livres_.pop_front();
         return b;
     }
     void devolver(std::uint8_t* b) {
-        {
-            std::lock_guard t(m_);
-            livres_.push_back(b);
-        }
-        cv_.notify_all();
+        std::unique_lock t(m_);
+        livres_.push_back(b);
+        const bool acordar = esperandoLivre_ > 0;
+        t.unlock();
+        if (acordar) temLivre_.notify_one();
     }
     void entregar(Bloco b) {
-        {
-            std::lock_guard t(m_);
-            cheios_.push_back(std::move(b));
-        }
-        cv_.notify_all();
+        std::unique_lock t(m_);
+        cheios_.push_back(std::move(b));
+        const bool acordar = esperandoCheio_ > 0;
+        t.unlock();
+        if (acordar) temCheio_.notify_one();
     }
     std::optional<Bloco> pegarCheio() {
         std::unique_lock t(m_);
-        cv_.wait(t, [&] { return fechado_ || !cheios_.empty(); });
+        ++esperandoCheio_;
+        temCheio_.wait(t, [&] { return fechado_ || !cheios_.empty(); });
+        --esperandoCheio_;
         if (fechado_) return std::nullopt;
         Bloco b = std::move(cheios_.front());
         cheios_.pop_front();
@@ -71,12 +76,16 @@ public:
             std::lock_guard t(m_);
             fechado_ = true;
         }
-        cv_.notify_all();
+        temLivre_.notify_all();
+        temCheio_.notify_all();
     }
 
 private:
     std::mutex m_;
-    std::condition_variable cv_;
+    std::condition_variable temLivre_;
+    std::condition_variable temCheio_;
+    int esperandoLivre_ = 0;
+    int esperandoCheio_ = 0;
     std::deque<std::uint8_t*> livres_;
     std::deque<Bloco> cheios_;
     bool fechado_ = false;
@@ -162,7 +171,7 @@ void trabalhar(const Emissor<Progresso>& e, const QString& pacote, const QString
         std::vector<std::unique_ptr<std::uint8_t[]>> pool;
         Canal canal;
         for (int i = 0; i < blocosNoPool; ++i) {
-            pool.push_back(std::make_unique<std::uint8_t[]>(tamanhoDoBloco));
+            pool.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(tamanhoDoBloco));
             canal.devolver(pool.back().get());
         }
         Decodificador decodificador{canal, {}};
