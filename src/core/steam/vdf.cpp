@@ -178,8 +178,7 @@ private:
     QString texto(const char16_t* a, qsizetype n) {
         if (n == 0) return QString();
         if (n > tamanhoMaximoNoCache) return QString(reinterpret_cast<const QChar*>(a), n);
-        std::uint32_t h = 2166136261u;
-        for (qsizetype i = 0; i < n; ++i) h = (h ^ a[i]) * 16777619u;
+        const std::uint32_t h = espalhar(a, n);
         Vaga& vaga = cache_[h & mascara_];
         if (vaga.hash == h && vaga.texto.size() == n) {
             const auto* v = reinterpret_cast<const char16_t*>(vaga.texto.constData());
@@ -191,13 +190,33 @@ private:
             }
         }
         QString novo(reinterpret_cast<const QChar*>(a), n);
+        // A text takes a slot only when it comes back: one-off texts never pay for the swap.
         if (vaga.credito > 0) {
             --vaga.credito;
-        } else {
+        } else if (vaga.candidato == h) {
             vaga.hash = h;
             vaga.texto = novo;
+            vaga.candidato = 0;
+        } else {
+            vaga.candidato = h;
         }
         return novo;
+    }
+
+    // A quick hash of a short text: its length and its first and last four code units. Texts
+    // that agree on those merely share a slot.
+    static std::uint32_t espalhar(const char16_t* a, qsizetype n) {
+        std::uint64_t x = static_cast<std::uint64_t>(n);
+        if (n >= 4) {
+            std::uint64_t inicio, fim;
+            std::memcpy(&inicio, a, 8);
+            std::memcpy(&fim, a + n - 4, 8);
+            x = (x ^ inicio) * 0x9E3779B97F4A7C15ull;
+            x = (x ^ fim) * 0xC2B2AE3D27D4EB4Full;
+        } else {
+            for (qsizetype i = 0; i < n; ++i) x = (x ^ a[i]) * 0x9E3779B97F4A7C15ull;
+        }
+        return static_cast<std::uint32_t>(x >> 32) | 1u;  // never 0, the empty slot's mark
     }
 
     QString entreAspas() {
@@ -328,6 +347,7 @@ private:
     const char16_t* fim_;
     struct Vaga {
         std::uint32_t hash = 0;
+        std::uint32_t candidato = 0;
         int credito = 0;
         QString texto;
     };
