@@ -338,8 +338,11 @@ void TstDiscovery::candidatasDoRegistroDeVerdade() {
                                    [] { return QStringList{}; },
                                    [](const QStringList&) { return std::vector<RaizAchada>{}; }};
     const SteamInstall s = detail::discoverSteam(std::nullopt, lugares);
+    // The public entry point takes the same road with the process's own environment.
+    const SteamInstall doSistema = discoverSteam();
     qunsetenv("LUMORA_REGISTRO");
     QCOMPARE(s.roots, QStringList{r});
+    QCOMPARE(doSistema.roots, QStringList{r});
 }
 
 QTEST_GUILESS_MAIN(TstDiscovery)
