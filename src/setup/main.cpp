@@ -2,11 +2,20 @@
 #include <QApplication>
 #include <QWidget>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 #include "core/base/trabalho.h"
 #include "setup/app/app.h"
 #include "setup/fluxo/pacote.h"
 
 int main(int argc, char** argv) {
+#ifdef Q_OS_WIN
+    // A setup program runs from Downloads: load DLLs from the system folder only, never
+    // from beside the executable, where anyone may have dropped one.
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+#endif
     QApplication app(argc, argv);
     lumora::configurarAplicacao(app);
     const lumora::SetupApp setup(lumora::pacoteDosArgumentos(app.arguments().mid(1)));

@@ -1,1 +1,0 @@
-// Keeps the library non-empty before any shared stand-in code exists.
