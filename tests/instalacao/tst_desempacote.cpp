@@ -43,6 +43,18 @@ void montarFonte(const QString& fonte) {
 }
 
 QString empacotar(const QString& fonte, const QString& pacote, const QString& formato) {
+    if (formato == QLatin1String("python")) {
+        // Python's tarfile writes its own PAX headers (non-ASCII and long names, float times).
+        rodar(QStringLiteral("python3"),
+              {QStringLiteral("-c"),
+               QStringLiteral(
+                   "import sys, tarfile\n"
+                   "with tarfile.open(sys.argv[1], 'w:gz', format=tarfile.PAX_FORMAT) as t:\n"
+                   "    t.add('.')\n"),
+               pacote},
+              fonte);
+        return pacote;
+    }
     rodar(QStringLiteral("tar"),
           {QStringLiteral("--format=") + formato, QStringLiteral("-czf"), pacote,
            QStringLiteral(".")},
@@ -109,6 +121,7 @@ void TesteDesempacote::igualAoTar_data() {
     QTest::addColumn<QString>("formato");
     QTest::newRow("pax") << "pax";
     QTest::newRow("gnu") << "gnu";
+    QTest::newRow("python tarfile") << "python";
 }
 
 void TesteDesempacote::igualAoTar() {
