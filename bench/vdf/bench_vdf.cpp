@@ -116,8 +116,8 @@ int gerar(const QString& arquivoVdf, const QString& arquivoJson) {
     if (!a.open(QIODevice::WriteOnly) || !b.open(QIODevice::WriteOnly)) return 1;
     a.write(s.vdf);
     b.write('{' + s.json + '}');
-    std::printf("gerado: %.2f MB de texto, %.2f MB de JSON\n", s.vdf.size() / 1e6,
-                (s.json.size() + 2) / 1e6);
+    std::printf("gerado: %.2f MB de texto, %.2f MB de JSON\n", static_cast<double>(s.vdf.size()) / 1e6,
+                static_cast<double>(s.json.size() + 2) / 1e6);
     return 0;
 }
 
@@ -181,7 +181,7 @@ int medirBusca(const QString& base) {
     t.start();
     const auto achadas = lumora::detail::procurarSteamApps({base}, o);
     std::printf("busca: %.3f s, %lld pastas visitadas, %zu achadas (orcamento 1,2 s)\n",
-                t.nsecsElapsed() / 1e9, static_cast<long long>(visitadas), achadas.size());
+                static_cast<double>(t.nsecsElapsed()) / 1e9, static_cast<long long>(visitadas), achadas.size());
     return 0;
 }
 

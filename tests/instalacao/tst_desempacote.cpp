@@ -32,6 +32,9 @@ void montarFonte(const QString& fonte) {
         binario.append(static_cast<char>((x >> 16) & (i % 7 == 0 ? 0xff : 0x0f)));
     }
     gravar(fonte + QStringLiteral("/lumora_app.exe"), binario);
+    QFile::setPermissions(fonte + QStringLiteral("/lumora_app.exe"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                              QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     gravar(fonte + QStringLiteral("/data/flutter_assets/AssetManifest.json"),
            QByteArray("{\"a\": [1, 2, 3]}\n").repeated(3000));
     gravar(fonte + QStringLiteral("/data/") + QString(150, u'x') + QStringLiteral("/") +
@@ -139,6 +142,11 @@ void TesteDesempacote::igualAoTar() {
     QVERIFY(r.terminou);
     const QString instalado = d.path() + QStringLiteral("/instalado/lumora");
     QCOMPARE(arvore(instalado), arvore(ref));
+#ifndef Q_OS_WIN
+    // The archive's execute bit survives where the system has one: the client must start.
+    QVERIFY(QFileInfo(instalado + QStringLiteral("/lumora_app.exe")).permission(QFile::ExeOwner));
+    QVERIFY(!QFileInfo(instalado + QStringLiteral("/vazio.dll")).permission(QFile::ExeOwner));
+#endif
 
     // Progress: read counts grow, the last event is the end with everything counted.
     QVERIFY(r.eventos.size() >= 2);

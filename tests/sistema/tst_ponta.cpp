@@ -116,9 +116,7 @@ private slots:
         QCOMPARE(valores.at(4), (teste::ValorLido{"InstallLocation", "REG_SZ", pasta}));
         QCOMPARE(valores.at(8).dado, QString::number(bytes / 1024));
 
-        // The unpack keeps no file modes (Windows has none); make the stand-in client runnable.
-        QFile(nativa + "/lumora_app.exe")
-            .setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        // The unpack kept the archive's execute bit, so the stand-in client starts as it is.
         fluxo.abrirClient();
         QTRY_VERIFY_WITH_TIMEOUT(encerrou_, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(fonte_.filePath("cwd.txt")), 10000);

@@ -80,7 +80,7 @@ Saida::~Saida() {
 bool Saida::aberta() const {
     return h_ != nullptr;
 }
-bool Saida::abrir(const QString& caminho, std::error_code& ec) {
+bool Saida::abrir(const QString& caminho, std::error_code& ec, bool) {
     HANDLE h = CreateFileW(longo(caminho).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
@@ -209,9 +209,9 @@ Saida::~Saida() {
 bool Saida::aberta() const {
     return fd_ >= 0;
 }
-bool Saida::abrir(const QString& caminho, std::error_code& ec) {
+bool Saida::abrir(const QString& caminho, std::error_code& ec, bool executavel) {
     const int fd = ::open(QFile::encodeName(caminho).constData(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, executavel ? 0777 : 0666);
     if (fd < 0) {
         ec = ultimoErro();
         return false;

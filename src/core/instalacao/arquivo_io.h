@@ -34,7 +34,8 @@ public:
     Saida(const Saida&) = delete;
     Saida& operator=(const Saida&) = delete;
 
-    bool abrir(const QString& caminho, std::error_code& ec);
+    // `executavel`: keep the archive's execute bit where the system has one (not Windows).
+    bool abrir(const QString& caminho, std::error_code& ec, bool executavel = false);
     bool gravar(const void* dados, std::size_t n, std::error_code& ec);
     bool fechar(std::error_code& ec);
     bool aberta() const;

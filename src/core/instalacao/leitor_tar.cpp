@@ -122,6 +122,21 @@ QString LeitorTar::nomeDoCabecalho() const {
     return prefixo.isEmpty() ? nome : prefixo + u'/' + nome;
 }
 
+// The owner's execute bit of the entry's octal mode; an unreadable mode counts as not set.
+bool LeitorTar::modoExecutavel() const {
+    unsigned modo = 0;
+    for (int i = 100; i < 108; ++i) {
+        const unsigned char c = cabecalho_[static_cast<std::size_t>(i)];
+        if (c == 0 || c == ' ') {
+            if (modo != 0) break;
+            continue;
+        }
+        if (c < '0' || c > '7') return false;
+        modo = (modo << 3) | (c - '0');
+    }
+    return (modo & 0100) != 0;
+}
+
 void LeitorTar::abrirEntrada() {
     if (std::all_of(cabecalho_.begin(), cabecalho_.end(), [](unsigned char c) { return c == 0; })) {
         fim_ = true;
@@ -144,7 +159,7 @@ void LeitorTar::abrirEntrada() {
         const QString caminho = caminhoSeguro(nome);
         criarPastaDe(caminho);
         std::error_code ec;
-        if (!arquivoAberto_.abrir(caminho, ec)) throw ErroDeArquivo(caminho, ec);
+        if (!arquivoAberto_.abrir(caminho, ec, modoExecutavel())) throw ErroDeArquivo(caminho, ec);
         caminhoAberto_ = caminho;
         atual_ = nome.startsWith(QLatin1String("./")) ? nome.mid(2) : nome;
     } else if (tipo == '5') {

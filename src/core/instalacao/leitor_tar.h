@@ -79,6 +79,7 @@ public:
 
 private:
     void abrirEntrada();
+    bool modoExecutavel() const;
     void fecharEntrada();
     void conferirSoma() const;
     QString nomeDoCabecalho() const;
