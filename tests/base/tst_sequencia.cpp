@@ -1,5 +1,6 @@
 // The contract every progress sequence relies on: lazy start, queued delivery on the
 // listener's thread, at most one failure, nothing after a cancel, workers that stop.
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -22,6 +23,7 @@ private Q_SLOTS:
     void entregaNaThreadDoOuvinte();
     void cancelarAntesDoTrabalhadorComecar();
     void cancelarParaOTrabalhadorEntrePedacos();
+    void sairComEntregasPendentes();
 };
 
 // Producer script: "eN" event N, "f" failure, "x" end. The listener cancels after it has
@@ -185,5 +187,33 @@ void TstSequencia::cancelarParaOTrabalhadorEntrePedacos() {
     QCOMPARE(recebidos, 3);
 }
 
-QTEST_GUILESS_MAIN(TstSequencia)
+// The program ends while deliveries are still queued (the setup ends right after launching
+// the client): tearing down the application must not hang on them.
+void TstSequencia::sairComEntregasPendentes() {
+    QProcess filho;
+    filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--sair-com-pendentes")});
+    QVERIFY(filho.waitForFinished(20000));
+    QCOMPARE(filho.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(filho.exitCode(), 0);
+}
+
+int main(int argc, char** argv) {
+    if (argc == 2 && qstrcmp(argv[1], "--sair-com-pendentes") == 0) {
+        QCoreApplication app(argc, argv);
+        std::vector<Assinatura> assinaturas;
+        for (int i = 0; i < 3; ++i) {
+            Sequencia<int> s([](Emissor<int> e) {
+                e.evento(1);
+                e.fim();
+            });
+            assinaturas.push_back(s.ouvir([](const int&) {}, {}, [] {}));
+        }
+        assinaturas.clear();  // the queued calls now hold the last references
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    TstSequencia t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_sequencia.moc"

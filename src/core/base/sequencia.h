@@ -39,13 +39,18 @@ struct Falha {
 
 namespace detail {
 
+// The object through which calls are queued to a listener's thread: one per thread, never
+// deleted. A per-sequence object would have to be deleted through the event queue, and at
+// exit Qt destroys still-pending calls while it holds that queue's lock.
+inline QObject* contextoDaThread() {
+    thread_local QObject* contexto = new QObject();
+    return contexto;
+}
+
 // Shared between the listener side and whatever emits; emitters may live on any thread.
 class Canal {
 public:
-    explicit Canal(QObject* contexto) : contexto_(contexto) {}
-    ~Canal() {
-        if (contexto_) contexto_->deleteLater();
-    }
+    Canal() : contexto_(contextoDaThread()) {}
     Canal(const Canal&) = delete;
     Canal& operator=(const Canal&) = delete;
 
@@ -53,7 +58,7 @@ public:
     template <class F>
     void postar(std::shared_ptr<Canal> self, F&& f) {
         std::lock_guard trava(mutex_);
-        if (terminado_ || !contexto_) return;
+        if (terminado_) return;
         QMetaObject::invokeMethod(
             contexto_,
             [self = std::move(self), f = std::forward<F>(f)]() mutable {
@@ -185,7 +190,7 @@ public:
     Assinatura ouvir(std::function<void(const T&)> aoEvento,
                      std::function<void(const Falha&)> aoFalhar = {},
                      std::function<void()> aoFim = {}) {
-        auto canal = std::make_shared<detail::Canal>(new QObject());
+        auto canal = std::make_shared<detail::Canal>();
         Emissor<T> emissor(canal,
                            std::make_shared<std::function<void(const T&)>>(std::move(aoEvento)),
                            std::make_shared<std::function<void(const Falha&)>>(std::move(aoFalhar)),
