@@ -16,17 +16,6 @@
 
 namespace lumora::gravacao {
 
-QString caminhoNativo(const QString& caminhoWindows) {
-#ifdef Q_OS_WIN
-    return caminhoWindows;
-#else
-    // A backslash cannot be part of a Windows file name, so every one is a separator.
-    QString s = caminhoWindows;
-    s.replace(u'\\', u'/');
-    return s;
-#endif
-}
-
 #ifdef Q_OS_WIN
 
 namespace {

@@ -4,14 +4,14 @@
 #include <QByteArray>
 #include <QString>
 
+#include "core/base/caminhos.h"
+
 #include <optional>
 #include <system_error>
 
 namespace lumora::gravacao {
 
-// A Windows-rule path (backslashes) in the form this system's file calls take. On Windows the
-// text is already native; elsewhere the backslashes become slashes.
-QString caminhoNativo(const QString& caminhoWindows);
+using ::lumora::caminhoNativo;
 
 // Creates `pasta` (native) with any missing parents.
 std::error_code criarPastas(const QString& pasta);

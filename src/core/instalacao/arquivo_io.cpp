@@ -14,16 +14,6 @@
 
 namespace lumora::arquivo {
 
-QString nativo(const QString& caminho) {
-#ifdef Q_OS_WIN
-    return caminho;
-#else
-    QString c = caminho;
-    c.replace(u'\\', u'/');
-    return c;
-#endif
-}
-
 #ifdef Q_OS_WIN
 
 namespace {

@@ -3,6 +3,8 @@
 // install messages are worded from it).
 #include <QString>
 
+#include "core/base/caminhos.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <system_error>
@@ -15,9 +17,6 @@ inline constexpr char16_t separador = u'\\';
 #else
 inline constexpr char16_t separador = u'/';
 #endif
-
-// A Windows-form path in the form this system opens: backslashes become slashes elsewhere.
-QString nativo(const QString& caminho);
 
 // The operating system's code in Windows' numbering for the codes the messages tell apart
 // (5 access denied, 32 file in use, 112 disk full); 0 for any other error.

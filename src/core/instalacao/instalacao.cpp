@@ -8,7 +8,7 @@
 namespace lumora::detail {
 
 QString pastaAbsoluta(const QString& pasta) {
-    return QDir::toNativeSeparators(QFileInfo(arquivo::nativo(pasta)).absoluteFilePath());
+    return QDir::toNativeSeparators(QFileInfo(caminhoNativo(pasta)).absoluteFilePath());
 }
 
 QString descrever(const FalhaDoDesempacote& falha, const QString& pasta) {

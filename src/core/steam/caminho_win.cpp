@@ -60,14 +60,4 @@ QString juntar(const QString& pasta, const QString& nome) {
     return normalizar(pasta + u'\\' + nome);
 }
 
-QString paraNativo(const QString& caminho) {
-#ifdef Q_OS_WIN
-    return caminho;
-#else
-    QString r = caminho;
-    r.replace(u'\\', u'/');
-    return r;
-#endif
-}
-
 }  // namespace lumora::win

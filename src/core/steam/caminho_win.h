@@ -12,8 +12,4 @@ QString normalizar(const QString& caminho);
 // `pasta` joined with `nome` by a backslash, normalised.
 QString juntar(const QString& pasta, const QString& nome);
 
-// A Windows-rule path in the form this system's file functions take: unchanged on Windows,
-// backslashes turned into slashes elsewhere.
-QString paraNativo(const QString& caminho);
-
 }  // namespace lumora::win

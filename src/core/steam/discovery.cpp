@@ -1,5 +1,7 @@
 #include "core/steam/discovery.h"
 
+#include "core/base/caminhos.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcessEnvironment>
@@ -68,7 +70,7 @@ QStringList librariesOf(const QString& raiz, QStringList& notes) {
                 if (!numeroInteiro(e.key)) continue;
                 caminho = e.node.asLeaf()->value;
             }
-            const QString nativo = win::paraNativo(caminho);
+            const QString nativo = caminhoNativo(caminho);
             if (!steamfs::eDiretorio(nativo)) {
                 notes.append(QStringLiteral("biblioteca ausente: ") + caminho);
                 continue;
@@ -142,7 +144,7 @@ SteamInstall discoverSteam(const std::optional<QString>& root, const LugaresDaSt
 
     if (!root) {
         for (const QString& candidata : lugares.candidatas()) {
-            const QString pasta = win::paraNativo(candidata);
+            const QString pasta = caminhoNativo(candidata);
             if (steamfs::eDiretorio(steamfs::juntar(pasta, steamapps))) tomar(pasta);
         }
         if (raizes.isEmpty()) {
