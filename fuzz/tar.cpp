@@ -1,3 +1,4 @@
+// lumora_fuzz: lumora_instalacao
 // Arbitrary bytes through the tar reader into a scratch folder: the reader may refuse them,
 // but must never write outside the destination.
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// lumora_fuzz: lumora_steam
 // libFuzzer target for the text KeyValues parser and the strict UTF-8 check in front of it.
 #include <QByteArrayView>
 #include <QString>

@@ -15,7 +15,7 @@ bool tratarEspacoLivre(const QString& comando, int& codigo) {
     if (!m.hasMatch()) return false;
     const QString letra = m.captured(1).toUpper();
     const QString pasta =
-        qEnvironmentVariable(("LUMORA_DISCO_" + letra).toLatin1().constData(), QStringLiteral("/"));
+        qEnvironmentVariable((QStringLiteral("LUMORA_DISCO_") + letra).toLatin1().constData(), QStringLiteral("/"));
     const bool falhar =
         qEnvironmentVariable("LUMORA_FALHA_ESPACO").contains(QLatin1String("powershell"));
     if (falhar || !QDir(pasta).exists()) {

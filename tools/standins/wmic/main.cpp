@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     }
     const QString letra = m.captured(1).toUpper();
     const QString pasta =
-        qEnvironmentVariable(("LUMORA_DISCO_" + letra).toLatin1().constData(), QStringLiteral("/"));
+        qEnvironmentVariable((QStringLiteral("LUMORA_DISCO_") + letra).toLatin1().constData(), QStringLiteral("/"));
     if (qEnvironmentVariable("LUMORA_FALHA_ESPACO").contains(QLatin1String("wmic")) ||
         !QDir(pasta).exists()) {
         std::fputs("No Instance(s) Available.\r\n", stderr);
