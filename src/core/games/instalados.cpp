@@ -1,0 +1,107 @@
+#include "core/games/instalados.h"
+
+#include <QProcessEnvironment>
+
+#include <filesystem>
+#include <new>
+#include <system_error>
+
+#include "core/base/arquivo.h"
+#include "core/games/adicionados.h"
+#include "core/steam/vdf.h"
+#include "core/steam/windows_roots.h"
+#include "core/stores/epic.h"
+#include "core/stores/gog.h"
+#include "core/stores/steam.h"
+#include "core/stores/xbox.h"
+
+namespace lumora {
+
+QString textoDoErro(std::exception_ptr erro) {
+    try {
+        std::rethrow_exception(erro);
+    } catch (const VdfException& e) {
+        return e.text();
+    } catch (const std::filesystem::filesystem_error& e) {
+        const QString caminho = QString::fromStdU16String(e.path1().u16string());
+        const QString causa = erroDoSistema(e.code()).descricao();
+        return caminho.isEmpty() ? causa : caminho + QStringLiteral(": ") + causa;
+    } catch (const std::system_error& e) {
+        return erroDoSistema(e.code()).descricao();
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("faltou memória");
+    } catch (const std::exception& e) {
+        // The program's own exceptions carry UTF-8 text.
+        const QString t = QString::fromUtf8(e.what()).trimmed();
+        return t.isEmpty() ? QStringLiteral("erro sem descrição") : t;
+    } catch (...) {
+    }
+    return QStringLiteral("erro sem descrição");
+}
+
+namespace detail {
+
+namespace {
+
+// One store read as one guarded step: its games, or one line naming it and the failure.
+template <class F>
+void loja(const QString& nome, QList<JogoInstalado>& jogos, QStringList& erros, F&& leitor) {
+    try {
+        jogos += leitor();
+    } catch (...) {
+        erros.append(nome + QStringLiteral(": ") + textoDoErro(std::current_exception()));
+    }
+}
+
+}  // namespace
+
+LeitoresDasLojas leitoresDoSistema() {
+    LeitoresDasLojas l;
+    l.steam = [](const SteamInstall& install, QStringList& erros) {
+        return jogosDaSteam(install, erros);
+    };
+    l.epic = [](QStringList& erros) {
+        return jogosDaEpic(QProcessEnvironment::systemEnvironment(), erros);
+    };
+    l.gog = [] { return jogosDoGog(); };
+    l.xbox = [](QStringList& erros) { return jogosDoXbox(listarDiscos(), erros); };
+    l.arquivoDeAdicionados = [] { return arquivoDeAdicionados(); };
+    return l;
+}
+
+VarreduraDeJogos varrerJogosInstalados(const SteamInstall& install, const LeitoresDasLojas& l) {
+    VarreduraDeJogos v;
+    QList<JogoInstalado> jogos;
+    loja(QStringLiteral("Steam"), jogos, v.erros, [&] {
+        if (!install.found()) return QList<JogoInstalado>();
+        v.erros += install.notes;
+        return l.steam(install, v.erros);
+    });
+    loja(QStringLiteral("Epic"), jogos, v.erros, [&] { return l.epic(v.erros); });
+    loja(QStringLiteral("GOG"), jogos, v.erros, [&] { return l.gog(); });
+    loja(QStringLiteral("Xbox"), jogos, v.erros, [&] { return l.xbox(v.erros); });
+
+    if (const std::optional<QString> lista = l.arquivoDeAdicionados()) {
+        loja(QStringLiteral("Adicionados por você"), jogos, v.erros, [&] {
+            v.apontados = lerAdicionados(*lista);
+            const QList<JogoInstalado> dasLojas = jogos;
+            QList<JogoInstalado> mantidos;
+            for (const QString& caminho : std::as_const(v.apontados)) {
+                std::optional<JogoInstalado> jogo = jogoDoCaminho(caminho);
+                if (!jogo || lojaQueJaConhece(*jogo, dasLojas)) continue;
+                mantidos.append(std::move(*jogo));
+            }
+            return mantidos;
+        });
+    }
+    v.jogos = ordenarSemRepetir(jogos);
+    return v;
+}
+
+}  // namespace detail
+
+VarreduraDeJogos varrerJogosInstalados(const SteamInstall& install) {
+    return detail::varrerJogosInstalados(install, detail::leitoresDoSistema());
+}
+
+}  // namespace lumora
