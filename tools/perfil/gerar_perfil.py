@@ -1,0 +1,238 @@
+#!/usr/bin/env python3
+"""Builds a Windows-like demo profile in a folder: a Steam root with two libraries, two
+accounts, manifests, playtimes, an appinfo cache and achievement files; Epic manifests; a GOG
+key in the stand-in registry; an Xbox drive; a game added by hand and its save folder.
+
+    gerar_perfil.py PASTA
+
+Writes PASTA/ambiente: one NAME=VALUE line per environment variable that points the program
+at the profile and away from the rest of the machine (pass them with `env`).
+"""
+import json
+import os
+import struct
+import sys
+import time
+
+DIA = 86400
+AGORA = int(time.time())
+
+
+def escrever(caminho, dados, modo="wb"):
+    os.makedirs(os.path.dirname(caminho), exist_ok=True)
+    with open(caminho, modo) as f:
+        f.write(dados)
+
+
+def exe(caminho, tamanho=64 * 1024):
+    """A minimal x64 PE image: enough for the word-size probe and the executable ranking."""
+    cabeca = bytearray(tamanho)
+    cabeca[0:2] = b"MZ"
+    struct.pack_into("<I", cabeca, 0x3C, 0x80)
+    cabeca[0x80:0x84] = b"PE\0\0"
+    struct.pack_into("<H", cabeca, 0x84, 0x8664)
+    escrever(caminho, bytes(cabeca))
+
+
+def vdf(valor, nivel=0):
+    """Text KeyValues as Steam writes them: tabs, quoted keys and values."""
+    linhas = []
+    recuo = "\t" * nivel
+    for chave, v in valor.items():
+        if isinstance(v, dict):
+            linhas.append(f'{recuo}"{chave}"\n{recuo}{{\n{vdf(v, nivel + 1)}{recuo}}}\n')
+        else:
+            texto = str(v).replace("\\", "\\\\")
+            linhas.append(f'{recuo}"{chave}"\t\t"{texto}"\n')
+    return "".join(linhas)
+
+
+# --- binary KeyValues (achievement files) --------------------------------------------------
+
+def binkv(bloco):
+    saida = bytearray()
+    for chave, v in bloco.items():
+        k = chave.encode() + b"\0"
+        if isinstance(v, dict):
+            saida += b"\x00" + k + binkv(v) + b"\x08"
+        elif isinstance(v, str):
+            saida += b"\x01" + k + v.encode() + b"\0"
+        else:
+            saida += b"\x02" + k + struct.pack("<i", v)
+    return bytes(saida)
+
+
+# --- appinfo.vdf, version 0x07564429 (key names through a string table) -------------------
+
+def appinfo(apps):
+    tabela, indice = [], {}
+
+    def nome(k):
+        if k not in indice:
+            indice[k] = len(tabela)
+            tabela.append(k)
+        return struct.pack("<I", indice[k])
+
+    def kv(bloco):
+        saida = bytearray()
+        for chave, v in bloco.items():
+            if isinstance(v, dict):
+                saida += b"\x00" + nome(chave) + kv(v) + b"\x08"
+            elif isinstance(v, str):
+                saida += b"\x01" + nome(chave) + v.encode() + b"\0"
+            else:
+                saida += b"\x02" + nome(chave) + struct.pack("<i", v)
+        return bytes(saida)
+
+    entradas = bytearray()
+    for appid, nome_do_app in apps:
+        corpo = kv({"appinfo": {"appid": appid, "common": {"name": nome_do_app, "type": "Game"}}}) + b"\x08"
+        # info state, last change, access token, digest, change number, binary digest
+        cabeca = struct.pack("<IIQ20sI20s", 2, AGORA - 30 * DIA, 0, b"\0" * 20, 1000 + appid % 997, b"\0" * 20)
+        entradas += struct.pack("<II", appid, len(cabeca) + len(corpo)) + cabeca + corpo
+    entradas += struct.pack("<I", 0)
+    deslocamento = 16 + len(entradas)
+    tabela_bytes = struct.pack("<I", len(tabela)) + b"".join(t.encode() + b"\0" for t in tabela)
+    return struct.pack("<IIq", 0x07564429, 1, deslocamento) + bytes(entradas) + tabela_bytes
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    raiz = os.path.abspath(sys.argv[1])
+    os.makedirs(raiz, exist_ok=True)
+
+    perfil = os.path.join(raiz, "Users", "jogador")
+    local = os.path.join(perfil, "AppData", "Local")
+    disco_d = os.path.join(raiz, "D")
+    steam = os.path.join(raiz, "Program Files (x86)", "Steam")
+    biblioteca2 = os.path.join(disco_d, "SteamLibrary")
+    for pasta in (local, os.path.join(raiz, "Temp"), os.path.join(raiz, "Program Files")):
+        os.makedirs(pasta, exist_ok=True)
+
+    # Steam: app id, name, install folder, library (None: not installed), minutes per account,
+    # days since last played.
+    apps = [
+        (1145360, "Hades", "Hades", steam, {"111111111": 2950}, 2),
+        (620, "Portal 2", "Portal 2", biblioteca2, {"111111111": 1340, "222222222": 95}, 40),
+        (367520, "Hollow Knight", "Hollow Knight", biblioteca2, {"111111111": 610}, 9),
+        (1245620, None, None, None, {"111111111": 4100}, 120),  # played, uninstalled, name only in the cache
+        (413150, "Stardew Valley", "Stardew Valley", steam, {}, None),
+        (504230, "Celeste", "Celeste", biblioteca2, {}, None),
+        (228980, "Steamworks Common Redistributables", "Steamworks Shared", steam, {}, None),
+    ]
+    escrever(os.path.join(steam, "steamapps", "libraryfolders.vdf"),
+             vdf({"libraryfolders": {"0": {"path": steam, "label": ""},
+                                     "1": {"path": biblioteca2, "label": ""}}}), "w")
+    os.makedirs(os.path.join(biblioteca2, "steamapps"), exist_ok=True)
+    for appid, nome, pasta, biblioteca, minutos, dias in apps:
+        if biblioteca is None:
+            continue
+        jogo = os.path.join(biblioteca, "steamapps", "common", pasta)
+        exe(os.path.join(jogo, pasta.replace(" ", "") + ".exe"))
+        escrever(os.path.join(biblioteca, "steamapps", f"appmanifest_{appid}.acf"),
+                 vdf({"AppState": {"appid": appid, "Universe": 1, "name": nome, "StateFlags": 4,
+                                   "installdir": pasta,
+                                   "LastUpdated": AGORA - 60 * DIA,
+                                   "LastPlayed": (AGORA - dias * DIA) if dias else 0}}), "w")
+
+    contas = {"111111111": AGORA - 3600, "222222222": AGORA - 90 * DIA}
+    for conta, mudou in contas.items():
+        jogados = {}
+        for appid, _, _, _, minutos, dias in apps:
+            if conta in minutos:
+                jogados[str(appid)] = {"LastPlayed": AGORA - (dias or 1) * DIA, "Playtime": minutos[conta]}
+        arquivo = os.path.join(steam, "userdata", conta, "config", "localconfig.vdf")
+        escrever(arquivo, vdf({"UserLocalConfigStore": {"Software": {"Valve": {"Steam": {"apps": jogados}}}}}), "w")
+        os.utime(arquivo, (mudou, mudou))
+
+    escrever(os.path.join(steam, "appcache", "appinfo.vdf"),
+             appinfo([(1145360, "Hades"), (620, "Portal 2"), (1245620, "ELDEN RING"), (367520, "Hollow Knight")]))
+
+    # Achievements: schemas, and the statistics of the PC's account.
+    stats = os.path.join(steam, "appcache", "stats")
+    esquemas = {1145360: ("Hades", 10), 367520: ("Hollow Knight", 5), 620: ("Portal 2", 8)}
+    for appid, (nome, n) in esquemas.items():
+        bits = {str(b): {"name": f"ACH_{b}", "display": {"name": {"english": f"Conquista {b}"}}} for b in range(n)}
+        escrever(os.path.join(stats, f"UserGameStatsSchema_{appid}.bin"),
+                 binkv({str(appid): {"gamename": nome, "version": 3,
+                                     "stats": {"1": {"type": "ACHIEVEMENTS", "id": 1, "bits": bits}}}}) + b"\x08")
+    dia_bom = (AGORA // DIA - 10) * DIA + 12 * 3600  # noon UTC: the three stay on one day
+    desbloqueios = {
+        1145360: [dia_bom, dia_bom + 600, dia_bom + 1800, AGORA - 200 * DIA, AGORA - 3 * DIA, AGORA - 2 * DIA],
+        367520: [AGORA - 9 * DIA],
+    }
+    for appid, tempos in desbloqueios.items():
+        vezes = {str(b): t for b, t in enumerate(tempos)}
+        escrever(os.path.join(stats, f"UserGameStats_111111111_{appid}.bin"),
+                 binkv({"cache": {"crc": 1, "1": {"data": (1 << len(tempos)) - 1, "AchievementTimes": vezes}}}) + b"\x08")
+
+    # Epic Games: two manifests, one of them an add-on that is left out.
+    programdata = os.path.join(raiz, "ProgramData")
+    manifestos = os.path.join(programdata, "Epic", "EpicGamesLauncher", "Data", "Manifests")
+    hades2 = os.path.join(raiz, "Epic Games", "Hades II")
+    exe(os.path.join(hades2, "Hades2.exe"))
+    itens = [
+        {"AppName": "Hades2", "MainGameAppName": "Hades2", "DisplayName": "Hades II",
+         "InstallLocation": hades2, "LaunchExecutable": "Hades2.exe"},
+        {"AppName": "Hades2Soundtrack", "MainGameAppName": "Hades2", "DisplayName": "Hades II Soundtrack",
+         "InstallLocation": hades2, "LaunchExecutable": ""},
+    ]
+    for i, item in enumerate(itens):
+        item.update({"FormatVersion": 0, "bIsApplication": True, "bIsIncompleteInstall": False})
+        escrever(os.path.join(manifestos, f"{i:032X}.item"), json.dumps(item, indent="\t"), "w")
+
+    # GOG: its key in the stand-in registry.
+    witcher = os.path.join(raiz, "GOG Games", "The Witcher 3 Wild Hunt")
+    exe(os.path.join(witcher, "bin", "x64", "witcher3.exe"))
+    gog = "HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\GOG.com\\Games\\1207664643"
+    registro = [
+        "HKEY_CURRENT_USER\\Software\\Valve\\Steam\tSteamPath\tREG_SZ\t" + steam,
+        gog + "\tgamename\tREG_SZ\tThe Witcher 3: Wild Hunt",
+        gog + "\tpath\tREG_SZ\t" + witcher,
+        gog + "\texe\tREG_SZ\t" + os.path.join(witcher, "bin", "x64", "witcher3.exe"),
+        gog + "\tgameID\tREG_SZ\t1207664643",
+    ]
+    escrever(os.path.join(raiz, "registro.txt"), "\n".join(registro) + "\n", "w")
+
+    # Xbox: a drive whose .GamingRoot names one folder of games.
+    nome = "XboxGames".encode("utf-16-le") + b"\0\0"
+    escrever(os.path.join(disco_d, ".GamingRoot"), b"RGBX" + struct.pack("<I", 1) + nome)
+    forza = os.path.join(disco_d, "XboxGames", "Forza Horizon 5", "Content")
+    exe(os.path.join(forza, "ForzaHorizon5.exe"))
+    escrever(os.path.join(forza, "MicrosoftGame.config"),
+             '<?xml version="1.0" encoding="utf-8"?>\n<Game configVersion="1">\n'
+             '  <Identity Name="Microsoft.624F8B84B80" Publisher="CN=Xbox" Version="3.0.0.0"/>\n'
+             '  <ExecutableList>\n    <Executable Name="ForzaHorizon5.exe" Id="Game"/>\n  </ExecutableList>\n'
+             '  <ShellVisuals DefaultDisplayName="Forza Horizon 5" PublisherDisplayName="Xbox Game Studios"/>\n'
+             '</Game>\n', "w")
+
+    # A game added by hand, with a save folder that tells when it was last played.
+    moonlighter = os.path.join(raiz, "Jogos", "Moonlighter 2")
+    exe(os.path.join(moonlighter, "Moonlighter2.exe"))
+    exe(os.path.join(moonlighter, "UnityCrashHandler64.exe"), 4096)
+    escrever(os.path.join(local, "lumora", "jogos-adicionados.txt"), moonlighter + "\n", "w")
+    save = os.path.join(perfil, "AppData", "LocalLow", "11BitStudios", "Moonlighter 2 The Endless Vault", "slot1.sav")
+    escrever(save, b"save")
+    os.utime(save, (AGORA - 4 * DIA, AGORA - 4 * DIA))
+
+    ambiente = {
+        "LUMORA_REGISTRO": os.path.join(raiz, "registro.txt"),
+        "LUMORA_DISCOS": disco_d,
+        "USERPROFILE": perfil,
+        "HOME": perfil,
+        "LOCALAPPDATA": local,
+        "ProgramData": programdata,
+        "ProgramFiles": os.path.join(raiz, "Program Files"),
+        "ProgramFiles(x86)": os.path.join(raiz, "Program Files (x86)"),
+        "TEMP": os.path.join(raiz, "Temp"),
+        "TMP": os.path.join(raiz, "Temp"),
+        "TMPDIR": os.path.join(raiz, "Temp"),
+    }
+    texto = "".join(f"{k}={v}\n" for k, v in ambiente.items())
+    escrever(os.path.join(raiz, "ambiente"), texto, "w")
+    sys.stdout.write(texto)
+
+
+if __name__ == "__main__":
+    main()
