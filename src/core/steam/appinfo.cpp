@@ -6,11 +6,16 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "core/steam/arquivos.h"
+
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
 
 namespace lumora {
 
@@ -94,7 +99,10 @@ public:
                     else if ((papel == Papel::Topo || papel == Papel::Appinfo) &&
                              chave == Chave::Common)
                         filho = Papel::Common;
-                    valor = bloco(profundidade + 1, filho);
+                    if (filho == Papel::Outro)
+                        pos_ = pularBloco(pos_, profundidade + 1);
+                    else
+                        valor = bloco(profundidade + 1, filho);
                     break;
                 }
                 case 1:
@@ -137,8 +145,66 @@ public:
     }
 
 private:
-    [[noreturn]] void falhar(QString mensagem) const {
-        throw FalhaDeFormato{std::move(mensagem), pos_};
+    [[noreturn]] void falhar(QString mensagem) const { falharEm(std::move(mensagem), pos_); }
+    [[noreturn]] static void falharEm(QString mensagem, qsizetype pos) {
+        throw FalhaDeFormato{std::move(mensagem), pos};
+    }
+    [[noreturn]] static void faltam(qsizetype pos) {
+        falharEm(QStringLiteral("leitura além do fim do arquivo"), pos);
+    }
+
+    // Past the zero byte that ends a string at `p`, or the end of the file.
+    qsizetype fimDaString(qsizetype p) const {
+        const qsizetype curto = std::min<qsizetype>(n_, p + 16);
+        for (qsizetype i = p; i < curto; ++i)
+            if (d_[i] == 0) return i + 1;
+        const auto* zero = static_cast<const char*>(
+            std::memchr(d_ + curto, 0, static_cast<std::size_t>(n_ - curto)));
+        return zero ? zero - d_ + 1 : n_;
+    }
+
+    // A block that holds nothing the lookup wants (most of an entry's bytes): checked as
+    // strictly as the rest, with the position kept in a register.
+    qsizetype pularBloco(qsizetype p, int profundidade) const {
+        if (profundidade > maxProfundidade)
+            falharEm(QStringLiteral("aninhamento profundo demais"), p);
+        const char* d = d_;
+        const qsizetype n = n_;
+        while (p < n) {
+            const auto tipo = static_cast<unsigned char>(d[p++]);
+            if (tipo == 8) break;
+            if (tabela_) {
+                if (n - p < 4) faltam(p);
+                if (u32(d + p) >= tabela_->size())
+                    falharEm(QStringLiteral("índice fora da tabela"), p);
+                p += 4;
+            } else {
+                p = fimDaString(p);
+            }
+            switch (tipo) {
+                case 0:
+                    p = pularBloco(p, profundidade + 1);
+                    break;
+                case 1:
+                    p = fimDaString(p);
+                    break;
+                case 2:
+                case 3:
+                case 4:
+                case 6:
+                    if (n - p < 4) faltam(p);
+                    p += 4;
+                    break;
+                case 7:
+                case 10:
+                    if (n - p < 8) faltam(p);
+                    p += 8;
+                    break;
+                default:
+                    falharEm(QStringLiteral("tipo 0x") + QString::number(tipo, 16), p);
+            }
+        }
+        return p;
     }
 
     void precisar(qsizetype n) const {
@@ -150,10 +216,18 @@ private:
         pos_ += n;
     }
 
-    // Up to the zero byte, or to the end of the file.
+    // Up to the zero byte, or to the end of the file. Most strings are short: a plain loop
+    // finds their end before a call to memchr would have started.
     Nome lerString() {
         const char* inicio = d_ + pos_;
         const auto resto = static_cast<std::size_t>(n_ - pos_);
+        const std::size_t curto = std::min<std::size_t>(resto, 16);
+        for (std::size_t i = 0; i < curto; ++i) {
+            if (inicio[i] == 0) {
+                pos_ += static_cast<qsizetype>(i) + 1;
+                return {inicio, i, true};
+            }
+        }
         const auto* zero = static_cast<const char*>(std::memchr(inicio, 0, resto));
         const std::size_t n = zero ? static_cast<std::size_t>(zero - inicio) : resto;
         pos_ += static_cast<qsizetype>(n) + (zero ? 1 : 0);
@@ -215,13 +289,41 @@ public:
     AppInfo info;
 
     void nome(std::uint32_t appId, QString nome) {
-        const auto it = info.index_.constFind(appId);
-        if (it != info.index_.constEnd()) {
-            info.names_[*it].name = std::move(nome);
-            return;
-        }
-        info.index_.insert(appId, info.names_.size());
         info.names_.push_back({appId, std::move(nome)});
+    }
+
+    // An app id met again keeps its first place and takes the later name. Names are gathered
+    // first and merged once: Steam writes each app once, so this is one ordered check.
+    AppInfo terminar() {
+        auto& nomes = info.names_;
+        auto& indice = info.index_;
+        indice.clear();
+        indice.reserve(nomes.size());
+        for (std::size_t i = 0; i < nomes.size(); ++i) indice.emplace_back(nomes[i].appId, i);
+        const auto crescente = [&] {
+            return std::adjacent_find(indice.begin(), indice.end(), [](auto& a, auto& b) {
+                       return a.first >= b.first;
+                   }) == indice.end();
+        };
+        if (crescente()) return std::move(info);
+        std::sort(indice.begin(), indice.end());
+        std::vector<bool> repetido(nomes.size());
+        for (std::size_t a = 0; a < indice.size();) {
+            std::size_t b = a + 1;
+            while (b < indice.size() && indice[b].first == indice[a].first)
+                repetido[indice[b++].second] = true;
+            if (b - a > 1)
+                nomes[indice[a].second].name = std::move(nomes[indice[b - 1].second].name);
+            a = b;
+        }
+        std::size_t fica = 0;
+        for (std::size_t i = 0; i < nomes.size(); ++i)
+            if (!repetido[i]) nomes[fica++] = std::move(nomes[i]);
+        nomes.resize(fica);
+        indice.clear();
+        for (std::size_t i = 0; i < nomes.size(); ++i) indice.emplace_back(nomes[i].appId, i);
+        std::sort(indice.begin(), indice.end());
+        return std::move(info);
     }
 
     AppInfo so(QString mensagem) {
@@ -229,6 +331,7 @@ public:
         return std::move(info);
     }
 
+    void reservar(std::size_t n) { info.names_.reserve(n); }
     void mensagem(QString m) { info.messages_.append(std::move(m)); }
     qsizetype mensagens() const { return info.messages_.size(); }
 };
@@ -236,9 +339,10 @@ public:
 std::optional<QString> AppInfo::name(QStringView appId) const {
     std::uint32_t id = 0;
     if (!decimalCanonico(appId, id)) return std::nullopt;
-    const auto it = index_.constFind(id);
-    if (it == index_.constEnd()) return std::nullopt;
-    return names_[*it].name;
+    const auto it =
+        std::lower_bound(index_.begin(), index_.end(), std::make_pair(id, std::size_t{0}));
+    if (it == index_.end() || it->first != id) return std::nullopt;
+    return names_[it->second].name;
 }
 
 AppInfo parseAppInfo(QByteArrayView bytes) {
@@ -268,6 +372,7 @@ AppInfo parseAppInfo(QByteArrayView bytes) {
                         QString::number(versao, 16));
     }
 
+    b.reservar(static_cast<std::size_t>(n / 512));
     qsizetype pos = inicio;
     while (n - pos >= 8) {
         const std::uint32_t appId = u32(d + pos);
@@ -290,7 +395,7 @@ AppInfo parseAppInfo(QByteArrayView bytes) {
         }
         pos = proxima;
     }
-    return std::move(b.info);
+    return b.terminar();
 }
 
 AppInfo readAppInfo(const QString& file) {
@@ -307,8 +412,13 @@ AppInfo readAppInfo(const QString& file) {
     if (f.open(QIODevice::ReadOnly)) {
         const qint64 tamanho = f.size();
         if (tamanho < 16) return AppInfoBuilder().so(QStringLiteral("appinfo.vdf truncado"));
-        if (const uchar* p = f.map(0, tamanho))
+        if (uchar* p = f.map(0, tamanho)) {
+#if defined(Q_OS_LINUX) && defined(MADV_POPULATE_READ)
+            // Every page is read once: one call maps them all instead of one fault per page.
+            (void)madvise(p, static_cast<std::size_t>(tamanho), MADV_POPULATE_READ);
+#endif
             return parseAppInfo(QByteArrayView(reinterpret_cast<const char*>(p), tamanho));
+        }
     }
     // Not mappable (or not openable, whose cause the whole read words): read it whole.
     const Leitura l = lerArquivo(file);

@@ -1,13 +1,13 @@
 #pragma once
 // Steam's binary app cache (appcache/appinfo.vdf), read for one thing: app names.
 #include <QByteArrayView>
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace lumora {
@@ -32,7 +32,7 @@ public:
 private:
     friend class AppInfoBuilder;
     std::vector<AppName> names_;
-    QHash<std::uint32_t, std::size_t> index_;
+    std::vector<std::pair<std::uint32_t, std::size_t>> index_;  // by app id
     QStringList messages_;
 };
 
