@@ -335,6 +335,20 @@ int medir(const QString& dir) {
         "(CPU %.3f s)  (meta: < 0.25 s)\n",
         static_cast<long long>(entradas), static_cast<long long>(semNome),
         static_cast<long long>(install.libraries.size()), melhorLib, melhorLibCpu);
+    // The same without the appinfo pass: manifests and localconfig.vdf alone.
+    lumora::SteamInstall semRaizes = install;
+    semRaizes.roots.clear();
+    double melhorSem = 1e9, melhorSemCpu = 1e9;
+    for (int i = 0; i < 9; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const double c = cpu();
+        const lumora::Library lib = lumora::readLibrary(semRaizes, contas);
+        melhorSem = std::min(melhorSem, static_cast<double>(t.nsecsElapsed()) / 1e9);
+        melhorSemCpu = std::min(melhorSemCpu, cpu() - c);
+    }
+    std::printf("  dos quais manifestos e localconfig.vdf: %.3f s (CPU %.3f s)\n", melhorSem,
+                melhorSemCpu);
     return 0;
 }
 

@@ -345,7 +345,9 @@ std::optional<QString> AppInfo::name(QStringView appId) const {
     return names_[it->second].name;
 }
 
-AppInfo parseAppInfo(QByteArrayView bytes) {
+namespace {
+
+AppInfo analisar(QByteArrayView bytes, const std::vector<std::uint32_t>* so) {
     AppInfoBuilder b;
     const char* d = bytes.data();
     const qsizetype n = bytes.size();
@@ -386,7 +388,8 @@ AppInfo parseAppInfo(QByteArrayView bytes) {
         try {
             LeitorDeKv leitor(d, n, tabela ? &*tabela : nullptr, pos + kv);
             const Nome nome = leitor.bloco(0, Papel::Topo);
-            if (nome.presente && nome.n > 0)
+            if (nome.presente && nome.n > 0 &&
+                (!so || std::binary_search(so->begin(), so->end(), appId)))
                 b.nome(appId, QString::fromUtf8(nome.p, static_cast<qsizetype>(nome.n)));
         } catch (const FalhaDeFormato& f) {
             if (b.mensagens() < 5)
@@ -398,7 +401,7 @@ AppInfo parseAppInfo(QByteArrayView bytes) {
     return b.terminar();
 }
 
-AppInfo readAppInfo(const QString& file) {
+AppInfo ler(const QString& file, const std::vector<std::uint32_t>* so) {
     const auto ilegivel = [](const ErroDeSistema& e) {
         return AppInfoBuilder().so(QStringLiteral("appinfo.vdf ilegível: ") + e.descricao());
     };
@@ -417,13 +420,28 @@ AppInfo readAppInfo(const QString& file) {
             // Every page is read once: one call maps them all instead of one fault per page.
             (void)madvise(p, static_cast<std::size_t>(tamanho), MADV_POPULATE_READ);
 #endif
-            return parseAppInfo(QByteArrayView(reinterpret_cast<const char*>(p), tamanho));
+            return analisar(QByteArrayView(reinterpret_cast<const char*>(p), tamanho), so);
         }
     }
     // Not mappable (or not openable, whose cause the whole read words): read it whole.
     const Leitura l = lerArquivo(file);
     if (!l.ok()) return ilegivel(*l.erro);
-    return parseAppInfo(l.bytes);
+    return analisar(l.bytes, so);
+}
+
+}  // namespace
+
+AppInfo parseAppInfo(QByteArrayView bytes) {
+    return analisar(bytes, nullptr);
+}
+
+AppInfo readAppInfo(const QString& file) {
+    return ler(file, nullptr);
+}
+
+AppInfo readAppInfo(const QString& file, std::vector<std::uint32_t> appIds) {
+    std::sort(appIds.begin(), appIds.end());
+    return ler(file, &appIds);
 }
 
 }  // namespace lumora

@@ -39,6 +39,9 @@ private:
 // Never throws: a missing file gives no names and no messages, every problem is a message.
 // The file is mapped where the system allows, else read whole, and walked once.
 AppInfo readAppInfo(const QString& file);
+// The same, keeping only the names of `appIds`: for a caller that needs a few of them, the
+// rest are checked but never decoded.
+AppInfo readAppInfo(const QString& file, std::vector<std::uint32_t> appIds);
 
 // The same over bytes already in memory (from the version tag on).
 AppInfo parseAppInfo(QByteArrayView bytes);

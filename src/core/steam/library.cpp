@@ -151,9 +151,18 @@ Library readLibrary(const SteamInstall& install, const std::vector<SteamAccount>
     for (const SteamAccount& conta : accounts) lerConta(conta, library);
 
     for (const QString& raiz : install.roots) {
-        if (std::none_of(library.all().begin(), library.all().end(), semNome)) break;
-        const AppInfo info = readAppInfo(steamfs::juntar(
-            steamfs::juntar(raiz, QStringLiteral("appcache")), QStringLiteral("appinfo.vdf")));
+        // Only the apps still without a real name are looked up.
+        std::vector<std::uint32_t> faltam;
+        for (const LibraryEntry& e : library.all()) {
+            bool ok = false;
+            const uint id = e.appId.toUInt(&ok);
+            if (semNome(e) && ok) faltam.push_back(id);
+        }
+        if (faltam.empty()) break;
+        const AppInfo info =
+            readAppInfo(steamfs::juntar(steamfs::juntar(raiz, QStringLiteral("appcache")),
+                                        QStringLiteral("appinfo.vdf")),
+                        std::move(faltam));
         for (const LibraryEntry& e : library.all()) {
             if (!semNome(e)) continue;
             if (auto nome = info.name(e.appId)) library.entry(e.appId).name = std::move(*nome);
