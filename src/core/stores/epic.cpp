@@ -43,6 +43,8 @@ QString pastaDeManifestosDaEpic(const QProcessEnvironment& ambiente) {
 std::optional<ItemDeLoja> lerItemDaEpic(const QString& texto) {
     const QStringView t =
         texto.startsWith(QChar(0xFEFF)) ? QStringView(texto).sliced(1) : QStringView(texto);
+    // Qt's parser would skip a second mark that a strict one refuses.
+    if (t.startsWith(QChar(0xFEFF))) return std::nullopt;
     QJsonParseError erro;
     const QJsonDocument doc = QJsonDocument::fromJson(t.toUtf8(), &erro);
     if (erro.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;

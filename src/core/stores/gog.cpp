@@ -16,7 +16,11 @@ QString chaveDoGog() {
 std::optional<QString> exportarViaReg(const QString& chave) {
     // QTemporaryDir removes the folder with everything in it on every way out, and ignores a
     // failure to do so.
-    QTemporaryDir pasta(QDir(QDir::tempPath()).filePath(QStringLiteral("lumora_reg-XXXXXX")));
+    // An unusable temporary folder comes back empty, which would put the export in the
+    // current folder.
+    const QString temp = QDir::tempPath();
+    if (temp.isEmpty() || QDir::isRelativePath(temp)) return std::nullopt;
+    QTemporaryDir pasta(QDir(temp).filePath(QStringLiteral("lumora_reg-XXXXXX")));
     if (!pasta.isValid()) return std::nullopt;
     const QString arquivo = QDir::toNativeSeparators(pasta.filePath(QStringLiteral("chave.reg")));
     const ResultadoDoProcesso r =
