@@ -108,6 +108,20 @@ QString paiLimpo(const QString& s) {
     return s.left(i);
 }
 
+// ".exe" or ".bin" in any case, read from the system's own form of the path.
+template <class Texto>
+bool extensaoDeCandidato(const Texto& nativo) {
+    if (nativo.size() < 4 || nativo[nativo.size() - 4] != '.') return false;
+    char e[3];
+    for (int i = 0; i < 3; ++i) {
+        const auto c = nativo[nativo.size() - 3 + i];
+        if (static_cast<std::uint32_t>(c) > 127) return false;
+        e[i] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : char(c);
+    }
+    return (e[0] == 'e' && e[1] == 'x' && e[2] == 'e') ||
+           (e[0] == 'b' && e[1] == 'i' && e[2] == 'n');
+}
+
 struct Entrada {
     QString nome;
     fs::path caminho;
@@ -148,21 +162,21 @@ struct Busca {
             const bool arquivo = !pastaReal && it->is_regular_file(ec) && !ec;
 #endif
             if (!pastaReal && !arquivo) continue;
+            // Most entries are neither candidates nor folders to enter: they are dropped here,
+            // before any conversion of their name.
+            const auto& nativo = it->path().native();
+            if (arquivo ? !extensaoDeCandidato(nativo) : profundidade == 0) continue;
             entradas.push_back({steamfs::deFs(it->path().filename()), it->path(), pastaReal});
         }
         std::sort(entradas.begin(), entradas.end(), antes);
         for (const Entrada& e : entradas) {
-            const QString minusculo = e.nome.toLower();
             if (!e.pasta) {
-                if (minusculo.endsWith(QLatin1String(".exe")) ||
-                    minusculo.endsWith(QLatin1String(".bin"))) {
-                    const QString c = steamfs::deFs(e.caminho);
-                    if (!vistos.contains(c)) {
-                        vistos.insert(c);
-                        candidatos.append(c);
-                    }
+                const QString c = steamfs::deFs(e.caminho);
+                if (!vistos.contains(c)) {
+                    vistos.insert(c);
+                    candidatos.append(c);
                 }
-            } else if (profundidade > 0 && !naoEntra(minusculo)) {
+            } else if (!naoEntra(e.nome.toLower())) {
                 varrer(e.caminho, profundidade - 1);
             }
         }
