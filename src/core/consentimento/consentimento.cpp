@@ -92,17 +92,11 @@ std::optional<QString> ConsentimentoNoDisco::gravarAgora(const Consentimento& c)
 }
 
 Conclusao ConsentimentoNoDisco::gravar(const Consentimento& c) const {
-    return Conclusao([self = *this, c](Emissor<Nada> e) {
-        const bool iniciou = rodarEmThread(
-            [self, c, e](std::stop_token) {
-                if (const auto falha = self.gravarAgora(c))
-                    e.falha(Falha::outra(*falha));
-                else
-                    e.fim();
-            },
-            e.parada());
-        if (!iniciou) e.falha(Falha::outra(QStringLiteral("não consegui iniciar a gravação")));
-    });
+    return noTrabalhador<Nada>(QStringLiteral("a gravação do consentimento"),
+                               [self = *this, c](const Emissor<Nada>& e, std::stop_token) {
+                                   if (const auto falha = self.gravarAgora(c))
+                                       e.falha(Falha::outra(*falha));
+                               });
 }
 
 }  // namespace lumora

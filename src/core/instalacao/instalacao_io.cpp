@@ -222,21 +222,12 @@ void trabalhar(const Emissor<Progresso>& e, const QString& pacote, const QString
 }  // namespace
 
 Sequencia<Progresso> desempacotarPacote(const QString& pasta, const QString& pacote) {
-    return Sequencia<Progresso>([pasta, pacote](Emissor<Progresso> e) {
-        const bool iniciou = rodarEmThread(
-            [e, pasta, pacote](std::stop_token parada) {
-                try {
-                    trabalhar(e, pacote, pasta, parada);
-                } catch (...) {
-                    e.falha(FalhaNaInstalacao(
-                        QStringLiteral("A instalação parou sem dizer o motivo.")));
-                }
-            },
-            e.parada());
-        if (!iniciou)
-            e.falha(FalhaNaInstalacao(QStringLiteral(
-                "Não consegui começar a instalação: não foi possível criar uma thread.")));
-    });
+    return noTrabalhador<Progresso>(
+        QStringLiteral("a instalação"),
+        [pasta, pacote](const Emissor<Progresso>& e, std::stop_token parada) {
+            trabalhar(e, pacote, pasta, parada);
+        },
+        &Falha::naInstalacao);
 }
 
 std::optional<QString> necessarioDoPacote(const QString& pacote) {

@@ -78,17 +78,11 @@ std::optional<QString> iniciarClient(const QString& pasta) {
 }  // namespace detail
 
 Conclusao registrarNoSistema(const RegistroDeInstalacao& r) {
-    return Conclusao([r](Emissor<Nada> e) {
-        const bool iniciou = rodarEmThread(
-            [r, e](std::stop_token parada) {
-                if (auto f = detail::registrarAgora(r, parada, caminhoDaFerramenta))
-                    e.falha(Falha::outra(*f));
-                else
-                    e.fim();
-            },
-            e.parada());
-        if (!iniciou) e.falha(Falha::outra(QStringLiteral("não consegui iniciar o registro")));
-    });
+    return noTrabalhador<Nada>(
+        QStringLiteral("o registro"), [r](const Emissor<Nada>& e, std::stop_token parada) {
+            if (auto f = detail::registrarAgora(r, parada, caminhoDaFerramenta))
+                e.falha(Falha::outra(*f));
+        });
 }
 
 Conclusao abrirNoSistema(const QString& pasta, std::function<void()> encerrar) {
