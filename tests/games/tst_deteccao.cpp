@@ -55,6 +55,8 @@ private slots:
     void bits_data();
     void bits();
     void bitsDeArquivos();
+    void shippingAoLado_data();
+    void shippingAoLado();
 };
 
 void TstDeteccao::ranking_data() {
@@ -276,6 +278,39 @@ void TstDeteccao::bitsDeArquivos() {
     const QByteArray fifo = QFile::encodeName(d.path() + "/cano.exe");
     QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
     QCOMPARE(bitsDoExecutavel(d.path() + "/cano.exe"), std::nullopt);
+}
+
+void TstDeteccao::shippingAoLado_data() {
+    QTest::addColumn<QStringList>("arquivos");
+    QTest::addColumn<QString>("executavel");
+    QTest::addColumn<QString>("esperado");  // empty: absent
+    const QStringList unreal{"Games/Hades/Hades.exe|x64|1",
+                             "Games/Hades/Hades/Binaries/Win64/Hades-Win64-Shipping.exe|x64|80",
+                             "Games/Hades/Hades/Binaries/Win64/Tool-Win64-Shipping.exe|i386|90"};
+    QTest::newRow("the launcher finds the best shipping build below it")
+        << unreal << "Games/Hades/Hades.exe"
+        << "Games/Hades/Hades/Binaries/Win64/Hades-Win64-Shipping.exe";
+    QTest::newRow("a shipping build does not find itself")
+        << unreal << "Games/Hades/Hades/Binaries/Win64/Hades-Win64-Shipping.exe"
+        << "Games/Hades/Hades/Binaries/Win64/Tool-Win64-Shipping.exe";
+    QTest::newRow("only builds named -shipping")
+        << QStringList{"Games/Celeste/Celeste.exe|x64|1", "Games/Celeste/bin/Big.exe|x64|90"}
+        << "Games/Celeste/Celeste.exe"
+        << "";
+    QTest::newRow("nothing in a container folder")
+        << QStringList{"Downloads/x.exe|x64|1", "Downloads/Jogo/Jogo-Win64-Shipping.exe|x64|9"}
+        << "Downloads/x.exe"
+        << "";
+}
+
+void TstDeteccao::shippingAoLado() {
+    QFETCH(QStringList, arquivos);
+    QFETCH(QString, executavel);
+    QFETCH(QString, esperado);
+    QTemporaryDir d;
+    montar(d.path(), arquivos);
+    const auto r = detail::shippingAoLado(d.path() + u'/' + executavel);
+    QCOMPARE(r ? QDir(d.path()).relativeFilePath(*r) : QString(), esperado);
 }
 
 QTEST_GUILESS_MAIN(TstDeteccao)

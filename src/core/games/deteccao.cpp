@@ -13,6 +13,7 @@
 
 #include "core/base/caminhos.h"
 #include "core/steam/arquivos.h"
+#include "core/stores/jogo_instalado.h"
 
 namespace lumora {
 
@@ -297,6 +298,18 @@ std::vector<Candidato> executaveisComPontos(const QString& pasta, int* listagens
     std::stable_sort(mantidos.begin(), mantidos.end(),
                      [](const Candidato& a, const Candidato& b) { return a.pontos > b.pontos; });
     return mantidos;
+}
+
+std::optional<QString> shippingAoLado(const QString& executavel) {
+    const QString pasta = paiDe(executavel);
+    if (!pastaQueDaNome(pasta)) return std::nullopt;
+    const QString chave = chaveDoCaminho(executavel);
+    for (const QString& c : executaveisDoJogo(pasta)) {
+        if (chaveDoCaminho(c) != chave &&
+            semExtensao(nomeDe(c)).toLower().endsWith(QLatin1String("-shipping")))
+            return c;
+    }
+    return std::nullopt;
 }
 
 }  // namespace detail
