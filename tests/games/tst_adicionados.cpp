@@ -1,6 +1,7 @@
 // Games the player adds by hand: evaluation of what was pointed at, the list file, and
 // additions racing from threads and from processes.
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -477,6 +478,9 @@ void TstAdicionados::corridaDeThreads() {
         porThread.push_back(jogos(d.path(), QStringLiteral("T%1_").arg(t), cada));
         todos << porThread.back();
     }
+    // glibc reads the time zone once, under a lock of its own that ThreadSanitizer cannot
+    // see; the program's main thread always has by the time a worker adds a game.
+    (void)QDateTime::currentDateTime().toLocalTime();
     std::vector<std::thread> ts;
     std::atomic<int> aceitos = 0;
     for (int t = 0; t < threads; ++t)
