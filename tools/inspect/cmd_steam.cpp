@@ -1,7 +1,9 @@
 #include <filesystem>
 
 #include "comando.h"
+#include "conquistas_json.h"
 #include "core/steam/discovery.h"
+#include "core/steam/library.h"
 #include "json.h"
 
 namespace {
@@ -12,7 +14,19 @@ inspect::Json lista(const QStringList& l) {
     return j;
 }
 
-// The library and achievement readers come later; until then their fields are null.
+// Until the library reader lands, the library holds only what the achievement reader adds.
+inspect::Json biblioteca(const lumora::Library& library) {
+    inspect::Json l = inspect::Json::lista();
+    for (const lumora::LibraryEntry& e : library.all()) {
+        inspect::Json o = inspect::Json::objeto()
+                              .com(QStringLiteral("appId"), e.appId)
+                              .com(QStringLiteral("name"), inspect::Json::opcional(e.name));
+        inspect::comConquistas(o, e);
+        l.mais(o);
+    }
+    return l;
+}
+
 int steam(const QStringList& args) {
     using inspect::Json;
     if (args.size() > 1) return inspect::usoErrado("steam");
@@ -21,6 +35,13 @@ int steam(const QStringList& args) {
     lumora::SteamInstall s;
     try {
         s = lumora::discoverSteam(pasta);
+    } catch (const std::filesystem::filesystem_error& e) {
+        return inspect::recusar(QString::fromLocal8Bit(e.what()));
+    }
+    lumora::Library library;
+    Json conquistas;
+    try {
+        conquistas = inspect::conquistas(library, s);
     } catch (const std::filesystem::filesystem_error& e) {
         return inspect::recusar(QString::fromLocal8Bit(e.what()));
     }
@@ -35,8 +56,8 @@ int steam(const QStringList& args) {
                                  .com(QStringLiteral("libraries"), lista(s.libraries))
                                  .com(QStringLiteral("accounts"), contas)
                                  .com(QStringLiteral("notes"), lista(s.notes))
-                                 .com(QStringLiteral("library"), Json())
-                                 .com(QStringLiteral("achievements"), Json()));
+                                 .com(QStringLiteral("library"), biblioteca(library))
+                                 .com(QStringLiteral("achievements"), conquistas));
 }
 
 }  // namespace
