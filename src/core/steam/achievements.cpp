@@ -21,6 +21,11 @@ const QLatin1String sufixo(".bin");
 // The furthest time a clock here counts: 10^8 days either side of 1970.
 constexpr std::int64_t segundosMaximos = 8'640'000'000'000;
 
+// The deepest blocks whose contents are used: top, app, "stats", stat, "bits" in a schema (a
+// bit only needs to be a block) and top, "cache", stat, "AchievementTimes" in statistics. The
+// localised names and descriptions below them are most of a schema's bytes.
+constexpr int profundidadeUsada = 4;
+
 // A failure met in one file; `texto` goes into the note after the file's name.
 struct FalhaNoArquivo {
     QString texto;
@@ -75,7 +80,7 @@ int contarConquistas(const BinKvBlock& esquema) {
 // Appends this file's unlocks to `unlocks` as it walks, so a failure half-way keeps those
 // taken before it.
 void lerDesbloqueios(const QString& caminho, const QString& appId, QList<Unlock>& unlocks) {
-    const BinKvBlock topo = parseBinKv(ler(caminho));
+    const BinKvBlock topo = parseBinKv(ler(caminho), profundidadeUsada);
     const BinKvBlock* stats = topo.blockAt(QStringLiteral("cache"));
     if (!stats && !(stats = doApp(topo, appId))) return;
     for (const BinKvEntry& stat : stats->entries()) {
@@ -128,7 +133,8 @@ AchievementScan readAchievements(Library& library, const QString& root,
         int total = 0;
         LibraryEntry* entrada = nullptr;
         try {
-            const BinKvBlock topo = parseBinKv(ler(steamfs::juntar(pasta, nome)));
+            const BinKvBlock topo =
+                parseBinKv(ler(steamfs::juntar(pasta, nome)), profundidadeUsada);
             const BinKvBlock* esquema = doApp(topo, appId);
             if (!esquema) continue;
             entrada = &library.entry(appId);

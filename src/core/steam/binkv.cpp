@@ -80,39 +80,73 @@ namespace detail {
 
 class BinKvReader {
 public:
-    explicit BinKvReader(QByteArrayView bytes)
-        : d_(reinterpret_cast<const unsigned char*>(bytes.data())), n_(bytes.size()) {}
+    BinKvReader(QByteArrayView bytes, int guardar)
+        : d_(reinterpret_cast<const unsigned char*>(bytes.data())),
+          n_(bytes.size()),
+          guardar_(guardar) {}
 
-    BinKvBlock block(int profundidade) {
+    BinKvBlock topo() {
+        BinKvBlock b;
+        ler<true>(0, &b);
+        return b;
+    }
+
+private:
+    // One loop for both modes so that a skipped block fails exactly as a kept one would:
+    // same checks, same order, same offsets. Only a kept block decodes and stores.
+    template <bool Guardar>
+    void ler(int profundidade, BinKvBlock* b) {
         if (profundidade > profundidadeMaxima)
             throw BinKvException(QStringLiteral("aninhamento profundo demais"), pos_);
-        BinKvBlock b;
         while (pos_ < n_) {
             const unsigned char tipo = d_[pos_++];
             if (tipo == 8) break;
-            QString chave = cstring();
+            const qsizetype chave = pos_;
+            const qsizetype fimDaChave = fimDaCString();
             switch (tipo) {
                 case 0:
-                    b.put(std::move(chave), block(profundidade + 1));
+                    if constexpr (Guardar) {
+                        BinKvBlock filho;
+                        if (profundidade + 1 > guardar_)
+                            ler<false>(profundidade + 1, nullptr);
+                        else
+                            ler<true>(profundidade + 1, &filho);
+                        b->put(texto(chave, fimDaChave), std::move(filho));
+                    } else {
+                        ler<false>(profundidade + 1, nullptr);
+                    }
                     break;
-                case 1:
-                    b.put(std::move(chave), cstring());
+                case 1: {
+                    const qsizetype inicio = pos_;
+                    const qsizetype fim = fimDaCString();
+                    if constexpr (Guardar) b->put(texto(chave, fimDaChave), texto(inicio, fim));
                     break;
-                case 5:
-                    b.put(std::move(chave), wstring());
+                }
+                case 5: {
+                    const qsizetype inicio = pos_;
+                    const qsizetype fim = fimDaWString();
+                    if constexpr (Guardar)
+                        b->put(texto(chave, fimDaChave), textoLargo(inicio, fim));
                     break;
+                }
                 case 2:
                 case 4:
-                case 6:
-                    b.put(std::move(chave), std::int64_t{numero<std::int32_t>()});
+                case 6: {
+                    const auto v = numero<std::int32_t>();
+                    if constexpr (Guardar) b->put(texto(chave, fimDaChave), std::int64_t{v});
                     break;
-                case 3:
-                    b.put(std::move(chave), std::bit_cast<float>(numero<std::uint32_t>()));
+                }
+                case 3: {
+                    const auto v = std::bit_cast<float>(numero<std::uint32_t>());
+                    if constexpr (Guardar) b->put(texto(chave, fimDaChave), v);
                     break;
+                }
                 case 7:
-                case 10:
-                    b.put(std::move(chave), numero<std::int64_t>());
+                case 10: {
+                    const auto v = numero<std::int64_t>();
+                    if constexpr (Guardar) b->put(texto(chave, fimDaChave), v);
                     break;
+                }
                 default:
                     // The key is already read: the position is one past its terminating zero.
                     throw BinKvException(
@@ -120,10 +154,8 @@ public:
                         pos_ - 1);
             }
         }
-        return b;
     }
 
-private:
     void need(qsizetype n) const {
         if (n_ - pos_ < n) throw BinKvException(QStringLiteral("faltam %1 bytes").arg(n), pos_);
     }
@@ -137,39 +169,50 @@ private:
         return qFromLittleEndian(v);
     }
 
-    // UTF-8 up to a zero byte; malformed sequences become U+FFFD.
-    QString cstring() {
+    // Moves past the next zero byte; gives its position.
+    qsizetype fimDaCString() {
         const qsizetype inicio = pos_;
         const void* zero = std::memchr(d_ + inicio, 0, static_cast<std::size_t>(n_ - inicio));
         if (!zero) throw BinKvException(QStringLiteral("string sem terminador"), inicio);
         const qsizetype fim = static_cast<const unsigned char*>(zero) - d_;
         pos_ = fim + 1;
-        return QString::fromUtf8(reinterpret_cast<const char*>(d_ + inicio), fim - inicio);
+        return fim;
     }
 
-    // UTF-16LE up to a zero code unit at an even distance from the start.
-    QString wstring() {
+    // Moves past the next zero code unit at an even distance; gives its position.
+    qsizetype fimDaWString() {
         const qsizetype inicio = pos_;
         qsizetype i = inicio;
         while (n_ - i >= 2 && (d_[i] != 0 || d_[i + 1] != 0)) i += 2;
         if (n_ - i < 2) throw BinKvException(QStringLiteral("wstring sem terminador"), inicio);
-        QString s((i - inicio) / 2, Qt::Uninitialized);
-        char16_t* u = reinterpret_cast<char16_t*>(s.data());
-        for (qsizetype k = inicio; k < i; k += 2)
-            *u++ = static_cast<char16_t>(d_[k] | (d_[k + 1] << 8));
         pos_ = i + 2;
+        return i;
+    }
+
+    // UTF-8; malformed sequences become U+FFFD.
+    QString texto(qsizetype inicio, qsizetype fim) const {
+        return QString::fromUtf8(reinterpret_cast<const char*>(d_ + inicio), fim - inicio);
+    }
+
+    // UTF-16LE code units, kept as they are.
+    QString textoLargo(qsizetype inicio, qsizetype fim) const {
+        QString s((fim - inicio) / 2, Qt::Uninitialized);
+        char16_t* u = reinterpret_cast<char16_t*>(s.data());
+        for (qsizetype k = inicio; k < fim; k += 2)
+            *u++ = static_cast<char16_t>(d_[k] | (d_[k + 1] << 8));
         return s;
     }
 
     const unsigned char* d_;
     qsizetype n_;
     qsizetype pos_ = 0;
+    int guardar_;
 };
 
 }  // namespace detail
 
-BinKvBlock parseBinKv(QByteArrayView bytes) {
-    return detail::BinKvReader(bytes).block(0);
+BinKvBlock parseBinKv(QByteArrayView bytes, int keptDepth) {
+    return detail::BinKvReader(bytes, keptDepth).topo();
 }
 
 }  // namespace lumora

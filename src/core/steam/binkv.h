@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -95,6 +96,9 @@ private:
 
 // The top block. Bytes after its end marker are ignored. Throws BinKvException only; never
 // reads outside `bytes`.
-BinKvBlock parseBinKv(QByteArrayView bytes);
+// Blocks read deeper than `keptDepth` (the top block is depth 0, its blocks depth 1) are
+// checked in full, failing exactly as they would otherwise, but kept empty: readers that look
+// only near the top skip building what they never use.
+BinKvBlock parseBinKv(QByteArrayView bytes, int keptDepth = std::numeric_limits<int>::max());
 
 }  // namespace lumora
