@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 
 #include "core/steam/binkv.h"
 
@@ -27,16 +29,50 @@ void visitar(const lumora::BinKvBlock& b, int profundidade) {
     if (b.soleChild() != primeiro) std::abort();
 }
 
+// Keys, kinds and values down to `ate`; blocks below it show as {}.
+QString forma(const lumora::BinKvBlock& b, int profundidade, int ate) {
+    QString s;
+    for (const lumora::BinKvEntry& e : b.entries()) {
+        s += e.key + u'=';
+        if (const auto* filho = e.value.asBlock()) {
+            s += u'{' + (profundidade < ate ? forma(*filho, profundidade + 1, ate) : QString()) +
+                 u'}';
+        } else if (const auto* t = e.value.asString()) {
+            s += u's' + *t;
+        } else if (const auto* n = e.value.asInt()) {
+            s += u'i' + QString::number(*n);
+        } else {
+            const float f = *e.value.asFloat();
+            std::uint32_t bits;
+            std::memcpy(&bits, &f, sizeof bits);
+            s += u'f' + QString::number(bits);
+        }
+        s += u';';
+    }
+    return s;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tamanho) {
     const QByteArrayView bytes(reinterpret_cast<const char*>(dados),
                                static_cast<qsizetype>(tamanho));
+    std::optional<lumora::BinKvBlock> inteiro;
+    QString falha;
     try {
-        visitar(lumora::parseBinKv(bytes), 0);
+        inteiro = lumora::parseBinKv(bytes);
+        visitar(*inteiro, 0);
     } catch (const lumora::BinKvException& e) {
         if (e.offset() < 0 || e.offset() > bytes.size()) std::abort();
-        if (e.text().isEmpty()) std::abort();
+        falha = e.text();
+    }
+    // Keeping deeper blocks empty changes nothing else: the same failure, or the same tree cut
+    // at that depth.
+    try {
+        const lumora::BinKvBlock raso = lumora::parseBinKv(bytes, 1);
+        if (!inteiro || forma(raso, 0, 1) != forma(*inteiro, 0, 1)) std::abort();
+    } catch (const lumora::BinKvException& e) {
+        if (inteiro || e.text() != falha) std::abort();
     }
     return 0;
 }

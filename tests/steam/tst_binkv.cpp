@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "binkv_bytes.h"
@@ -53,6 +54,7 @@ private slots:
     void parse();
     void falha_data();
     void falha();
+    void profundidadeGuardada();
     void textoDaExcecao();
     void buscas();
 };
@@ -159,13 +161,34 @@ void TstBinKv::falha() {
     // The data sits at the end of its own allocation, so ASan catches any read past it.
     std::unique_ptr<char[]> justo(new char[static_cast<std::size_t>(dados.size())]);
     std::memcpy(justo.get(), dados.constData(), static_cast<std::size_t>(dados.size()));
-    try {
-        parseBinKv(QByteArrayView(justo.get(), dados.size()));
-        QFAIL("sem exceção");
-    } catch (const BinKvException& e) {
-        QCOMPARE(e.message(), mensagem);
-        QCOMPARE(e.offset(), offset);
+    // Blocks kept empty are checked as fully as kept ones.
+    for (const int guardada : {std::numeric_limits<int>::max(), 1, 0}) {
+        try {
+            parseBinKv(QByteArrayView(justo.get(), dados.size()), guardada);
+            QFAIL("sem exceção");
+        } catch (const BinKvException& e) {
+            QCOMPARE(e.message(), mensagem);
+            QCOMPARE(e.offset(), offset);
+        }
     }
+}
+
+void TstBinKv::profundidadeGuardada() {
+    const QByteArray dados = kvb::Escritor()
+                                 .bloco("a")
+                                 .bloco("b")
+                                 .i32("x", 1)
+                                 .fim()
+                                 .str("y", "2")
+                                 .fim()
+                                 .bloco("c")
+                                 .fim()
+                                 .str("s", "v")
+                                 .fim()
+                                 .bytes();
+    QCOMPARE(forma(parseBinKv(dados)), QStringLiteral("a{b{x=i:1},y=\"2\"},c{},s=\"v\""));
+    QCOMPARE(forma(parseBinKv(dados, 1)), QStringLiteral("a{b{},y=\"2\"},c{},s=\"v\""));
+    QCOMPARE(forma(parseBinKv(dados, 0)), QStringLiteral("a{},c{},s=\"v\""));
 }
 
 void TstBinKv::textoDaExcecao() {

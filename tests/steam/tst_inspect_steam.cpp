@@ -80,8 +80,10 @@ void TstInspectSteam::steamComoOReal() {
     QCOMPARE(contas[1].toObject().value("id").toString(), QStringLiteral("1001"));
     QCOMPARE(o.value("notes").toArray(),
              QJsonArray{QStringLiteral("biblioteca ausente: ") + d.path() + "/E/SteamLibrary"});
-    QVERIFY(o.contains("library") && o.value("library").isNull());
-    QVERIFY(o.contains("achievements") && o.value("achievements").isNull());
+    QVERIFY(o.value("library").isArray());
+    QCOMPARE(
+        o.value("achievements").toObject().value("notes").toArray(),
+        QJsonArray{QStringLiteral("appcache/stats ausente — conta nova ou Steam recém-instalada")});
 }
 
 void TstInspectSteam::vdf_data() {
