@@ -84,6 +84,7 @@ void TstInspectSteam::steamComoOReal() {
     QCOMPARE(contas[1].toObject().value("id").toString(), QStringLiteral("1001"));
     QCOMPARE(o.value("notes").toArray(),
              QJsonArray{QStringLiteral("biblioteca ausente: ") + d.path() + "/E/SteamLibrary"});
+<<<<<<< HEAD
     // Read for the PC's account (the newest) only, as the scan reads it.
     QCOMPARE(o.value("library").toArray(),
              QJsonDocument::fromJson(
@@ -94,6 +95,12 @@ void TstInspectSteam::steamComoOReal() {
                       "accountIds": ["2002"]}])")
                  .array());
     QVERIFY(o.contains("achievements") && o.value("achievements").isNull());
+=======
+    QVERIFY(o.value("library").isArray());
+    QCOMPARE(
+        o.value("achievements").toObject().value("notes").toArray(),
+        QJsonArray{QStringLiteral("appcache/stats ausente — conta nova ou Steam recém-instalada")});
+>>>>>>> binkv
 }
 
 void TstInspectSteam::vdf_data() {

@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "comando.h"
+#include "conquistas_json.h"
 #include "core/steam/discovery.h"
 #include "core/steam/library.h"
 #include "json.h"
@@ -21,20 +22,21 @@ inspect::Json biblioteca(const lumora::Library& library) {
     for (const lumora::LibraryEntry& e : library.all()) {
         QStringList contas(e.accountIds.cbegin(), e.accountIds.cend());
         std::sort(contas.begin(), contas.end());
-        l.mais(Json::objeto()
-                   .com(QStringLiteral("appId"), e.appId)
-                   .com(QStringLiteral("name"), Json::opcional(e.name))
-                   .com(QStringLiteral("displayName"), e.displayName())
-                   .com(QStringLiteral("installDir"), Json::opcional(e.installDir))
-                   .com(QStringLiteral("minutes"), e.minutes)
-                   .com(QStringLiteral("lastPlayed"),
-                        e.lastPlayed ? Json::data(e.lastPlayed->toUTC()) : Json())
-                   .com(QStringLiteral("accountIds"), lista(contas)));
+        Json o = Json::objeto()
+                     .com(QStringLiteral("appId"), e.appId)
+                     .com(QStringLiteral("name"), Json::opcional(e.name))
+                     .com(QStringLiteral("displayName"), e.displayName())
+                     .com(QStringLiteral("installDir"), Json::opcional(e.installDir))
+                     .com(QStringLiteral("minutes"), e.minutes)
+                     .com(QStringLiteral("lastPlayed"),
+                          e.lastPlayed ? Json::data(e.lastPlayed->toUTC()) : Json())
+                     .com(QStringLiteral("accountIds"), lista(contas));
+        inspect::comConquistas(o, e);
+        l.mais(o);
     }
     return l;
 }
 
-// The achievement reader comes later; until then its field is null.
 int steam(const QStringList& args) {
     using inspect::Json;
     if (args.size() > 1) return inspect::usoErrado("steam");
@@ -48,7 +50,13 @@ int steam(const QStringList& args) {
     }
     std::vector<lumora::SteamAccount> daConta;
     if (const auto a = s.account()) daConta.push_back(*a);
-    const lumora::Library library = lumora::readLibrary(s, daConta);
+    lumora::Library library = lumora::readLibrary(s, daConta);
+    Json conquistas;
+    try {
+        conquistas = inspect::conquistas(library, s);
+    } catch (const std::filesystem::filesystem_error& e) {
+        return inspect::recusar(QString::fromLocal8Bit(e.what()));
+    }
     Json contas = Json::lista();
     for (const auto& a : s.accounts)
         contas.mais(Json::objeto()
@@ -61,7 +69,7 @@ int steam(const QStringList& args) {
                                  .com(QStringLiteral("accounts"), contas)
                                  .com(QStringLiteral("notes"), lista(s.notes))
                                  .com(QStringLiteral("library"), biblioteca(library))
-                                 .com(QStringLiteral("achievements"), Json()));
+                                 .com(QStringLiteral("achievements"), conquistas));
 }
 
 }  // namespace

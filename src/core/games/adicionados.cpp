@@ -1,0 +1,241 @@
+#include "core/games/adicionados.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <utility>
+
+#include "core/base/arquivo.h"
+#include "core/base/caminhos.h"
+#include "core/consentimento/arquivo_io.h"
+#include "core/games/deteccao.h"
+#include "core/games/trava_io.h"
+#include "core/steam/arquivos.h"
+#include "core/stores/comum.h"
+
+namespace lumora {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString naoEExe =
+    QStringLiteral("Escolha o executável do jogo, o arquivo .exe, ou a pasta dele.");
+const QString sumiu = QStringLiteral("Esse caminho não existe mais no disco.");
+const QString discoInteiro = QStringLiteral("Isso é um disco inteiro. Escolha a pasta de um jogo.");
+const QString guardaVarios =
+    QStringLiteral("Essa pasta guarda vários programas. Escolha a pasta de um jogo só.");
+const QString semExecutavel = QStringLiteral(
+    "Não achei o executável de um jogo nessa pasta. Escolha a pasta onde ele está instalado.");
+
+// How long an addition waits for another one (here or in another process) to finish.
+constexpr int esperaPelaLista = 30'000;
+
+[[noreturn]] void falhar(const char* onde, const QString& caminho, const ErroDeSistema& e) {
+    throw fs::filesystem_error(onde, steamfs::paraFs(caminhoNativo(caminho)), e.codigo);
+}
+
+QString falhaAoGuardar(const QString& arquivo, const ErroDeSistema& e) {
+    return QStringLiteral("Não consegui guardar a lista de jogos em ") + arquivo +
+           QStringLiteral(": ") + e.descricao();
+}
+
+// One addition at a time in this process; the lock beside the list does the same between
+// processes.
+std::mutex& adicoesDoProcesso() {
+    static std::mutex m;
+    return m;
+}
+
+// Whether the list already holds the accepted game, by path or by what the entry stands for.
+bool jaListado(const QStringList& linhas, const QString& caminho, const JogoInstalado& jogo) {
+    const QString chave = chaveDoCaminho(caminho);
+    const QString identidade = detail::chaveDoAdicionado(jogo);
+    for (const QString& linha : linhas) {
+        if (chaveDoCaminho(linha) == chave) return true;
+        const std::optional<JogoInstalado> j = jogoDoCaminho(linha);
+        if (j && detail::chaveDoAdicionado(*j) == identidade) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<QString> arquivoDeAdicionados() {
+    const QString local = qEnvironmentVariable("LOCALAPPDATA");
+    if (!local.isEmpty())
+        return detail::juntar(local, QStringLiteral("lumora/jogos-adicionados.txt"));
+    const QString casa = qEnvironmentVariable("HOME");
+    if (!casa.isEmpty())
+        return detail::juntar(casa, QStringLiteral(".local/share/lumora/jogos-adicionados.txt"));
+    return std::nullopt;
+}
+
+QStringList lerAdicionados(const QString& arquivo) {
+    const Leitura l = lerArquivo(arquivo);
+    if (l.erro) {
+        if (l.erro->causa == Causa::NaoEncontrado) return {};
+        falhar("lerAdicionados", arquivo, *l.erro);
+    }
+    QStringList caminhos;
+    for (const QString& linha : decodificarTexto(l.bytes).split(u'\n')) {
+        const QString t = linha.trimmed();
+        if (!t.isEmpty()) caminhos.append(t);
+    }
+    return caminhos;
+}
+
+Adicao avaliarCaminho(const QString& caminho) {
+    const QString p = detail::absoluto(caminho);
+    const QFileInfo info(caminhoNativo(p));
+    if (info.isFile()) {
+        if (info.suffix().toLower() != QLatin1String("exe")) return Recusado{naoEExe};
+    } else if (!info.isDir()) {
+        return Recusado{sumiu};
+    } else {
+        if (detail::eRaiz(p)) return Recusado{discoInteiro};
+        if (detail::ePastaQueGuarda(detail::nomeDe(p).toLower())) return Recusado{guardaVarios};
+        const QStringList executaveis = executaveisDoJogo(p);
+        if (executaveis.isEmpty()) return Recusado{semExecutavel};
+        const QStringList jogos = jogosDentroDe(p, executaveis);
+        if (jogos.size() > 1) return Recusado{detail::variosJogos(jogos)};
+    }
+    std::optional<JogoInstalado> jogo = jogoDoCaminho(p);
+    // Gone between the two looks.
+    if (!jogo) return Recusado{sumiu};
+    return Adicionado{std::move(*jogo)};
+}
+
+Adicao adicionarJogo(const QString& arquivo, const QString& caminho) {
+    Adicao avaliacao = avaliarCaminho(caminho);
+    if (std::holds_alternative<Recusado>(avaliacao)) return avaliacao;
+    const JogoInstalado& jogo = std::get<Adicionado>(avaliacao).jogo;
+    const QString novo = detail::absoluto(caminho);
+
+    // Each addition is a read-modify-write of the whole list: two at once would lose one.
+    const std::lock_guard<std::mutex> nesteProcesso(adicoesDoProcesso());
+    if (const auto e = criarPastas(detail::paiDe(arquivo)))
+        return Recusado{falhaAoGuardar(arquivo, *e)};
+    detail::Trava trava(arquivo + QStringLiteral(".trava"));
+    if (const auto e = trava.travar(esperaPelaLista)) return Recusado{falhaAoGuardar(arquivo, *e)};
+    try {
+        QStringList linhas = lerAdicionados(arquivo);
+        if (!jaListado(linhas, novo, jogo)) {
+            linhas.append(novo);
+            detail::gravar(arquivo, linhas);
+        }
+    } catch (const fs::filesystem_error& e) {
+        return Recusado{falhaAoGuardar(arquivo, erroDoSistema(e.code()))};
+    }
+    return avaliacao;
+}
+
+std::optional<JogoInstalado> jogoDoCaminho(const QString& caminho) {
+    const QString p = detail::normalizar(caminho);
+    const QFileInfo info(caminhoNativo(p));
+    QString pasta, titulo;
+    std::optional<QString> executavel;
+    if (info.isFile()) {
+        const QString dela = detail::paiDe(p);
+        if (const std::optional<QString> nome = pastaQueDaNome(dela)) {
+            pasta = *nome;
+            titulo = detail::nomeDe(*nome);
+        } else {
+            pasta = dela;
+            titulo = detail::semExtensao(detail::nomeDe(p));
+        }
+        executavel = detail::shippingAoLado(p).value_or(p);
+    } else if (info.isDir()) {
+        pasta = pastaQueDaNome(p).value_or(p);
+        titulo = detail::nomeDe(pasta);
+        const QStringList executaveis = executaveisDoJogo(p);
+        if (!executaveis.isEmpty()) executavel = executaveis.first();
+    } else {
+        return std::nullopt;
+    }
+    JogoInstalado j;
+    j.titulo = titulo;
+    j.loja = Loja::adicionado;
+    j.pasta = pasta;
+    j.executavel = executavel;
+    j.nascimento = nascimento(pasta);
+    return j;
+}
+
+std::optional<JogoInstalado> lojaQueJaConhece(const JogoInstalado& jogo,
+                                              const QList<JogoInstalado>& jogos) {
+    const QString chavePasta = chaveDoCaminho(jogo.pasta);
+    const std::optional<QString> chaveExe =
+        jogo.executavel ? std::optional<QString>(chaveDoCaminho(*jogo.executavel)) : std::nullopt;
+    for (const JogoInstalado& candidato : jogos) {
+        if (candidato.loja == Loja::adicionado) continue;
+        const QString chave = chaveDoCaminho(candidato.pasta);
+        const QString prefixo = chave.endsWith(u'\\') ? chave : chave + u'\\';
+        const auto cobre = [&](const QString& k) { return k == chave || k.startsWith(prefixo); };
+        if (cobre(chavePasta) || (chaveExe && cobre(*chaveExe))) return candidato;
+    }
+    return std::nullopt;
+}
+
+QStringList jogosDentroDe(const QString& pasta, const QStringList& executaveis) {
+    const QString dentro = chaveDoCaminho(pasta) + u'\\';
+    std::vector<std::pair<QString, QString>> mapa;  // key, folder; in the order first found
+    QSet<QString> chaves;
+    for (const QString& exe : executaveis) {
+        const QString dela = detail::paiDe(exe);
+        const QString jogo = pastaQueDaNome(dela).value_or(dela);
+        const QString chave = chaveDoCaminho(jogo);
+        if (!chave.startsWith(dentro)) return {};
+        if (chaves.contains(chave)) continue;
+        chaves.insert(chave);
+        mapa.emplace_back(chave, jogo);
+    }
+    std::vector<QString> mantidas;
+    for (const auto& [chave, jogo] : mapa) {
+        const bool aninhada = std::any_of(mapa.begin(), mapa.end(), [&](const auto& outra) {
+            return chave.startsWith(outra.first + u'\\');
+        });
+        if (!aninhada) mantidas.push_back(jogo);
+    }
+    std::stable_sort(mantidas.begin(), mantidas.end(), [](const QString& a, const QString& b) {
+        return detail::nomeDe(a).toLower() < detail::nomeDe(b).toLower();
+    });
+    return QStringList(mantidas.begin(), mantidas.end());
+}
+
+namespace detail {
+
+void gravar(const QString& arquivo, const QStringList& linhas) {
+    if (const auto e = criarPastas(paiDe(arquivo))) falhar("gravar", arquivo, *e);
+    QByteArray texto;
+    for (const QString& linha : linhas) texto += linha.toUtf8() + "\r\n";
+    const std::error_code ec =
+        gravacao::gravarPorCima(caminhoNativo(arquivo), texto, QStringLiteral(".novo"));
+    if (ec) falhar("gravar", arquivo, erroDoSistema(ec));
+}
+
+QString chaveDoAdicionado(const JogoInstalado& jogo) {
+    return chaveDoCaminho(jogo.executavel.value_or(jogo.pasta));
+}
+
+QString variosJogos(const QStringList& pastas) {
+    QStringList nomes;
+    for (const QString& p : pastas) nomes.append(nomeDe(p));
+    QString lista;
+    if (nomes.size() <= 3) {
+        lista = nomes.mid(0, nomes.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" e ") +
+                nomes.last();
+    } else {
+        lista = nomes.mid(0, 3).join(QStringLiteral(", ")) + QStringLiteral(" e mais ") +
+                QString::number(nomes.size() - 3);
+    }
+    return QStringLiteral("Essa pasta tem mais de um jogo dentro: ") + lista +
+           QStringLiteral(". Aponte a pasta de um deles, ou o .exe.");
+}
+
+}  // namespace detail
+
+}  // namespace lumora

@@ -1,0 +1,317 @@
+// Game folder and executable detection over real folders with real PE headers.
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "core/games/deteccao.h"
+#include "pe.h"
+
+using namespace lumora;
+
+namespace {
+
+// "relative/path|machine|MB": machine is i386, x64, arm64, armnt or txt (not an image).
+void montar(const QString& base, const QStringList& arquivos) {
+    for (const QString& linha : arquivos) {
+        const QStringList p = linha.split(u'|');
+        const qint64 tamanho = p.size() > 2 ? qint64(p[2].toDouble() * 1024 * 1024) : 0;
+        const QString m = p.value(1, QStringLiteral("txt"));
+        if (m == "txt") {
+            teste::arquivo(base, p[0], QByteArray(std::max<qint64>(tamanho, 100), 'x'));
+            continue;
+        }
+        const quint16 maquina = m == "i386"    ? teste::i386
+                                : m == "x64"   ? teste::x64
+                                : m == "arm64" ? teste::arm64
+                                               : teste::armnt;
+        teste::exe(base, p[0], maquina, tamanho);
+    }
+}
+
+QStringList relativos(const QString& base, const QStringList& caminhos) {
+    QStringList r;
+    for (const QString& c : caminhos) r << QDir(base).relativeFilePath(c);
+    return r;
+}
+
+}  // namespace
+
+class TstDeteccao : public QObject {
+    Q_OBJECT
+private slots:
+    void ranking_data();
+    void ranking();
+    void limiteDeListagens();
+    void naoSegueLinks();
+    void pastaQueDaNome_data();
+    void pastaQueDaNome();
+    void bits_data();
+    void bits();
+    void bitsDeArquivos();
+    void shippingAoLado_data();
+    void shippingAoLado();
+};
+
+void TstDeteccao::ranking_data() {
+    QTest::addColumn<QStringList>("arquivos");
+    QTest::addColumn<QString>("jogo");
+    QTest::addColumn<QStringList>("esperado");
+
+    QTest::newRow("unreal: the shipping build before the small launcher")
+        << QStringList{"Games/Game/Game.exe|x64|5",
+                       "Games/Game/Game/Binaries/Win64/Game-Win64-Shipping.exe|x64|80",
+                       "Games/Game/Engine/Binaries/Win64/CrashReportClient.exe|x64|20",
+                       "Games/Game/Engine/Binaries/Win64/UnrealCEFSubProcess.exe|x64|2",
+                       "Games/Game/Engine/Extras/Redist/UE4PrereqSetup_x64.exe|i386|40"}
+        << "Games/Game"
+        << QStringList{"Games/Game/Game/Binaries/Win64/Game-Win64-Shipping.exe",
+                       "Games/Game/Game.exe"};
+    QTest::newRow("unreal: a shipping build named after the project, not the folder")
+        << QStringList{"Games/Satisfactory/FactoryGame.exe|x64|0.2",
+                       "Games/Satisfactory/FactoryGame/Binaries/Win64/"
+                       "FactoryGame-Win64-Shipping.exe|x64|90"}
+        << "Games/Satisfactory"
+        << QStringList{
+               "Games/Satisfactory/FactoryGame/Binaries/Win64/"
+               "FactoryGame-Win64-Shipping.exe",
+               "Games/Satisfactory/FactoryGame.exe"};
+    QTest::newRow("unreal: only Engine/Binaries/Win64 itself is searched inside Engine")
+        << QStringList{"Games/Tiny/Engine/Binaries/Win64/Tiny.exe|x64|10",
+                       "Games/Tiny/Engine/Binaries/Win64/CrashReportClient.exe|x64|10",
+                       "Games/Tiny/Engine/Binaries/Win64/sub/Deeper.exe|x64|10",
+                       "Games/Tiny/Engine/Binaries/Win32/Tiny32.exe|i386|10"}
+        << "Games/Tiny" << QStringList{"Games/Tiny/Engine/Binaries/Win64/Tiny.exe"};
+    QTest::newRow("the shipping and name classes in order")
+        << QStringList{"Games/Hades/Hades.exe|x64|9", "Games/Hades/Other-Win64-Shipping.exe|x64|1",
+                       "Games/Hades/x64/Hades-Win64-Shipping.exe|x64|1",
+                       "Games/Hades/x86/Hades.exe|i386|50", "Games/Hades/tool.exe|x64|100"}
+        << "Games/Hades"
+        << QStringList{"Games/Hades/x64/Hades-Win64-Shipping.exe",
+                       "Games/Hades/Other-Win64-Shipping.exe", "Games/Hades/Hades.exe",
+                       "Games/Hades/tool.exe", "Games/Hades/x86/Hades.exe"};
+    QTest::newRow("unity: crash handler and _Data folders left out")
+        << QStringList{"Games/Hollow/Hollow.exe|x64|0.6",
+                       "Games/Hollow/UnityCrashHandler64.exe|x64|1.5",
+                       "Games/Hollow/Hollow_Data/Plugins/x86_64/helper.exe|x64|3",
+                       "Games/Hollow/ORI_DATA/tool.exe|x64|3"}
+        << "Games/Hollow" << QStringList{"Games/Hollow/Hollow.exe"};
+    QTest::newRow("installers, uninstallers and redistributables left out")
+        << QStringList{"Games/Celeste/Celeste.exe|i386|2",
+                       "Games/Celeste/unins000.exe|i386|3",
+                       "Games/Celeste/dxwebsetup.exe|i386|0.3",
+                       "Games/Celeste/vcredist_x64.exe|x64|7",
+                       "Games/Celeste/VC_redist.x64.exe|x64|25",
+                       "Games/Celeste/_CommonRedist/DirectX/Jun2010/DXSETUP.exe|i386|1",
+                       "Games/Celeste/Redist/OpenAL/helper.exe|x64|1",
+                       "Games/Celeste/Content/tool.exe|x64|4",
+                       "Games/Celeste/EasyAntiCheat/EasyAntiCheat_EOS_Setup.exe|x64|9"}
+        << "Games/Celeste" << QStringList{"Games/Celeste/Celeste.exe"};
+    QTest::newRow("a launcher beside the real game: the game's name wins")
+        << QStringList{"Games/Cyberpunk 2077/REDprelauncher.exe|x64|3",
+                       "Games/Cyberpunk 2077/bin/x64/Cyberpunk2077.exe|x64|60"}
+        << "Games/Cyberpunk 2077"
+        << QStringList{"Games/Cyberpunk 2077/bin/x64/Cyberpunk2077.exe",
+                       "Games/Cyberpunk 2077/REDprelauncher.exe"};
+    QTest::newRow("a big 32-bit launcher beside a 64-bit game")
+        << QStringList{"Jogos/Aurora/AuroraLauncher.exe|i386|90",
+                       "Jogos/Aurora/bin/Aurora.exe|x64|30"}
+        << "Jogos/Aurora"
+        << QStringList{"Jogos/Aurora/bin/Aurora.exe", "Jogos/Aurora/AuroraLauncher.exe"};
+    QTest::newRow("machine types, .bin files and upper-case .EXE")
+        << QStringList{"Games/Arm/Arm.exe|arm64|1", "Games/Arm/old.exe|armnt|5",
+                       "Games/Arm/data.bin|txt|5",  "Games/Arm/engine.bin|i386|2",
+                       "Games/Arm/LOUD.EXE|i386|1", "Games/Arm/readme.txt|i386|9"}
+        << "Games/Arm"
+        << QStringList{"Games/Arm/Arm.exe", "Games/Arm/engine.bin", "Games/Arm/LOUD.EXE"};
+    QTest::newRow("equal scores keep the listing order, case ignored")
+        << QStringList{"Games/Par/b.exe|x64|1", "Games/Par/A.exe|x64|1", "Games/Par/c/a.exe|x64|1",
+                       "Games/Par/B2.exe|x64|1"}
+        << "Games/Par"
+        << QStringList{"Games/Par/A.exe", "Games/Par/b.exe", "Games/Par/B2.exe",
+                       "Games/Par/c/a.exe"};
+    QTest::newRow("sizes above the cap count as equal")
+        << QStringList{"Games/Big/zz.exe|x64|500", "Games/Big/aa.exe|x64|450",
+                       "Games/Big/mm.exe|x64|300"}
+        << "Games/Big" << QStringList{"Games/Big/aa.exe", "Games/Big/zz.exe", "Games/Big/mm.exe"};
+    QTest::newRow("four levels of subfolders, not five")
+        << QStringList{"Games/Deep/1/2/3/4/four.exe|x64|1", "Games/Deep/1/2/3/4/5/five.exe|x64|2"}
+        << "Games/Deep" << QStringList{"Games/Deep/1/2/3/4/four.exe"};
+    QTest::newRow("nothing usable")
+        << QStringList{"Games/Nada/unins000.exe|i386|1", "Games/Nada/notes.exe|txt|1"}
+        << "Games/Nada" << QStringList{};
+}
+
+void TstDeteccao::ranking() {
+    QFETCH(QStringList, arquivos);
+    QFETCH(QString, jogo);
+    QFETCH(QStringList, esperado);
+    QTemporaryDir d;
+    montar(d.path(), arquivos);
+    QCOMPARE(relativos(d.path(), executaveisDoJogo(d.path() + u'/' + jogo)), esperado);
+}
+
+void TstDeteccao::limiteDeListagens() {
+    // 2,100 sibling folders: the root and the first 1,999 are listed, the rest never.
+    QTemporaryDir d;
+    const QString jogo = teste::pasta(d.path(), "Largo");
+    for (int i = 0; i < 2100; ++i)
+        QDir().mkdir(jogo + QStringLiteral("/f%1").arg(i, 4, 10, QLatin1Char('0')));
+    teste::exe(jogo, "f0005/Cedo.exe", teste::x64);
+    teste::exe(jogo, "f1998/Ultimo.exe", teste::x64);
+    teste::exe(jogo, "f1999/Tarde.exe", teste::x64);
+    teste::exe(jogo, "f2099/Fim.exe", teste::x64);
+    int listagens = 0;
+    QStringList achados;
+    for (const auto& c : detail::executaveisComPontos(jogo, &listagens)) achados << c.caminho;
+    QCOMPARE(listagens, 2000);
+    QCOMPARE(relativos(jogo, achados), (QStringList{"f0005/Cedo.exe", "f1998/Ultimo.exe"}));
+}
+
+void TstDeteccao::naoSegueLinks() {
+    QTemporaryDir d, fora;
+    const QString jogo = teste::pasta(d.path(), "Games/Link");
+    teste::exe(jogo, "Link.exe", teste::x64, 1000);
+    teste::exe(fora.path(), "Outro.exe", teste::x64, 5000);
+    QVERIFY(QFile::link(fora.path() + "/Outro.exe", jogo + "/Atalho.exe"));
+    QVERIFY(QFile::link(fora.path(), jogo + "/pasta"));
+    QVERIFY(QFile::link(jogo, jogo + "/volta"));
+    QCOMPARE(relativos(jogo, executaveisDoJogo(jogo)), QStringList{"Link.exe"});
+}
+
+void TstDeteccao::pastaQueDaNome_data() {
+    QTest::addColumn<QString>("pasta");
+    QTest::addColumn<QString>("esperada");  // empty: absent
+    QTest::newRow("the game folder itself") << "Games/Hades"
+                                            << "Games/Hades";
+    QTest::newRow("Binaries/Win64 climbs to the game") << "Games/Hades/Binaries/Win64"
+                                                       << "Games/Hades";
+    QTest::newRow("x64 climbs to the game") << "Games/Hades/x64"
+                                            << "Games/Hades";
+    QTest::newRow("trailing separator and dots") << "Games/Hades/./bin//"
+                                                 << "Games/Hades";
+    QTest::newRow("a container") << "Games"
+                                 << "";
+    QTest::newRow("a container below a technical folder") << "Games/bin"
+                                                          << "";
+    QTest::newRow("Portuguese container, any case") << "ÁREA DE TRABALHO/bin"
+                                                    << "";
+    QTest::newRow("usuários") << "Usuários"
+                              << "";
+    QTest::newRow("five technical folders") << "Jogo/bin/x64/release/build/dist"
+                                            << "Jogo";
+    QTest::newRow("six technical folders") << "Jogo/bin/x64/release/build/dist/win64"
+                                           << "";
+    QTest::newRow("the root") << "/"
+                              << "";
+    QTest::newRow("technical folders up to the root") << "/bin/x64"
+                                                      << "";
+}
+
+void TstDeteccao::pastaQueDaNome() {
+    QFETCH(QString, pasta);
+    QFETCH(QString, esperada);
+    // The climb is pure path work: the folders need not exist.
+    const QString base = QStringLiteral("/tmp/base");
+    const auto r = lumora::pastaQueDaNome(pasta.startsWith(u'/') ? pasta : base + u'/' + pasta);
+    if (esperada.isEmpty()) {
+        QCOMPARE(r, std::nullopt);
+    } else {
+        QCOMPARE(r.value_or(QString()), base + u'/' + esperada);
+    }
+}
+
+void TstDeteccao::bits_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("bits");  // 0: absent
+    const QByteArray x64 = teste::imagemPe(teste::x64);
+    QTest::newRow("i386") << teste::imagemPe(teste::i386) << 32;
+    QTest::newRow("x64") << x64 << 64;
+    QTest::newRow("ARM64") << teste::imagemPe(teste::arm64) << 64;
+    QTest::newRow("32-bit ARM") << teste::imagemPe(teste::armnt) << 0;
+    QTest::newRow("just the signature and machine") << x64.left(0x40 + 6) << 64;
+    QTest::newRow("machine cut short") << x64.left(0x40 + 5) << 0;
+    QTest::newRow("63 bytes") << x64.left(63) << 0;
+    QTest::newRow("empty") << QByteArray() << 0;
+    QByteArray b = x64;
+    b[0] = 'Z';
+    QTest::newRow("no MZ") << b << 0;
+    b = x64;
+    b[0x41] = 'X';
+    QTest::newRow("no PE signature") << b << 0;
+    b = x64;
+    qToLittleEndian<quint32>(quint32(b.size()), b.data() + 60);
+    QTest::newRow("PE offset at the end") << b << 0;
+    qToLittleEndian<quint32>(0xFFFFFFFFu, b.data() + 60);
+    QTest::newRow("PE offset far past the end") << b << 0;
+    // An offset inside the DOS header itself is as good as any.
+    b = QByteArray(64, '\0');
+    b[0] = 'M';
+    b[1] = 'Z';
+    b.replace(4, 6, QByteArray("PE\0\0\x64\xAA", 6));
+    qToLittleEndian<quint32>(4, b.data() + 60);
+    QTest::newRow("PE header inside the first 64 bytes") << b << 64;
+}
+
+void TstDeteccao::bits() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, bits);
+    const std::optional<int> esperado = bits ? std::optional<int>(bits) : std::nullopt;
+    QTemporaryDir d;
+    QCOMPARE(bitsDoExecutavel(teste::arquivo(d.path(), "x.exe", bytes)), esperado);
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    QCOMPARE(detail::bitsDoCabecalho(buffer), esperado);
+}
+
+void TstDeteccao::bitsDeArquivos() {
+    QTemporaryDir d;
+    QCOMPARE(bitsDoExecutavel(d.path()), std::nullopt);
+    QCOMPARE(bitsDoExecutavel(d.path() + "/nada.exe"), std::nullopt);
+    // A pipe named like an executable would block a reader that opened it.
+    const QByteArray fifo = QFile::encodeName(d.path() + "/cano.exe");
+    QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+    QCOMPARE(bitsDoExecutavel(d.path() + "/cano.exe"), std::nullopt);
+}
+
+void TstDeteccao::shippingAoLado_data() {
+    QTest::addColumn<QStringList>("arquivos");
+    QTest::addColumn<QString>("executavel");
+    QTest::addColumn<QString>("esperado");  // empty: absent
+    const QStringList unreal{"Games/Hades/Hades.exe|x64|1",
+                             "Games/Hades/Hades/Binaries/Win64/Hades-Win64-Shipping.exe|x64|80",
+                             "Games/Hades/Hades/Binaries/Win64/Tool-Win64-Shipping.exe|i386|90"};
+    QTest::newRow("the launcher finds the best shipping build below it")
+        << unreal << "Games/Hades/Hades.exe"
+        << "Games/Hades/Hades/Binaries/Win64/Hades-Win64-Shipping.exe";
+    QTest::newRow("a shipping build does not find itself")
+        << unreal << "Games/Hades/Hades/Binaries/Win64/Hades-Win64-Shipping.exe"
+        << "Games/Hades/Hades/Binaries/Win64/Tool-Win64-Shipping.exe";
+    QTest::newRow("only builds named -shipping")
+        << QStringList{"Games/Celeste/Celeste.exe|x64|1", "Games/Celeste/bin/Big.exe|x64|90"}
+        << "Games/Celeste/Celeste.exe"
+        << "";
+    QTest::newRow("nothing in a container folder")
+        << QStringList{"Downloads/x.exe|x64|1", "Downloads/Jogo/Jogo-Win64-Shipping.exe|x64|9"}
+        << "Downloads/x.exe"
+        << "";
+}
+
+void TstDeteccao::shippingAoLado() {
+    QFETCH(QStringList, arquivos);
+    QFETCH(QString, executavel);
+    QFETCH(QString, esperado);
+    QTemporaryDir d;
+    montar(d.path(), arquivos);
+    const auto r = detail::shippingAoLado(d.path() + u'/' + executavel);
+    QCOMPARE(r ? QDir(d.path()).relativeFilePath(*r) : QString(), esperado);
+}
+
+QTEST_GUILESS_MAIN(TstDeteccao)
+#include "tst_deteccao.moc"
