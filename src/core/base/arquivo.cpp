@@ -42,8 +42,10 @@ ErroDeSistema erroDoSistema(std::error_code ec) {
         case EROFS: e.causa = Causa::AcessoNegado; break;
         case ETXTBSY:
         case EBUSY: e.causa = Causa::EmUso; break;
-        case ENOSPC:
-        case EDQUOT: e.causa = Causa::DiscoCheio; break;
+#ifdef EDQUOT  // not in the Windows C library
+        case EDQUOT:
+#endif
+        case ENOSPC: e.causa = Causa::DiscoCheio; break;
         case ENOENT:
         case ENOTDIR: e.causa = Causa::NaoEncontrado; break;
         default: e.causa = Causa::Outra;
