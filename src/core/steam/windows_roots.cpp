@@ -40,11 +40,19 @@ void adicionar(QStringList& lista, const std::optional<QString>& candidata) {
 
 QStringList listarDiscos() {
     QStringList discos;
+#ifdef Q_OS_WIN
     for (char16_t letra = u'A'; letra <= u'Z'; ++letra) {
         const QString raiz = QString(QChar(letra)) + QStringLiteral(":\\");
         // QFileInfo reports no error: a drive that cannot be read is simply not a directory.
         if (QFileInfo(raiz).isDir()) discos.append(raiz);
     }
+#else
+    // No drive letters here: LUMORA_DISCOS names the folders that stand in for drive roots
+    // (separated as PATH is), so a demo or a test never sweeps the real disk.
+    for (const QString& pasta : qEnvironmentVariable("LUMORA_DISCOS")
+                                    .split(QDir::listSeparator(), Qt::SkipEmptyParts))
+        if (QFileInfo(pasta).isDir()) discos.append(pasta);
+#endif
     return discos;
 }
 
