@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
         if (n.isEmpty() || n.contains(QChar(0))) std::abort();
         unidades += n.size() + 1;
     }
-    if (unidades > (bytes.size() - 8) / 2 + 1) std::abort();
+    if (!nomes.isEmpty() && unidades > (bytes.size() - 8) / 2 + 1) std::abort();
     if (tamanho >= 8) {
         const quint32 conta = quint32(dados[4]) | quint32(dados[5]) << 8 | quint32(dados[6]) << 16 |
                               quint32(dados[7]) << 24;

@@ -28,6 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     const QString texto = lumora::decodificarTexto(
         QByteArrayView(reinterpret_cast<const char*>(dados), static_cast<qsizetype>(tamanho)));
     const lumora::ConfigDoXbox c = lumora::lerMicrosoftGameConfig(texto);
+    // The regular-expression engine refuses text with unpaired surrogates outright.
+    if (!QStringView(texto).isValidUtf16()) return 0;
     if (c.executavel != grupo(exe, texto)) std::abort();
     const auto t = grupo(titulo, texto);
     if (c.titulo && !t) std::abort();
