@@ -34,8 +34,16 @@ Mosaico::Mosaico(QWidget* parent, QString recurso) : QWidget(parent), recurso_(s
     descida_.setLoopCount(-1);
     connect(&descida_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         t_ = v.toDouble();
+        // At 14 px a second the picture moves a whole pixel only every few ticks; the ticks in
+        // between would paint the same frame.
+        if (!tela_.isNull() && deslocamento(padrao_, t_) == pintado_) return;
         repintar();
     });
+    // Rebuilt once the size settles, not on every step of a resize.
+    preparo_ = new QTimer(this);
+    preparo_->setSingleShot(true);
+    preparo_->setInterval(120);
+    connect(preparo_, &QTimer::timeout, this, [this] { prepararTela(); });
     connect(&movimento::avisos(), &movimento::Avisos::mudou, this, [this] {
         if (isVisible()) andarOuParar();
     });
@@ -62,6 +70,8 @@ void Mosaico::soltar() {
     carga_.cancelar();
     carregando_ = false;
     padrao_ = QImage();
+    tela_ = QImage();
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
     t_ = 0;
 }
 
@@ -111,6 +121,8 @@ void Mosaico::carregar() {
         }
         eu->descida_.setDuration(duracaoDoLaco(d.altura));
         eu->padrao_ = d.padrao;
+        // From now on it covers its whole area: nothing beneath needs painting.
+        eu->setAttribute(Qt::WA_OpaquePaintEvent);
         eu->update();
         eu->andarOuParar();
     });
@@ -149,9 +161,55 @@ void Mosaico::pintar(QPainter& p, const QRectF& area, const QImage& padrao, doub
     p.fillRect(area, pincel);
 }
 
+QImage Mosaico::tela(QSize tamanho, const QImage& padrao) {
+    // Frame t is frame 0 moved by t·h along the tilted axis, up and to the right: (−sin, cos)
+    // times t·h in frame 0's coordinates. One period more to the left and below covers all t.
+    const double h = padrao.height();
+    const int esquerda = static_cast<int>(std::ceil(h * std::sin(tema::anguloDoMosaico))) + 1;
+    const int abaixo = static_cast<int>(std::ceil(h * std::cos(tema::anguloDoMosaico))) + 1;
+    QImage img(tamanho.width() + esquerda, tamanho.height() + abaixo, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.translate(esquerda, 0);
+    QBrush pincel(padrao);
+    QTransform m;
+    const double W = tamanho.width(), H = tamanho.height();
+    m.translate(W / 2, H / 2);
+    m.rotateRadians(tema::anguloDoMosaico);
+    m.translate(-padrao.width() / 2.0, -H / 2);
+    m.translate(0, -(std::tan(tema::anguloDoMosaico) * W / 2 + tema::folgaDoMosaico));
+    pincel.setTransform(m);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.fillRect(QRectF(-esquerda, 0, img.width(), img.height()), pincel);
+    return img;
+}
+
+QPoint Mosaico::deslocamento(const QImage& padrao, double t) {
+    const double s = t * padrao.height();
+    const int esquerda =
+        static_cast<int>(std::ceil(padrao.height() * std::sin(tema::anguloDoMosaico))) + 1;
+    return {static_cast<int>(std::lround(esquerda - s * std::sin(tema::anguloDoMosaico))),
+            static_cast<int>(std::lround(s * std::cos(tema::anguloDoMosaico)))};
+}
+
+void Mosaico::prepararTela() {
+    if (padrao_.isNull() || size().isEmpty()) return;
+    tela_ = tela(size(), padrao_);
+    telaPara_ = size();
+    update();
+}
+
 void Mosaico::paintEvent(QPaintEvent* e) {
     if (padrao_.isNull()) return;  // nothing until the first frame is decoded
     QPainter p(this);
+    if (!tela_.isNull() && telaPara_ == size()) {
+        // One copy per frame: the tilted, scaled fill was done once for this size.
+        pintado_ = deslocamento(padrao_, t_);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& r : e->region()) p.drawImage(r.topLeft(), tela_, r.translated(pintado_));
+        return;
+    }
+    // The size just changed: fill directly until the extended frame for it is ready.
+    if (!preparo_->isActive()) preparo_->start();
     p.setClipRegion(e->region());
     pintar(p, QRectF(rect()), padrao_, t_);
 }

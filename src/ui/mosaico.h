@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QRegion>
+#include <QTimer>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -42,6 +43,12 @@ public:
     // Paints one frame: `padrao` is the image already at 70 %, `t` the loop's value.
     static void pintar(QPainter& p, const QRectF& area, const QImage& padrao, double t);
 
+    // The frame at t = 0 for an area of `tamanho`, extended by one period of the loop: every
+    // later frame is a whole-pixel window into it (see paintEvent).
+    static QImage tela(QSize tamanho, const QImage& padrao);
+    // Where frame t's top-left corner lies in `tela`.
+    static QPoint deslocamento(const QImage& padrao, double t);
+
 protected:
     void paintEvent(QPaintEvent*) override;
     void showEvent(QShowEvent*) override;
@@ -56,6 +63,7 @@ private:
     void andarOuParar();
     void soltar();
     void repintar();
+    void prepararTela();
 
     QString recurso_;
     QImage padrao_;
@@ -64,6 +72,10 @@ private:
     bool carregando_ = false;
     bool falhou_ = false;
     Assinatura carga_;
+    QImage tela_;             // the extended frame
+    QSize telaPara_;          // the size it was built for
+    QPoint pintado_{-1, -1};  // the offset last painted
+    QTimer* preparo_;
     QPointer<QWidget> opaco_;
     int raioDoOpaco_ = 0;
 };

@@ -3,10 +3,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 
 #include "ui/barra_de_progresso.h"
 #include "ui/chamada.h"
@@ -41,35 +43,51 @@ double fracao(const std::optional<Progresso>& e) {
 }
 
 namespace {
-// The art column over the backdrop: black darkening left to right, then the foot veil.
-class ColunaDaArte : public QWidget {
+// A still layer over the moving backdrop, drawn once per size into one image so that each
+// frame of the backdrop costs one blend here instead of a gradient or two.
+class Camada : public QWidget {
 public:
-    using QWidget::QWidget;
+    explicit Camada(std::function<void(QPainter&, QRectF)> pintar) : pintar_(std::move(pintar)) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* e) override {
+        const qreal dpr = devicePixelRatioF();
+        if (img_.isNull() || img_.deviceIndependentSize().toSize() != size()) {
+            img_ = QImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+            img_.setDevicePixelRatio(dpr);
+            img_.fill(Qt::transparent);
+            QPainter q(&img_);
+            pintar_(q, QRectF(rect()));
+        }
         QPainter p(this);
-        QLinearGradient g(0, 0, width(), 0);
+        for (const QRect& r : e->region())
+            p.drawImage(r, img_, QRectF(r.topLeft() * dpr, r.size() * dpr));
+    }
+
+private:
+    std::function<void(QPainter&, QRectF)> pintar_;
+    QImage img_;
+};
+
+// The art column over the backdrop: black darkening left to right, then the foot veil.
+Camada* colunaDaArte() {
+    return new Camada([](QPainter& p, QRectF r) {
+        QLinearGradient g(r.topLeft(), r.topRight());
         for (int i = 0; i < 3; ++i)
             g.setColorAt(tema::posicoesDaArte[i],
                          tema::comOpacidade(tema::janela, tema::escurecimentoDaArte[i]));
-        p.fillRect(rect(), g);
-        pintarVeuDoPe(p, QRectF(rect()));
-    }
-};
+        p.fillRect(r, g);
+        pintarVeuDoPe(p, r);
+    });
+}
 
 // The panel area: black at the veil opacity, then the foot veil; the panel box sits inside.
-class AreaDoPainel : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), tema::comOpacidade(tema::janela, tema::escurecimentoDaArte[2]));
-        pintarVeuDoPe(p, QRectF(rect()));
-    }
-};
+Camada* areaDoPainel() {
+    return new Camada([](QPainter& p, QRectF r) {
+        p.fillRect(r, tema::comOpacidade(tema::janela, tema::escurecimentoDaArte[2]));
+        pintarVeuDoPe(p, r);
+    });
+}
 }  // namespace
 
 TelaInstalando::TelaInstalando(Fluxo& fluxo, QWidget* parent) : QWidget(parent), fluxo_(fluxo) {
@@ -80,7 +98,7 @@ TelaInstalando::TelaInstalando(Fluxo& fluxo, QWidget* parent) : QWidget(parent),
     fora->setSpacing(0);
 
     // Art column: the logo over the darkened backdrop.
-    auto* arte = new ColunaDaArte;
+    auto* arte = colunaDaArte();
     auto* a = new QVBoxLayout(arte);
     a->setContentsMargins(tema::margemDaArte, tema::margemDaArte, tema::margemDaArte,
                           tema::margemDaArte);
@@ -88,7 +106,7 @@ TelaInstalando::TelaInstalando(Fluxo& fluxo, QWidget* parent) : QWidget(parent),
     a->addStretch(1);
     fora->addWidget(arte, 1);
 
-    auto* area = new AreaDoPainel;
+    auto* area = areaDoPainel();
     area->setFixedWidth(tema::larguraDoPainel + 2 * tema::margemDoPainel);
     auto* dentro = new QVBoxLayout(area);
     const int m = tema::margemDoPainel;

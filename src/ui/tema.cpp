@@ -223,8 +223,7 @@ bool registrarFontes() {
             {"LumoraUI", {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf"}},
             {"LumoraDisplay", {"InterDisplay-SemiBold.otf", "InterDisplay-Bold.otf"}},
             // JetBrains Mono's figures are tabular without any feature switched on.
-            {"LumoraMono",
-             {"JetBrainsMono-Regular.ttf", "JetBrainsMono-Medium.ttf", "JetBrainsMono-Bold.ttf"}},
+            {"LumoraMono", {"JetBrainsMono-Medium.ttf", "JetBrainsMono-Bold.ttf"}},
         };
         bool todas = true;
         for (const Familia& f : familias) {

@@ -129,6 +129,29 @@ private slots:
         QTest::qWait(50);
     }
 
+    // Each frame is a whole-pixel window into one extended frame; it matches the tilted fill
+    // drawn directly for the same loop value.
+    void quadroPorJanelaIgualAoDireto() {
+        QImage padrao(98, 140, QImage::Format_RGB32);
+        QPainter(&padrao).fillRect(padrao.rect(), QLinearGradient(0, 0, 98, 140));
+        for (int y = 0; y < 140; ++y)
+            for (int x = 0; x < 98; ++x) padrao.setPixel(x, y, qRgb(x * 2, y, (x * y) % 256));
+        const QSize t(320, 200);
+        const QImage estendida = Mosaico::tela(t, padrao);
+        for (double v : {0.0, 0.37, 0.99}) {
+            QImage direta(t, QImage::Format_RGB32);
+            QPainter p(&direta);
+            Mosaico::pintar(p, QRectF(QPointF(0, 0), QSizeF(t)), padrao, v);
+            p.end();
+            const QImage janela = estendida.copy(QRect(Mosaico::deslocamento(padrao, v), t));
+            qint64 soma = 0;
+            for (int y = 0; y < t.height(); ++y)
+                for (int x = 0; x < t.width(); ++x)
+                    soma += qAbs(qRed(direta.pixel(x, y)) - qRed(janela.pixel(x, y)));
+            QVERIFY2(soma / (t.width() * t.height()) < 6, qPrintable(QString::number(v)));
+        }
+    }
+
     void foraDaTelaSoltaOLaco() {
         movimento::forcar(false);
         QWidget pai;
