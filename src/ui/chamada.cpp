@@ -1,6 +1,7 @@
 #include "ui/chamada.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QPainter>
@@ -32,7 +33,7 @@ QSize Botao::minimumSizeHint() const {
 }
 
 tema::EstadoDoBotao Botao::estado() const {
-    return {!isEnabled(), sobre_, hasFocus(), isDown()};
+    return {!isEnabled(), sobre_, hasFocus() && focoDoTeclado_, isDown()};
 }
 
 bool Botao::event(QEvent* e) {
@@ -53,7 +54,15 @@ bool Botao::event(QEvent* e) {
     return QAbstractButton::event(e);
 }
 
+void Botao::focusInEvent(QFocusEvent* e) {
+    // The window handing its first control the focus when it opens is no reason for a ring.
+    focoDoTeclado_ = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason ||
+                     e->reason() == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(e);
+}
+
 void Botao::keyPressEvent(QKeyEvent* e) {
+    focoDoTeclado_ = true;
     // Space is the button's own; Enter presses it too, as on the web and in the toolkit's
     // default buttons.
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !e->isAutoRepeat()) {

@@ -23,10 +23,12 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
     bool event(QEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
 
 private:
     tema::EstiloDeBotao estilo_;
     bool sobre_ = false;
+    bool focoDoTeclado_ = false;  // the ring shows for focus the keyboard brought
 };
 
 // The primary button: 56 high, accent on a glow. `largura` 0 makes it as wide as its column.
