@@ -120,11 +120,12 @@ int quadro() {
                 soMosaico);
     std::printf("mosaico, quadro estendido (uma vez por tamanho): %.3f ms\n", preparo);
     std::printf("mosaico, um quadro do laço: %.3f ms  razao %.2f\n", janela, janela / blit);
-    std::printf("quadro inteiro da tela instalando: %.3f ms  razao %.2f\n", inteiro,
-                inteiro / blit);
     std::printf(
-        "quadro de um tique do laço (fundo sem o painel): %.3f ms  razao %.2f  (meta: < 4 ms)\n",
-        doTique, doTique / blit);
+        "quadro de um tique do laço (a tela inteira, o que se repinta): %.3f ms  razao %.2f  "
+        "(meta: < 4 ms)\n",
+        inteiro, inteiro / blit);
+    std::printf("quadro de um tique se o painel ficasse de fora (recorte): %.3f ms  razao %.2f\n",
+                doTique, doTique / blit);
     return 0;
 }
 

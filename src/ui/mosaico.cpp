@@ -140,11 +140,9 @@ void Mosaico::andarOuParar() {
 }
 
 void Mosaico::repintar() {
-    if (!opaco_ || !opaco_->isVisible()) return update();
-    const QRect r(opaco_->mapTo(this, QPoint(0, 0)), opaco_->size());
-    const int k = raioDoOpaco_;
-    const QRegion coberto = QRegion(r.adjusted(k, 0, -k, 0)) + QRegion(r.adjusted(0, k, 0, -k));
-    update(QRegion(rect()).subtracted(coberto));
+    // The whole area, panel above included: measured cheaper than clipping the panel out,
+    // whose rounded box turns the repaint into a many-rectangle clip.
+    update();
 }
 
 void Mosaico::pintar(QPainter& p, const QRectF& area, const QImage& padrao, double t) {

@@ -33,13 +33,6 @@ public:
     int duracao() const { return descida_.duration(); }
     double valor() const { return t_; }  // the loop's value, 0..1
 
-    // An opaque box with rounded corners of `raio` that lies over this backdrop: ticks of the
-    // loop do not repaint what it covers, so the panel above is left alone.
-    void cobertoPor(QWidget* opaco, int raio) {
-        opaco_ = opaco;
-        raioDoOpaco_ = raio;
-    }
-
     // Paints one frame: `padrao` is the image already at 70 %, `t` the loop's value.
     static void pintar(QPainter& p, const QRectF& area, const QImage& padrao, double t);
 
@@ -76,8 +69,6 @@ private:
     QSize telaPara_;          // the size it was built for
     QPoint pintado_{-1, -1};  // the offset last painted
     QTimer* preparo_;
-    QPointer<QWidget> opaco_;
-    int raioDoOpaco_ = 0;
 };
 
 // The foot veil: clear down to 75 % of the height, then to black at 0.9 at the bottom edge.

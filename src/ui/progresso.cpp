@@ -118,7 +118,6 @@ TelaInstalando::TelaInstalando(Fluxo& fluxo, QWidget* parent) : QWidget(parent),
                               .arg(tema::css(tema::superficie))
                               .arg(tema::raioDoCartao));
     dentro->addWidget(painel);
-    mosaico_->cobertoPor(painel, tema::raioDoCartao);
     auto* centro = new QVBoxLayout(painel);
     centro->setContentsMargins(tema::margemDaArte, tema::margemDaArte, tema::margemDaArte,
                                tema::margemDaArte);
