@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/movimento.h"
 #include "ui/tema.h"
 
 namespace lumora {
@@ -16,19 +17,26 @@ BarraDeProgresso::BarraDeProgresso(const QString& rotuloAcessivel, int altura, Q
     setFixedHeight(altura);
     setAccessibleName(rotuloAcessivel);
     setAccessibleDescription(QStringLiteral("0%"));
-    deslize_.setDuration(420);
+    deslize_.setDuration(tema::duracao::deslizeDaBarra);
     deslize_.setEasingCurve(QEasingCurve::OutCubic);
     connect(&deslize_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         mostrado_ = v.toDouble();
         update();
     });
-    brilho_.setDuration(1600);
+    brilho_.setDuration(tema::duracao::brilhoDaBarra);
     brilho_.setStartValue(0.0);
     brilho_.setEndValue(1.0);
     brilho_.setLoopCount(-1);
     connect(&brilho_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         s_ = v.toDouble();
         update();
+    });
+    connect(&movimento::avisos(), &movimento::Avisos::mudou, this, [this](bool semMovimento) {
+        if (semMovimento) {
+            deslize_.stop();
+            mostrado_ = alvo_;
+        }
+        acertarBrilho();
     });
 }
 
@@ -38,16 +46,25 @@ void BarraDeProgresso::definir(double valor, bool ativa) {
     if (valor != alvo_) {
         alvo_ = valor;
         deslize_.stop();
-        deslize_.setStartValue(mostrado_);
-        deslize_.setEndValue(valor);
-        deslize_.start();
+        if (movimento::desligado()) {
+            mostrado_ = valor;  // jumps to the end
+            update();
+        } else {
+            deslize_.setStartValue(mostrado_);
+            deslize_.setEndValue(valor);
+            deslize_.start();
+        }
     }
     setAccessibleDescription(QString::number(static_cast<int>(std::floor(valor * 100))) + u'%');
     acertarBrilho();
 }
 
+bool BarraDeProgresso::brilhando() const {
+    return ativa_ && !movimento::desligado();
+}
+
 void BarraDeProgresso::acertarBrilho() {
-    if (ativa_) {
+    if (brilhando()) {
         if (brilho_.state() != QAbstractAnimation::Running) brilho_.start();
     } else {
         brilho_.stop();
@@ -69,12 +86,12 @@ void BarraDeProgresso::paintEvent(QPaintEvent*) {
     if (largura <= 0) return;
     const QRectF cheio(0, 0, largura, trilho.height());
     QBrush tinta(QColor::fromRgba(tema::acento));
-    if (ativa_) {
-        const double desvio = (s_ * 1.3 - 0.65) * largura;
+    if (brilhando()) {
+        const double desvio = (s_ * tema::percursoDoBrilho - tema::inicioDoBrilho) * largura;
         QLinearGradient g(desvio, 0, desvio + largura, 0);
-        g.setColorAt(0.4, QColor::fromRgba(tema::acento));
-        g.setColorAt(0.5, QColor::fromRgba(tema::acentoRealcado));
-        g.setColorAt(0.6, QColor::fromRgba(tema::acento));
+        g.setColorAt(tema::faixaDoBrilho[0], QColor::fromRgba(tema::acento));
+        g.setColorAt(tema::faixaDoBrilho[1], QColor::fromRgba(tema::acentoRealcado));
+        g.setColorAt(tema::faixaDoBrilho[2], QColor::fromRgba(tema::acento));
         tinta = QBrush(g);
     }
     QPainterPath fill;

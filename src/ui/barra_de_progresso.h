@@ -4,15 +4,19 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include "ui/tema.h"
+
 namespace lumora {
 
 class BarraDeProgresso : public QWidget {
     Q_OBJECT
 public:
-    explicit BarraDeProgresso(const QString& rotuloAcessivel, int altura = 6,
+    explicit BarraDeProgresso(const QString& rotuloAcessivel, int altura = tema::alturaDaBarra,
                               QWidget* parent = nullptr);
     void definir(double valor, bool ativa);
     double valorMostrado() const { return mostrado_; }
+    // Active and motion on: the shine sweeps across the fill.
+    bool brilhando() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;

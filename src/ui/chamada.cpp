@@ -1,88 +1,123 @@
 #include "ui/chamada.h"
 
-#include <QEnterEvent>
+#include <QEvent>
+#include <QFocusEvent>
 #include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
 #include <QPainter>
-#include <QPainterPath>
-
-#include "ui/tema.h"
 
 namespace lumora {
 
-BotaoBase::BotaoBase(const QString& rotulo, QRgb fundo, QRgb fundoRealcado, QRgb frente,
-                     const QFont& fonte, QMargins margens, int raio, QWidget* parent)
-    : QAbstractButton(parent), fundo_(fundo), fundoRealcado_(fundoRealcado), frente_(frente),
-      margens_(margens), raio_(raio) {
+Botao::Botao(const QString& rotulo, tema::EstiloDeBotao estilo, std::function<void()> acao,
+             QWidget* parent)
+    : QAbstractButton(parent), estilo_(std::move(estilo)) {
     setText(rotulo);
-    setFont(fonte);
+    setAccessibleName(rotulo);
+    setFont(estilo_.fonte());
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    // Tab reaches it; a click does not leave it focused (the ring is for the keyboard).
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
+    if (acao) connect(this, &QAbstractButton::clicked, this, [acao = std::move(acao)] { acao(); });
 }
 
-QSize BotaoBase::sizeHint() const {
+QSize Botao::sizeHint() const {
     const QFontMetrics fm(font());
-    return {fm.horizontalAdvance(text()) + margens_.left() + margens_.right(),
-            fm.height() + margens_.top() + margens_.bottom()};
+    const QMargins m = estilo_.espaco();
+    return {fm.horizontalAdvance(text()) + m.left() + m.right() + 2,
+            (estilo_.linha() > 0 ? estilo_.linha() : fm.height()) + m.top() + m.bottom()};
 }
 
-void BotaoBase::enterEvent(QEnterEvent* e) {
-    sobre_ = true;
-    update();
-    QAbstractButton::enterEvent(e);
+QSize Botao::minimumSizeHint() const {
+    return sizeHint();
 }
 
-void BotaoBase::leaveEvent(QEvent* e) {
-    sobre_ = false;
-    update();
-    QAbstractButton::leaveEvent(e);
+tema::EstadoDoBotao Botao::estado() const {
+    return {!isEnabled(), sobre_, hasFocus() && focoDoTeclado_, isDown()};
 }
 
-void BotaoBase::paintEvent(QPaintEvent*) {
+bool Botao::event(QEvent* e) {
+    switch (e->type()) {
+        case QEvent::HoverEnter:
+        case QEvent::Enter:
+            sobre_ = true;
+            update();
+            break;
+        case QEvent::HoverLeave:
+        case QEvent::Leave:
+            sobre_ = false;
+            update();
+            break;
+        default:
+            break;
+    }
+    return QAbstractButton::event(e);
+}
+
+void Botao::focusInEvent(QFocusEvent* e) {
+    // The window handing its first control the focus when it opens is no reason for a ring.
+    focoDoTeclado_ = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason ||
+                     e->reason() == Qt::ShortcutFocusReason;
+    QAbstractButton::focusInEvent(e);
+}
+
+void Botao::keyPressEvent(QKeyEvent* e) {
+    focoDoTeclado_ = true;
+    // Space is the button's own; Enter presses it too, as on the web and in the toolkit's
+    // default buttons.
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !e->isAutoRepeat()) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(e);
+}
+
+void Botao::paintEvent(QPaintEvent*) {
+    const tema::AparenciaDoBotao a = estilo_.em(estado());
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const double raio = std::min<double>(raio_, r.height() / 2);
-    QRgb fundo = fundo_, frente = frente_;
-    if (!isEnabled()) {
-        fundo = tema::linha;
-        frente = tema::textoApagado;
-    } else if (sobre_) {
-        fundo = fundoRealcado_;
-    }
+    const QRectF r(rect());
+    const double raio = std::min<double>(a.raio, r.height() / 2);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgba(fundo));
+    p.setBrush(QColor::fromRgba(a.fundo));
     p.drawRoundedRect(r, raio, raio);
-    if (hasFocus()) {
-        p.setPen(QPen(QColor::fromRgba(tema::textoPrincipal), 2));
+    if (a.anel > 0) {
+        const double meio = a.anel / 2.0;  // the ring lies inside the edge
+        p.setPen(QPen(QColor::fromRgba(tema::textoPrincipal), a.anel));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(r.adjusted(1, 1, -1, -1), raio - 1, raio - 1);
+        p.drawRoundedRect(r.adjusted(meio, meio, -meio, -meio), raio - meio, raio - meio);
     }
-    p.setPen(QColor::fromRgba(frente));
-    p.setFont(font());
-    p.drawText(rect(), Qt::AlignCenter, text());
+    p.setPen(QColor::fromRgba(a.frente));
+    p.setFont(a.fonte);
+    p.drawText(rect().marginsRemoved(a.espaco), Qt::AlignCenter, text());
 }
 
-BotaoDeChamada::BotaoDeChamada(const QString& rotulo, QWidget* parent)
-    : BotaoBase(rotulo, tema::acento, tema::acentoRealcado, tema::sobreAcento, [] {
-          QFont f(QStringLiteral("LumoraUI"));
-          f.setPixelSize(16);
-          f.setWeight(QFont::DemiBold);
-          return f;
-      }(), QMargins(20, 0, 20, 0), 8, parent) {
-    setFixedHeight(56);
-    auto* brilho = new QGraphicsDropShadowEffect(this);
-    brilho->setColor(QColor::fromRgba(0x66FF6909));
-    brilho->setBlurRadius(24);
-    brilho->setOffset(0, 0);
-    setGraphicsEffect(brilho);
+BotaoDeChamada::BotaoDeChamada(const QString& rotulo, std::function<void()> acao, int largura,
+                               QWidget* parent)
+    : Botao(rotulo,
+            tema::estiloDeBotao(tema::acento, tema::acentoRealcado, tema::espacoDaChamada,
+                                tema::fonteDaChamada(), tema::sobreAcento)
+                .comRaio(tema::raioDoCartao)
+                .comLinha(20),
+            std::move(acao), parent) {
+    setFixedHeight(tema::alturaDaChamada);
+    if (largura > 0)
+        setFixedWidth(largura);
+    else
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* sombra = new QGraphicsDropShadowEffect(this);
+    sombra->setColor(QColor::fromRgba(tema::brilho));
+    sombra->setBlurRadius(tema::sombraDaChamada);
+    sombra->setOffset(0, 0);
+    setGraphicsEffect(sombra);
 }
 
-QSize BotaoDeChamada::sizeHint() const { return {BotaoBase::sizeHint().width(), 56}; }
-
-BotaoSecundario::BotaoSecundario(const QString& rotulo, QWidget* parent)
-    : BotaoBase(rotulo, tema::linha, tema::linhaForte, tema::textoPrincipal,
-                tema::fonte(tema::Estilo::corpoForte), QMargins(20, 12, 20, 12), 999, parent) {
+BotaoSecundario::BotaoSecundario(const QString& rotulo, std::function<void()> acao, QWidget* parent)
+    : Botao(rotulo,
+            tema::estiloDeBotao(tema::linha, tema::linhaForte, tema::espacoDoSecundario,
+                                tema::fonte(tema::Estilo::corpoForte), tema::textoPrincipal)
+                .comLinha(tema::alturaDaLinha(tema::Estilo::corpoForte)),
+            std::move(acao), parent) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 

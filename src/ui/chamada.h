@@ -1,42 +1,50 @@
 #pragma once
-// Buttons: the primary call to action and the secondary pill. Colours come from explicit
-// state rules (disabled beats hovered; focus adds a ring), never from a pressed layer.
+// Buttons: the primary call to action and the secondary pill. Colours come from the state
+// rules of estiloDeBotao (disabled beats hovered; focus adds a ring), never from a pressed
+// or hover layer. Reached with Tab; Enter and Space press them.
 #include <QAbstractButton>
+
+#include <functional>
+
+#include "ui/tema.h"
 
 namespace lumora {
 
-class BotaoBase : public QAbstractButton {
+class Botao : public QAbstractButton {
     Q_OBJECT
 public:
-    BotaoBase(const QString& rotulo, QRgb fundo, QRgb fundoRealcado, QRgb frente,
-              const QFont& fonte, QMargins margens, int raio, QWidget* parent);
+    Botao(const QString& rotulo, tema::EstiloDeBotao estilo, std::function<void()> acao,
+          QWidget* parent);
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    tema::EstadoDoBotao estado() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+    bool event(QEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
 
 private:
-    QRgb fundo_, fundoRealcado_, frente_;
-    QMargins margens_;
-    int raio_;
+    tema::EstiloDeBotao estilo_;
     bool sobre_ = false;
+    bool focoDoTeclado_ = false;  // the ring shows for focus the keyboard brought
 };
 
-// The primary button: 56 high, accent with a soft glow.
-class BotaoDeChamada : public BotaoBase {
+// The primary button: 56 high, accent on a glow. `largura` 0 makes it as wide as its column.
+class BotaoDeChamada : public Botao {
     Q_OBJECT
 public:
-    explicit BotaoDeChamada(const QString& rotulo, QWidget* parent = nullptr);
-    QSize sizeHint() const override;
+    explicit BotaoDeChamada(const QString& rotulo, std::function<void()> acao = {}, int largura = 0,
+                            QWidget* parent = nullptr);
 };
 
 // The secondary button: a pill sized to its label.
-class BotaoSecundario : public BotaoBase {
+class BotaoSecundario : public Botao {
     Q_OBJECT
 public:
-    explicit BotaoSecundario(const QString& rotulo, QWidget* parent = nullptr);
+    explicit BotaoSecundario(const QString& rotulo, std::function<void()> acao = {},
+                             QWidget* parent = nullptr);
 };
 
 }  // namespace lumora

@@ -13,6 +13,7 @@
 
 #include "ui/chamada.h"
 #include "ui/janela.h"
+#include "ui/marca.h"
 
 namespace lumora {
 
@@ -40,11 +41,15 @@ void LinhaDeOpcao::definir(bool v) {
     update();
 }
 
-void LinhaDeOpcao::mouseReleaseEvent(QMouseEvent*) { Q_EMIT mudou(!valor_); }
+void LinhaDeOpcao::mouseReleaseEvent(QMouseEvent*) {
+    Q_EMIT mudou(!valor_);
+}
 
 void LinhaDeOpcao::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return) Q_EMIT mudou(!valor_);
-    else QWidget::keyPressEvent(e);
+    if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        Q_EMIT mudou(!valor_);
+    else
+        QWidget::keyPressEvent(e);
 }
 
 void LinhaDeOpcao::paintEvent(QPaintEvent*) {
@@ -56,8 +61,9 @@ void LinhaDeOpcao::paintEvent(QPaintEvent*) {
     if (valor_) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor::fromRgba(tema::acento));
-        p.drawRoundedRect(caixa, 4, 4);
-        QPen visto(QColor::fromRgba(tema::sobreAcento), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        p.drawRoundedRect(caixa, tema::raioDaCaixa, tema::raioDaCaixa);
+        QPen visto(QColor::fromRgba(tema::sobreAcento), 2, Qt::SolidLine, Qt::RoundCap,
+                   Qt::RoundJoin);
         p.setPen(visto);
         QPainterPath v;
         v.moveTo(caixa.left() + 4, caixa.center().y());
@@ -67,12 +73,14 @@ void LinhaDeOpcao::paintEvent(QPaintEvent*) {
     } else {
         p.setPen(QPen(QColor::fromRgba(tema::linhaForte), 1.5));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(caixa, 4, 4);
+        p.drawRoundedRect(caixa, tema::raioDaCaixa, tema::raioDaCaixa);
     }
     if (hasFocus()) {
-        p.setPen(QPen(QColor::fromRgba(tema::textoPrincipal), 1));
+        const double a = tema::anelDeFoco / 2.0 + 2;
+        p.setPen(QPen(QColor::fromRgba(tema::textoPrincipal), tema::anelDeFoco));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(caixa.adjusted(-2.5, -2.5, 2.5, 2.5), 5, 5);
+        p.drawRoundedRect(caixa.adjusted(-a, -a, a, a), tema::raioDaCaixa + a,
+                          tema::raioDaCaixa + a);
     }
     p.setPen(QColor::fromRgba(tema::textoPrincipal));
     p.setFont(tema::fonte(tema::Estilo::corpo));
@@ -83,9 +91,10 @@ void LinhaDeOpcao::paintEvent(QPaintEvent*) {
 
 namespace {
 QString parRotuloValor(const QString& rotulo, const std::optional<QString>& valor) {
-    return QStringLiteral("<span style='color:%1;font-size:12px'>%2 </span>"
-                          "<span style='color:%3;font-family:LumoraMono;font-size:14px;"
-                          "font-weight:700'>%4</span>")
+    return QStringLiteral(
+               "<span style='color:%1;font-size:12px'>%2 </span>"
+               "<span style='color:%3;font-family:LumoraMono;font-size:14px;"
+               "font-weight:700'>%4</span>")
         .arg(QColor::fromRgba(tema::textoSecundario).name(), rotulo.toHtmlEscaped(),
              QColor::fromRgba(tema::textoPrincipal).name(),
              valor.value_or(QStringLiteral("—")).toHtmlEscaped());
@@ -99,11 +108,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         QLinearGradient g(0, 0, width(), height());
-        QColor c = QColor::fromRgba(tema::acento);
-        c.setAlphaF(0.07f);
-        g.setColorAt(0, c);
-        c.setAlphaF(0);
-        g.setColorAt(1, c);
+        g.setColorAt(0, tema::comOpacidade(tema::acento, tema::gradienteDoConvite));
+        g.setColorAt(1, tema::comOpacidade(tema::acento, 0));
         p.fillRect(rect(), g);
     }
 };
@@ -124,8 +130,7 @@ QWidget* beneficio(const QString& titulo, const QString& resto, QWidget* parent)
 }  // namespace
 
 TelaInstalador::TelaInstalador(Fluxo& fluxo, EscolherPasta escolherPasta, QWidget* parent)
-    : QWidget(parent), fluxo_(fluxo), escolher_(std::move(escolherPasta)),
-      opcoes_(fluxo.opcoes()) {
+    : QWidget(parent), fluxo_(fluxo), escolher_(std::move(escolherPasta)), opcoes_(fluxo.opcoes()) {
     if (!escolher_) {
         escolher_ = [](QWidget* dono) -> std::optional<QString> {
             const QString d = QFileDialog::getExistingDirectory(dono);
@@ -141,7 +146,8 @@ TelaInstalador::TelaInstalador(Fluxo& fluxo, EscolherPasta escolherPasta, QWidge
     // Invitation column.
     auto* convite = new ColunaConvite;
     auto* c = new QVBoxLayout(convite);
-    c->setContentsMargins(48, 32, 48, 0);
+    c->setContentsMargins(tema::margemDaColuna.left(), tema::margemDaColuna.top(),
+                          tema::margemDaColuna.right(), 0);
     c->setSpacing(0);
     c->addWidget(cabecalho());
     c->addSpacing(48);
@@ -186,11 +192,12 @@ TelaInstalador::TelaInstalador(Fluxo& fluxo, EscolherPasta escolherPasta, QWidge
     // Choice column.
     auto* escolha = new QWidget;
     auto* e = new QVBoxLayout(escolha);
-    e->setContentsMargins(48, 32, 48, 48);
+    e->setContentsMargins(tema::margemDaColuna);
     e->setSpacing(0);
     e->addWidget(rotulo(QStringLiteral("INSTALAÇÃO"), tema::Estilo::sobrelinha, tema::acento));
     e->addSpacing(2);
-    e->addWidget(rotulo(QStringLiteral("Onde eu fico?"), tema::Estilo::titulo, tema::textoPrincipal));
+    e->addWidget(
+        rotulo(QStringLiteral("Onde eu fico?"), tema::Estilo::titulo, tema::textoPrincipal));
     e->addSpacing(20);
     e->addWidget(rotulo(QStringLiteral("PASTA DE INSTALAÇÃO"), tema::Estilo::sobrelinha,
                         tema::textoApagado));
@@ -201,8 +208,12 @@ TelaInstalador::TelaInstalador(Fluxo& fluxo, EscolherPasta escolherPasta, QWidge
     pasta_->setObjectName(QStringLiteral("pasta"));
     pasta_->setWordWrap(true);
     pasta_->setTextInteractionFlags(Qt::NoTextInteraction);
-    pasta_->setStyleSheet(QStringLiteral("QLabel { background: rgba(0,0,0,0.4); border: 1px solid "
-                                         "rgba(36,36,36,0.6); border-radius: 8px; padding: 12px; }"));
+    pasta_->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: %3px;"
+                       " padding: 12px; }")
+            .arg(tema::css(tema::comOpacidade(tema::janela, tema::fundoDoCampo).rgba()),
+                 tema::css(tema::comOpacidade(tema::linha, tema::bordaDoCampo).rgba()))
+            .arg(tema::raioDoCartao));
     linhaPasta->addWidget(pasta_, 1);
     auto* procurar = new BotaoSecundario(QStringLiteral("Procurar…"));
     procurar->setObjectName(QStringLiteral("procurar"));
@@ -220,8 +231,8 @@ TelaInstalador::TelaInstalador(Fluxo& fluxo, EscolherPasta escolherPasta, QWidge
     auto* iniciar = new LinhaDeOpcao(QStringLiteral("Abrir junto com o computador"),
                                      opcoes_.iniciarComSistema, false);
     iniciar->setObjectName(QStringLiteral("iniciarComSistema"));
-    auto* atalho = new LinhaDeOpcao(QStringLiteral("Criar atalho na Área de Trabalho"),
-                                    opcoes_.atalho, true);
+    auto* atalho =
+        new LinhaDeOpcao(QStringLiteral("Criar atalho na Área de Trabalho"), opcoes_.atalho, true);
     atalho->setObjectName(QStringLiteral("atalho"));
     e->addWidget(iniciar);
     e->addWidget(atalho);

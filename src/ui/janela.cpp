@@ -1,95 +1,134 @@
 #include "ui/janela.h"
 
-#include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "ui/tema.h"
+
 namespace lumora {
 
 namespace {
-void brilho(QPainter& p, QRectF disco, double opacidade) {
+void brilho(QPainter& p, const QRectF& disco, double opacidade) {
     QRadialGradient g(disco.center(), disco.width() / 2);
-    QColor c = QColor::fromRgba(tema::acento);
-    c.setAlphaF(static_cast<float>(opacidade));
-    g.setColorAt(0, c);
-    c.setAlphaF(0);
-    g.setColorAt(1, c);
+    g.setColorAt(0, tema::comOpacidade(tema::acento, opacidade));
+    g.setColorAt(1, tema::comOpacidade(tema::acento, 0));
     p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawEllipse(disco);
 }
+
+// One box pass of radius r along rows (or columns) of premultiplied ARGB, running sums.
+void caixa(quint32* px, int n, int passo, int r, std::vector<quint32>& tmp) {
+    tmp.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) tmp[static_cast<size_t>(i)] = px[i * passo];
+    const int largura = 2 * r + 1;
+    quint32 soma[4] = {0, 0, 0, 0};
+    auto em = [&](int i) { return tmp[static_cast<size_t>(std::clamp(i, 0, n - 1))]; };
+    for (int i = -r; i <= r; ++i)
+        for (int c = 0; c < 4; ++c) soma[c] += (em(i) >> (8 * c)) & 0xFF;
+    for (int i = 0; i < n; ++i) {
+        quint32 v = 0;
+        for (int c = 0; c < 4; ++c)
+            v |= ((soma[c] + static_cast<quint32>(largura / 2)) / static_cast<quint32>(largura))
+                 << (8 * c);
+        px[i * passo] = v;
+        const quint32 entra = em(i + r + 1), sai = em(i - r);
+        for (int c = 0; c < 4; ++c)
+            soma[c] += ((entra >> (8 * c)) & 0xFF) - ((sai >> (8 * c)) & 0xFF);
+    }
+}
 }  // namespace
 
+void pintarBrilhos(QPainter& p, QSizeF t) {
+    const auto& a = tema::brilhoDeCima;
+    const auto& b = tema::brilhoDeBaixo;
+    // Mostly outside the window: only their soft inner parts reach two corners.
+    brilho(p, QRectF(t.width() + a.alem2 - a.diametro, -a.alem1, a.diametro, a.diametro),
+           a.opacidade);
+    brilho(p, QRectF(-b.alem1, t.height() + b.alem2 - b.diametro, b.diametro, b.diametro),
+           b.opacidade);
+}
+
+void desfocar(QImage& img, double sigma) {
+    if (sigma <= 0 || img.isNull()) return;
+    img = std::move(img).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Three boxes whose sizes give the Gaussian's variance.
+    const double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
+    int menor = static_cast<int>(std::floor(ideal));
+    if (menor % 2 == 0) --menor;
+    const int maior = menor + 2;
+    const double m = std::round((12 * sigma * sigma - 3.0 * menor * menor - 12.0 * menor - 9) /
+                                (-4.0 * menor - 4));
+    std::vector<quint32> tmp;
+    const int w = img.width(), h = img.height();
+    const int linha = static_cast<int>(img.bytesPerLine() / 4);
+    auto* px = reinterpret_cast<quint32*>(img.bits());
+    for (int i = 0; i < 3; ++i) {
+        const int r = ((i < m) ? menor : maior) / 2;
+        for (int y = 0; y < h; ++y) caixa(px + y * linha, w, 1, r, tmp);
+        for (int x = 0; x < w; ++x) caixa(px + x, h, linha, r, tmp);
+    }
+}
+
+QImage fundoFosco(QSize tamanho, qreal dpr) {
+    // The ground under the frost is black and two radial gradients, nothing finer than the
+    // blur keeps: it is drawn and blurred at a quarter of the size (sigma ÷ 4) and scaled
+    // back, which looks the same and costs a sixteenth. A margin of three sigmas lets the
+    // glows beyond the edges bleed in as they would.
+    const double q = 4;
+    const double margem = 3 * tema::sigmaDoFosco;
+    const QSize pequeno(static_cast<int>(std::ceil((tamanho.width() + 2 * margem) / q)),
+                        static_cast<int>(std::ceil((tamanho.height() + 2 * margem) / q)));
+    QImage img(pequeno, QImage::Format_ARGB32_Premultiplied);
+    img.fill(QColor::fromRgba(tema::janela));
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(1 / q, 1 / q);
+        p.translate(margem, margem);
+        pintarBrilhos(p, QSizeF(tamanho));
+    }
+    desfocar(img, tema::sigmaDoFosco / q);
+    {
+        QPainter p(&img);
+        p.fillRect(img.rect(), tema::comOpacidade(tema::superficie, tema::tintaDoFosco));
+    }
+    const QSize final(static_cast<int>(std::ceil(tamanho.width() * dpr)),
+                      static_cast<int>(std::ceil(tamanho.height() * dpr)));
+    QImage saida(final, QImage::Format_RGB32);
+    {
+        QPainter p(&saida);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.scale(dpr, dpr);
+        p.drawImage(QRectF(-margem, -margem, pequeno.width() * q, pequeno.height() * q), img);
+    }
+    saida.setDevicePixelRatio(dpr);
+    return saida;
+}
+
 Janela::Janela(QWidget* conteudo, QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(conteudo);
 }
 
-void Janela::paintEvent(QPaintEvent*) {
+void Janela::paintEvent(QPaintEvent* e) {
+    const qreal dpr = devicePixelRatioF();
+    if (fosco_.isNull() || fosco_.deviceIndependentSize().toSize() != size() ||
+        fosco_.devicePixelRatio() != dpr) {
+        fosco_ = fundoFosco(size(), dpr);
+        ++calculos_;
+    }
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), QColor::fromRgba(tema::janela));
-    const double w = width(), h = height();
-    // Mostly outside the window: only their soft inner parts reach two corners.
-    brilho(p, QRectF(w + 160 - 640, -200, 640, 640), 0.22);
-    brilho(p, QRectF(-140, h + 220 - 520, 520, 520), 0.14);
-    // The frosted layer: the glows are already soft, so the tint alone gives the look.
-    QColor veu = QColor::fromRgba(tema::superficie);
-    veu.setAlphaF(0.8f);
-    p.fillRect(rect(), veu);
-}
-
-Logotipo::Logotipo(QWidget* parent) : QWidget(parent) {
-    setAccessibleName(QStringLiteral("lumora"));
-    setFixedHeight(22);
-}
-
-QSize Logotipo::sizeHint() const {
-    QFont f = tema::fonte(tema::Estilo::tituloPequeno);
-    f.setPixelSize(22);
-    f.setWeight(QFont::Bold);
-    return {QFontMetrics(f).horizontalAdvance(QStringLiteral("lumora")) + 12, 22};
-}
-
-void Logotipo::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QFont f = tema::fonte(tema::Estilo::tituloPequeno);
-    f.setPixelSize(22);
-    f.setWeight(QFont::Bold);
-    f.setLetterSpacing(QFont::AbsoluteSpacing, -0.6);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("lumora"));
-    // The accent dot that closes the wordmark.
-    const int x = QFontMetrics(f).horizontalAdvance(QStringLiteral("lumora")) + 3;
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgba(tema::acento));
-    p.drawEllipse(QRectF(x, height() - 8.0, 5, 5));
-}
-
-QWidget* cabecalho(QWidget* parent) {
-    auto* w = new QWidget(parent);
-    w->setFixedHeight(tema::alturaDoCabecalho);
-    auto* l = new QHBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(8);
-    l->addWidget(new Logotipo(w));
-    l->addWidget(rotulo(QStringLiteral("·"), tema::Estilo::titulo, tema::linhaForte, w));
-    l->addWidget(rotulo(QStringLiteral("rewards gaming"), tema::Estilo::pequenoForte, tema::acento, w));
-    l->addStretch(1);
-    return w;
-}
-
-QLabel* rotulo(const QString& texto, tema::Estilo estilo, QRgb cor, QWidget* parent) {
-    auto* l = new QLabel(texto, parent);
-    l->setFont(tema::fonte(estilo));
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, QColor::fromRgba(cor));
-    l->setPalette(p);
-    return l;
+    const QRect r = e->rect();
+    p.drawImage(r, fosco_, QRectF(r.topLeft() * dpr, r.size() * dpr));
 }
 
 }  // namespace lumora

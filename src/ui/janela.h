@@ -1,37 +1,33 @@
 #pragma once
-// The window frame of the first two screens and the brand marks.
-#include <QLabel>
+// The window frame of the first two screens: black, two accent glows in opposite corners and
+// a frosted layer over them, with the screen's content on top.
+#include <QImage>
 #include <QWidget>
-
-#include "ui/tema.h"
 
 namespace lumora {
 
-// Black window, two accent glows in opposite corners, a frosted surface tint over them.
 class Janela : public QWidget {
     Q_OBJECT
 public:
     explicit Janela(QWidget* conteudo, QWidget* parent = nullptr);
+    // How many times the frosted ground was computed (once per size).
+    int calculosDoFosco() const { return calculos_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
+
+private:
+    QImage fosco_;
+    int calculos_ = 0;
 };
 
-// The product's wordmark, 22 high.
-class Logotipo : public QWidget {
-    Q_OBJECT
-public:
-    explicit Logotipo(QWidget* parent = nullptr);
-    QSize sizeHint() const override;
+// The two ambient glows for a window of `tamanho`, painted in window coordinates.
+void pintarBrilhos(QPainter& p, QSizeF tamanho);
 
-protected:
-    void paintEvent(QPaintEvent*) override;
-};
+// A Gaussian blur of `sigma` pixels (three box passes each way), edges clamped.
+void desfocar(QImage& imagem, double sigma);
 
-// Logo · "rewards gaming", exactly alturaDoCabecalho high.
-QWidget* cabecalho(QWidget* parent = nullptr);
-
-// A label in one of the type styles and a colour.
-QLabel* rotulo(const QString& texto, tema::Estilo estilo, QRgb cor, QWidget* parent = nullptr);
+// The window colour, the glows, blurred and tinted: what the frame paints under the content.
+QImage fundoFosco(QSize tamanho, qreal escalaDoDispositivo = 1);
 
 }  // namespace lumora

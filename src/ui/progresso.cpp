@@ -3,14 +3,17 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 
 #include "ui/barra_de_progresso.h"
 #include "ui/chamada.h"
-#include "ui/janela.h"
+#include "ui/marca.h"
+#include "ui/mosaico.h"
 
 namespace lumora {
 
@@ -25,7 +28,8 @@ QString legenda(const std::optional<Progresso>& e) {
         return QStringLiteral("baixando o lumora · ") + megabytes(e->transferencia->first) +
                QStringLiteral(" de ") + megabytes(e->transferencia->second);
     const QString m = megabytes(e->bytesGravados);
-    if (e->concluido) return QString::number(e->arquivosGravados) + QStringLiteral(" arquivos · ") + m;
+    if (e->concluido)
+        return QString::number(e->arquivosGravados) + QStringLiteral(" arquivos · ") + m;
     if (e->etapa) return m + QStringLiteral(" · ") + *e->etapa;
     return m;
 }
@@ -38,30 +42,87 @@ double fracao(const std::optional<Progresso>& e) {
     return 0;
 }
 
+namespace {
+// A still layer over the moving backdrop, drawn once per size into one image so that each
+// frame of the backdrop costs one blend here instead of a gradient or two.
+class Camada : public QWidget {
+public:
+    explicit Camada(std::function<void(QPainter&, QRectF)> pintar) : pintar_(std::move(pintar)) {}
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        const qreal dpr = devicePixelRatioF();
+        if (img_.isNull() || img_.deviceIndependentSize().toSize() != size()) {
+            img_ = QImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+            img_.setDevicePixelRatio(dpr);
+            img_.fill(Qt::transparent);
+            QPainter q(&img_);
+            pintar_(q, QRectF(rect()));
+        }
+        QPainter p(this);
+        for (const QRect& r : e->region())
+            p.drawImage(r, img_, QRectF(r.topLeft() * dpr, r.size() * dpr));
+    }
+
+private:
+    std::function<void(QPainter&, QRectF)> pintar_;
+    QImage img_;
+};
+
+// The art column over the backdrop: black darkening left to right, then the foot veil.
+Camada* colunaDaArte() {
+    return new Camada([](QPainter& p, QRectF r) {
+        QLinearGradient g(r.topLeft(), r.topRight());
+        for (int i = 0; i < 3; ++i)
+            g.setColorAt(tema::posicoesDaArte[i],
+                         tema::comOpacidade(tema::janela, tema::escurecimentoDaArte[i]));
+        p.fillRect(r, g);
+        pintarVeuDoPe(p, r);
+    });
+}
+
+// The panel area: black at the veil opacity, then the foot veil; the panel box sits inside.
+Camada* areaDoPainel() {
+    return new Camada([](QPainter& p, QRectF r) {
+        p.fillRect(r, tema::comOpacidade(tema::janela, tema::escurecimentoDaArte[2]));
+        pintarVeuDoPe(p, r);
+    });
+}
+}  // namespace
+
 TelaInstalando::TelaInstalando(Fluxo& fluxo, QWidget* parent) : QWidget(parent), fluxo_(fluxo) {
     const OpcoesInstalacao o = fluxo.opcoes();
+    mosaico_ = new Mosaico(this);
     auto* fora = new QHBoxLayout(this);
-    fora->setContentsMargins(0, 0, 8, 0);
+    fora->setContentsMargins(0, 0, 0, 0);
     fora->setSpacing(0);
 
     // Art column: the logo over the darkened backdrop.
-    auto* arte = new QWidget;
+    auto* arte = colunaDaArte();
     auto* a = new QVBoxLayout(arte);
-    a->setContentsMargins(48, 48, 48, 48);
+    a->setContentsMargins(tema::margemDaArte, tema::margemDaArte, tema::margemDaArte,
+                          tema::margemDaArte);
     a->addWidget(new Logotipo, 0, Qt::AlignLeft | Qt::AlignTop);
     a->addStretch(1);
     fora->addWidget(arte, 1);
 
+    auto* area = areaDoPainel();
+    area->setFixedWidth(tema::larguraDoPainel + 2 * tema::margemDoPainel);
+    auto* dentro = new QVBoxLayout(area);
+    const int m = tema::margemDoPainel;
+    dentro->setContentsMargins(m, m, m, m);
     auto* painel = new QWidget;
     painel->setObjectName(QStringLiteral("painel"));
-    painel->setFixedWidth(520);
     painel->setAttribute(Qt::WA_StyledBackground);
-    painel->setStyleSheet(QStringLiteral("#painel { background: %1; border-radius: 8px; }")
-                              .arg(tema::css(tema::superficie)));
+    painel->setStyleSheet(QStringLiteral("#painel { background: %1; border-radius: %2px; }")
+                              .arg(tema::css(tema::superficie))
+                              .arg(tema::raioDoCartao));
+    dentro->addWidget(painel);
     auto* centro = new QVBoxLayout(painel);
-    centro->setContentsMargins(48, 48, 48, 48);
+    centro->setContentsMargins(tema::margemDaArte, tema::margemDaArte, tema::margemDaArte,
+                               tema::margemDaArte);
     auto* coluna = new QWidget;
-    coluna->setFixedWidth(360);
+    coluna->setFixedWidth(tema::larguraDaColunaDoPainel);
     auto* c = new QVBoxLayout(coluna);
     c->setContentsMargins(0, 0, 0, 0);
     c->setSpacing(0);
@@ -74,7 +135,7 @@ TelaInstalando::TelaInstalando(Fluxo& fluxo, QWidget* parent) : QWidget(parent),
     pasta->setTextInteractionFlags(Qt::TextSelectableByMouse);
     c->addWidget(pasta);
     c->addSpacing(32);
-    barra_ = new BarraDeProgresso(QStringLiteral("Progresso da instalação"), 6);
+    barra_ = new BarraDeProgresso(QStringLiteral("Progresso da instalação"), tema::alturaDaBarra);
     c->addWidget(barra_);
     c->addSpacing(8);
     auto* linha = new QHBoxLayout;
@@ -99,10 +160,10 @@ TelaInstalando::TelaInstalando(Fluxo& fluxo, QWidget* parent) : QWidget(parent),
     deNovo_->setObjectName(QStringLiteral("deNovo"));
     c->addWidget(deNovo_, 0, Qt::AlignLeft);
     c->addSpacing(32);
-    auto* confirmacao = rotulo(
-        (o.atalho ? QStringLiteral("✓  ") : QStringLiteral("–  ")) +
-            QStringLiteral("Atalho na Área de Trabalho"),
-        tema::Estilo::pequeno, o.atalho ? tema::textoSecundario : tema::textoApagado);
+    auto* confirmacao =
+        rotulo((o.atalho ? QStringLiteral("✓  ") : QStringLiteral("–  ")) +
+                   QStringLiteral("Atalho na Área de Trabalho"),
+               tema::Estilo::pequeno, o.atalho ? tema::textoSecundario : tema::textoApagado);
     c->addWidget(confirmacao);
     c->addSpacing(32);
     abrir_ = new BotaoDeChamada(QStringLiteral("Abrir o lumora"));
@@ -117,8 +178,7 @@ TelaInstalando::TelaInstalando(Fluxo& fluxo, QWidget* parent) : QWidget(parent),
     centro->addStretch(1);
     centro->addLayout(meio);
     centro->addStretch(2);
-    fora->addWidget(painel);
-    fora->setContentsMargins(0, 8, 8, 8);
+    fora->addWidget(area);
 
     connect(deNovo_, &QAbstractButton::clicked, this, [this] { fluxo_.tentarDeNovo(); });
     connect(abrir_, &QAbstractButton::clicked, this, [this] { fluxo_.abrirClient(); });
@@ -131,7 +191,9 @@ TelaInstalando::TelaInstalando(Fluxo& fluxo, QWidget* parent) : QWidget(parent),
     ouvir();
 }
 
-TelaInstalando::~TelaInstalando() { assinatura_.cancelar(); }
+TelaInstalando::~TelaInstalando() {
+    assinatura_.cancelar();
+}
 
 void TelaInstalando::ouvir() {
     assinatura_ = fluxo_.instalacao().ouvir(
@@ -148,7 +210,7 @@ void TelaInstalando::ouvir() {
 
 void TelaInstalando::mostrar() {
     const bool terminado = ultimo_ && ultimo_->concluido;
-    titulo_->setText(falha_ ? QStringLiteral("A instalação parou")
+    titulo_->setText(falha_      ? QStringLiteral("A instalação parou")
                      : terminado ? QStringLiteral("Pronto, instalado.")
                                  : QStringLiteral("Instalando…"));
     const double f = fracao(ultimo_);
@@ -156,7 +218,8 @@ void TelaInstalando::mostrar() {
     legenda_->setText(legenda(ultimo_));
     porcentagem_->setText(QString::number(static_cast<int>(std::floor(f * 100))) + u'%');
     QPalette p = porcentagem_->palette();
-    p.setColor(QPalette::WindowText, QColor::fromRgba(falha_ ? tema::textoApagado : tema::textoPrincipal));
+    p.setColor(QPalette::WindowText,
+               QColor::fromRgba(falha_ ? tema::textoApagado : tema::textoPrincipal));
     porcentagem_->setPalette(p);
     erro_->setVisible(falha_.has_value());
     deNovo_->setVisible(falha_.has_value());
@@ -166,17 +229,12 @@ void TelaInstalando::mostrar() {
 
 void TelaInstalando::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), Qt::black);
-    // The art column's darkening and the foot veil.
-    QLinearGradient g(0, 0, width(), 0);
-    g.setColorAt(0, QColor(0x1a, 0x0b, 0x02));
-    g.setColorAt(0.55, QColor(0x0d, 0x06, 0x02));
-    g.setColorAt(1, QColor(0, 0, 0));
-    p.fillRect(rect(), g);
-    QLinearGradient veu(0, 0, 0, height());
-    veu.setColorAt(0.75, QColor(0, 0, 0, 0));
-    veu.setColorAt(1.0, QColor(0, 0, 0, 230));
-    p.fillRect(rect(), veu);
+    p.fillRect(rect(), QColor::fromRgba(tema::janela));  // under the backdrop until it is decoded
+}
+
+void TelaInstalando::resizeEvent(QResizeEvent*) {
+    mosaico_->setGeometry(rect());
+    mosaico_->lower();
 }
 
 }  // namespace lumora

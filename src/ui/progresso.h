@@ -16,6 +16,7 @@ namespace lumora {
 class BarraDeProgresso;
 class BotaoDeChamada;
 class BotaoSecundario;
+class Mosaico;
 
 // Nearest whole number of MiB, then " MB".
 QString megabytes(std::int64_t bytes);
@@ -32,6 +33,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
     void ouvir();
@@ -47,6 +49,7 @@ private:
     BarraDeProgresso* barra_;
     BotaoSecundario* deNovo_;
     BotaoDeChamada* abrir_;
+    Mosaico* mosaico_;
 };
 
 }  // namespace lumora

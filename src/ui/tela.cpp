@@ -7,6 +7,7 @@
 
 #include "ui/chamada.h"
 #include "ui/janela.h"
+#include "ui/marca.h"
 
 namespace lumora {
 
@@ -42,24 +43,26 @@ TelaPrimeiroAcesso::TelaPrimeiroAcesso(std::function<void()> continuar, QWidget*
     : QWidget(parent) {
     auto* conteudo = new QWidget;
     auto* c = new QVBoxLayout(conteudo);
-    c->setContentsMargins(48, 32, 48, 48);
+    c->setContentsMargins(tema::margemDaColuna);
     c->setSpacing(0);
     c->addWidget(cabecalho());
     c->addSpacing(48);
     c->addWidget(rotulo(QStringLiteral("Sua diversão agora\nvale mais."), tema::Estilo::heroi,
                         tema::textoPrincipal));
     c->addSpacing(20);
-    c->addWidget(rotulo(QStringLiteral("O lumora transforma sua jogatina em recompensas do mundo real."),
-                        tema::Estilo::destaque, tema::textoSecundario));
+    c->addWidget(
+        rotulo(QStringLiteral("O lumora transforma sua jogatina em recompensas do mundo real."),
+               tema::Estilo::destaque, tema::textoSecundario));
     c->addSpacing(32);
     c->addWidget(rotulo(QStringLiteral("Lendo seus jogos"), tema::Estilo::tituloPequeno,
                         tema::textoPrincipal));
     c->addSpacing(8);
-    for (const char* fase : kFases) c->addWidget(new LinhaDeFase(QString::fromUtf8(fase), conteudo));
+    for (const char* fase : kFases)
+        c->addWidget(new LinhaDeFase(QString::fromUtf8(fase), conteudo));
     c->addStretch(1);
     auto* chamada = new BotaoDeChamada(QStringLiteral("Instalar e jogar primeiro"));
     chamada->setObjectName(QStringLiteral("chamada"));
-    chamada->setFixedWidth(448);
+    chamada->setFixedWidth(tema::larguraDaChamada);
     c->addWidget(chamada);
     connect(chamada, &QAbstractButton::clicked, this, [continuar] { continuar(); });
 

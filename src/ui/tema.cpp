@@ -3,6 +3,15 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPalette>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+// Outside any namespace, as Qt's resource macro requires: the resources live in this static
+// library and would otherwise be dropped by the linker.
+static void iniciarRecursos() {
+    Q_INIT_RESOURCE(lumora_ui);
+}
 
 namespace lumora::tema {
 
@@ -11,38 +20,161 @@ struct Tipo {
     const char* familia;
     int tamanho;
     int peso;
+    int linha;
     double espacamento;
 };
 
 Tipo tipo(Estilo e) {
     switch (e) {
-    case Estilo::corpo: return {"LumoraUI", 14, 400, 0};
-    case Estilo::corpoForte: return {"LumoraUI", 14, 600, 0};
-    case Estilo::destaque: return {"LumoraUI", 16, 500, 0};
-    case Estilo::pequeno: return {"LumoraUI", 12, 400, 0};
-    case Estilo::pequenoForte: return {"LumoraUI", 12, 600, 0.24};
-    case Estilo::sobrelinha: return {"LumoraUI", 11, 600, 0.44};
-    case Estilo::monoPequeno: return {"LumoraMono", 12, 500, 0};
-    case Estilo::monoNumero: return {"LumoraMono", 14, 700, -0.14};
-    case Estilo::monoEtiqueta: return {"LumoraMono", 10, 700, 0};
-    case Estilo::tituloPequeno: return {"LumoraDisplay", 18, 600, 0};
-    case Estilo::titulo: return {"LumoraDisplay", 22, 600, -0.22};
-    case Estilo::tituloGrande: return {"LumoraDisplay", 28, 700, -0.56};
-    case Estilo::numeroGrande: return {"LumoraDisplay", 40, 700, -1.2};
-    case Estilo::heroi: return {"LumoraDisplay", 56, 700, -1.68};
+        case Estilo::corpo:
+            return {"LumoraUI", 14, 400, 20, 0};
+        case Estilo::corpoForte:
+            return {"LumoraUI", 14, 600, 18, 0};
+        case Estilo::destaque:
+            return {"LumoraUI", 16, 500, 24, 0};
+        case Estilo::pequeno:
+            return {"LumoraUI", 12, 400, 16, 0};
+        case Estilo::pequenoForte:
+            return {"LumoraUI", 12, 600, 16, 0.24};
+        case Estilo::sobrelinha:
+            return {"LumoraUI", 11, 600, 14, 0.44};
+        case Estilo::monoPequeno:
+            return {"LumoraMono", 12, 500, 16, 0};
+        case Estilo::monoNumero:
+            return {"LumoraMono", 14, 700, 18, -0.14};
+        case Estilo::monoEtiqueta:
+            return {"LumoraMono", 10, 700, 0, 0};
+        case Estilo::tituloPequeno:
+            return {"LumoraDisplay", 18, 600, 24, 0};
+        case Estilo::titulo:
+            return {"LumoraDisplay", 22, 600, 28, -0.22};
+        case Estilo::tituloGrande:
+            return {"LumoraDisplay", 28, 700, 36, -0.56};
+        case Estilo::numeroGrande:
+            return {"LumoraDisplay", 40, 700, 48, -1.2};
+        case Estilo::heroi:
+            return {"LumoraDisplay", 56, 700, 60, -1.68};
     }
-    return {"LumoraUI", 14, 400, 0};
+    return {"LumoraUI", 14, 400, 20, 0};
 }
+
+QFont montar(const char* familia, int tamanho, int peso, double espacamento) {
+    QFont f(QString::fromLatin1(familia));
+    f.setPixelSize(tamanho);
+    f.setWeight(static_cast<QFont::Weight>(peso));
+    if (espacamento != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, espacamento);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
+EstadoDoBotao estadoDe(const QStyleOption& o) {
+    EstadoDoBotao e;
+    e.desativado = !(o.state & QStyle::State_Enabled);
+    e.sobre = o.state & QStyle::State_MouseOver;
+    e.focado = o.state & QStyle::State_HasFocus;
+    e.pressionado = o.state & QStyle::State_Sunken;
+    return e;
+}
+
+// The stock dark look with the overlay rules applied: before Fusion draws a button, a check
+// box or a tool button, the states whose overlay is transparent are taken off the option, so
+// no pressed or hover layer is ever painted over a control.
+class EstiloSemCamadas : public QProxyStyle {
+public:
+    EstiloSemCamadas() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawPrimitive(PrimitiveElement pe, const QStyleOption* o, QPainter* p,
+                       const QWidget* w) const override {
+        switch (pe) {
+            case PE_PanelButtonCommand:
+            case PE_PanelButtonBevel:
+            case PE_PanelButtonTool:
+            case PE_FrameButtonBevel:
+            case PE_FrameButtonTool:
+                return desenhar<QStyleOption>(o, false, [&](const QStyleOption* c) {
+                    QProxyStyle::drawPrimitive(pe, c, p, w);
+                });
+            case PE_IndicatorCheckBox:
+            case PE_IndicatorRadioButton:
+                return desenhar<QStyleOption>(o, true, [&](const QStyleOption* c) {
+                    QProxyStyle::drawPrimitive(pe, c, p, w);
+                });
+            default:
+                QProxyStyle::drawPrimitive(pe, o, p, w);
+        }
+    }
+
+    void drawControl(ControlElement ce, const QStyleOption* o, QPainter* p,
+                     const QWidget* w) const override {
+        switch (ce) {
+            case CE_PushButton:
+            case CE_PushButtonBevel:
+                return desenhar<QStyleOptionButton>(o, false, [&](const QStyleOption* c) {
+                    QProxyStyle::drawControl(ce, c, p, w);
+                });
+            case CE_CheckBox:
+            case CE_RadioButton:
+                return desenhar<QStyleOptionButton>(
+                    o, true, [&](const QStyleOption* c) { QProxyStyle::drawControl(ce, c, p, w); });
+            default:
+                QProxyStyle::drawControl(ce, o, p, w);
+        }
+    }
+
+    void drawComplexControl(ComplexControl cc, const QStyleOptionComplex* o, QPainter* p,
+                            const QWidget* w) const override {
+        if (cc == CC_ToolButton) {
+            if (auto* t = qstyleoption_cast<const QStyleOptionToolButton*>(o)) {
+                QStyleOptionToolButton c = *t;
+                limpar(c, true);
+                c.activeSubControls = SC_None;
+                return QProxyStyle::drawComplexControl(cc, &c, p, w);
+            }
+        }
+        QProxyStyle::drawComplexControl(cc, o, p, w);
+    }
+
+private:
+    static void limpar(QStyleOption& c, bool semHover) {
+        const EstadoDoBotao e = estadoDe(c);
+        const QColor padrao(Qt::black);
+        if (semToque(e, padrao).alpha() == 0) c.state &= ~State_Sunken;
+        if (semHover && semCamada(e, padrao).alpha() == 0)
+            c.state &= ~(State_Sunken | State_MouseOver);
+    }
+
+    template <class T, class F>
+    static void desenhar(const QStyleOption* o, bool semHover, F&& f) {
+        if (auto* t = qstyleoption_cast<const T*>(o)) {
+            T c = *t;
+            limpar(c, semHover);
+            f(&c);
+            return;
+        }
+        QStyleOption c = *o;
+        limpar(c, semHover);
+        f(&c);
+    }
+};
 }  // namespace
+
+QColor comOpacidade(QRgb cor, double opacidade) {
+    QColor c = QColor::fromRgba(cor);
+    c.setAlphaF(static_cast<float>(c.alphaF() * opacidade));
+    return c;
+}
 
 QFont fonte(Estilo e) {
     const Tipo t = tipo(e);
-    QFont f(QString::fromLatin1(t.familia));
-    f.setPixelSize(t.tamanho);
-    f.setWeight(static_cast<QFont::Weight>(t.peso));
-    if (t.espacamento != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, t.espacamento);
-    f.setHintingPreference(QFont::PreferNoHinting);
-    return f;
+    return montar(t.familia, t.tamanho, t.peso, t.espacamento);
+}
+
+int alturaDaLinha(Estilo e) {
+    return tipo(e).linha;
+}
+
+QFont fonteDaChamada() {
+    return montar("LumoraUI", 16, 600, 0);
 }
 
 QString css(QRgb c) {
@@ -53,34 +185,104 @@ QString css(QRgb c) {
         .arg(QString::number(qAlpha(c) / 255.0, 'f', 3));
 }
 
-void construirTema(QApplication& app) {
-    // The three families are names of our own; they map to the fonts shipped with the
-    // program (Inter for text and titles, JetBrains Mono, whose figures are tabular).
-    QFont::insertSubstitutions(QStringLiteral("LumoraUI"), {QStringLiteral("Inter"), QStringLiteral("Segoe UI")});
-    QFont::insertSubstitutions(QStringLiteral("LumoraDisplay"),
-                               {QStringLiteral("Inter Display"), QStringLiteral("Inter"), QStringLiteral("Segoe UI")});
-    QFont::insertSubstitutions(QStringLiteral("LumoraMono"),
-                               {QStringLiteral("JetBrains Mono"), QStringLiteral("Consolas")});
+QColor semToque(const EstadoDoBotao& e, QColor padrao) {
+    return e.pressionado ? QColor(Qt::transparent) : padrao;
+}
 
-    QPalette p;
+QColor semCamada(const EstadoDoBotao& e, QColor padrao) {
+    return e.pressionado || e.sobre ? QColor(Qt::transparent) : padrao;
+}
+
+AparenciaDoBotao EstiloDeBotao::em(const EstadoDoBotao& e) const {
+    AparenciaDoBotao a{fundo_, frente_, QColor(Qt::transparent), 0, espaco_, fonte_, raio_};
+    if (e.desativado) {
+        a.fundo = tema::linha;
+        a.frente = textoApagado;
+    } else if (e.sobre) {
+        a.fundo = realcado_;
+    }
+    if (e.focado) a.anel = anelDeFoco;
+    return a;
+}
+
+EstiloDeBotao estiloDeBotao(QRgb fundo, QRgb fundoRealcado, QMargins espaco, QFont fonte,
+                            QRgb frente) {
+    return {fundo, fundoRealcado, espaco, std::move(fonte), frente};
+}
+
+bool registrarFontes() {
+    static const bool ok = [] {
+        iniciarRecursos();
+        // Family name of our own → the shipped files behind it. A Windows PC has neither
+        // family installed, so nothing may fall back to installed fonts.
+        struct Familia {
+            const char* nome;
+            std::initializer_list<const char*> arquivos;
+        };
+        const Familia familias[] = {
+            {"LumoraUI", {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf"}},
+            {"LumoraDisplay", {"InterDisplay-SemiBold.otf", "InterDisplay-Bold.otf"}},
+            // JetBrains Mono's figures are tabular without any feature switched on.
+            {"LumoraMono", {"JetBrainsMono-Medium.ttf", "JetBrainsMono-Bold.ttf"}},
+        };
+        bool todas = true;
+        for (const Familia& f : familias) {
+            QString real;
+            for (const char* a : f.arquivos) {
+                const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fontes/") +
+                                                                 QLatin1String(a));
+                const QStringList nomes = QFontDatabase::applicationFontFamilies(id);
+                if (id < 0 || nomes.isEmpty()) {
+                    todas = false;
+                    continue;
+                }
+                if (real.isEmpty()) real = nomes.first();
+            }
+            if (!real.isEmpty()) QFont::insertSubstitution(QLatin1String(f.nome), real);
+        }
+        return todas;
+    }();
+    return ok;
+}
+
+void construirTema(QApplication& app) {
+    registrarFontes();
+    app.setStyle(new EstiloSemCamadas);
+
+    QPalette p = app.style()->standardPalette();
     p.setColor(QPalette::Window, QColor::fromRgba(janela));
     p.setColor(QPalette::WindowText, QColor::fromRgba(textoPrincipal));
     p.setColor(QPalette::Base, QColor::fromRgba(superficie));
+    p.setColor(QPalette::AlternateBase, QColor::fromRgba(cartao));
     p.setColor(QPalette::Text, QColor::fromRgba(textoPrincipal));
-    p.setColor(QPalette::Button, QColor::fromRgba(linha));
+    p.setColor(QPalette::BrightText, QColor::fromRgba(erro));
+    p.setColor(QPalette::Button, QColor::fromRgba(superficie));
     p.setColor(QPalette::ButtonText, QColor::fromRgba(textoPrincipal));
     p.setColor(QPalette::Highlight, QColor::fromRgba(acento));
     p.setColor(QPalette::HighlightedText, QColor::fromRgba(sobreAcento));
+    p.setColor(QPalette::Link, QColor::fromRgba(acento));
     p.setColor(QPalette::PlaceholderText, QColor::fromRgba(textoApagado));
-    p.setColor(QPalette::Disabled, QPalette::Text, QColor::fromRgba(textoApagado));
-    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor::fromRgba(textoApagado));
+    p.setColor(QPalette::ToolTipBase, QColor::fromRgba(linha));
+    p.setColor(QPalette::ToolTipText, QColor::fromRgba(textoPrincipal));
+    p.setColor(QPalette::Light, QColor::fromRgba(linhaForte));
+    p.setColor(QPalette::Midlight, QColor::fromRgba(linhaForte));
+    p.setColor(QPalette::Mid, QColor::fromRgba(linha));
+    p.setColor(QPalette::Dark, QColor::fromRgba(linha));
+    p.setColor(QPalette::Shadow, QColor::fromRgba(janela));
+    for (auto papel : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, papel, QColor::fromRgba(textoApagado));
     app.setPalette(p);
     app.setFont(fonte(Estilo::corpo));
-    app.setStyleSheet(QStringLiteral(
-        "QToolTip { background: %1; color: %2; border: none; padding: 6px; }"
-        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; border: none; }"
-        "QLabel { background: transparent; }")
-                          .arg(css(linha), css(textoPrincipal)));
+    // Dividers are 1 px in the line colour; scroll areas and labels never paint a ground.
+    app.setStyleSheet(
+        QStringLiteral("QToolTip { background: %1; color: %2; border: none; padding: 6px; }"
+                       "QFrame[frameShape=\"4\"], QFrame[frameShape=\"5\"] { color: %1; "
+                       "background: %1; border: none;"
+                       " max-height: 1px; }"
+                       "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; "
+                       "border: none; }"
+                       "QLabel { background: transparent; }")
+            .arg(css(linha), css(textoPrincipal)));
 }
 
 }  // namespace lumora::tema

@@ -4,6 +4,9 @@
 #include <QLayout>
 #include <QPainter>
 
+#include "ui/movimento.h"
+#include "ui/tema.h"
+
 namespace lumora {
 
 // The overlay that paints the two snapshots while the switch runs.
@@ -19,7 +22,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect(), Qt::black);
+        p.fillRect(rect(), QColor::fromRgba(tema::janela));
         desenhar(p, saindo, opacidadeSaindo(t));  // underneath
         desenhar(p, entrando, opacidadeEntrando(t));
     }
@@ -28,12 +31,12 @@ private:
     void desenhar(QPainter& p, const QPixmap& foto, double valor) {
         if (foto.isNull() || valor <= 0) return;
         p.setOpacity(valor);
-        p.drawPixmap(QPointF(0, (1.0 - valor) * 0.02 * height()), foto);
+        p.drawPixmap(QPointF(0, (1.0 - valor) * tema::duracao::subidaDaTroca * height()), foto);
     }
 };
 
 Transicao::Transicao(QWidget* parent) : QWidget(parent), quadro_(new Quadro(this)) {
-    animacao_.setDuration(320);
+    animacao_.setDuration(tema::duracao::trocaDeTela);
     animacao_.setStartValue(0.0);
     animacao_.setEndValue(1.0);
     connect(&animacao_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -55,9 +58,15 @@ double Transicao::opacidadeSaindo(double t) {
 void Transicao::trocar(QWidget* nova) {
     nova->setParent(this);
     nova->setGeometry(rect());
-    if (!atual_) {
+    // The first screen, and every screen with motion off, appears at once.
+    if (!atual_ || movimento::desligado()) {
+        animacao_.stop();
+        if (atual_) {
+            atual_->hide();
+            atual_->deleteLater();
+        }
         atual_ = nova;
-        nova->show();
+        terminar();
         return;
     }
     // What is on screen now (mid-switch: the overlay itself) becomes the outgoing picture.

@@ -1,8 +1,8 @@
 #pragma once
-// Cross-fade between the old and the new step's screen: 320 ms, the incoming screen easing
-// out and the outgoing one easing in, each rising from 2 % of its height below its place.
-// During the switch both screens are drawn from snapshots on an overlay, so effects inside
-// the screens (the buttons' glow) never nest inside a fading effect.
+// Cross-fade between the old and the new step's screen (instant with motion off): 320 ms, the
+// incoming screen easing out and the outgoing one easing in, each rising from 2 % of its height
+// below its place. During the switch both screens are drawn from snapshots on an overlay, so
+// effects inside the screens (the buttons' glow) never nest inside a fading effect.
 #include <QPixmap>
 #include <QPointer>
 #include <QVariantAnimation>

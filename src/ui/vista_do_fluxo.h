@@ -1,12 +1,10 @@
 #pragma once
 // The window's one home: the screen of the flow's current step, cross-faded on each step,
-// with transient notices at the bottom.
+// with transient notices (snack bars) at the bottom.
 #include <QWidget>
 
 #include "setup/fluxo/fluxo.h"
 #include "ui/instalador.h"
-
-class QLabel;
 
 namespace lumora {
 
@@ -21,7 +19,6 @@ public:
     Transicao* transicao() const { return transicao_; }
 
 protected:
-    void resizeEvent(QResizeEvent*) override;
     void showEvent(QShowEvent*) override;
 
 private:
@@ -30,7 +27,6 @@ private:
     Fluxo& fluxo_;
     TelaInstalador::EscolherPasta escolher_;
     Transicao* transicao_;
-    QLabel* aviso_;
 };
 
 }  // namespace lumora

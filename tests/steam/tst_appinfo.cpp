@@ -10,6 +10,7 @@
 
 #include "appinfo_bytes.h"
 #include "arvore.h"
+#include "core/base/arquivo.h"
 #include "core/steam/appinfo.h"
 
 using namespace lumora;
@@ -79,6 +80,8 @@ private slots:
     void leitura();
     void arquivoAusente();
     void pastaNoLugarDoArquivo();
+    void leituraRecusada_data();
+    void leituraRecusada();
     void nomePorAppId();
     void inspectEmOrdemDoArquivo();
     void inspectSemPermissao();
@@ -284,6 +287,25 @@ void TstAppInfo::pastaNoLugarDoArquivo() {
     QCOMPARE(info.messages().size(), 1);
     QVERIFY2(info.messages()[0].startsWith("appinfo.vdf ilegível: "),
              qPrintable(info.messages()[0]));
+}
+
+void TstAppInfo::leituraRecusada_data() {
+    QTest::addColumn<Causa>("causa");
+    QTest::addColumn<QString>("mensagem");
+    QTest::newRow("acesso negado") << Causa::AcessoNegado << "appinfo.vdf ilegível: acesso negado";
+    QTest::newRow("em uso") << Causa::EmUso << "appinfo.vdf ilegível: o arquivo está em uso";
+}
+
+void TstAppInfo::leituraRecusada() {
+    QFETCH(Causa, causa);
+    QFETCH(QString, mensagem);
+    QTemporaryDir d;
+    const QString arquivo = gravar(d, appinfoVdf(v29, tresApps()));
+    ensaio::falharAProxima(Operacao::Leitura, causa);
+    const AppInfo info = readAppInfo(arquivo);
+    ensaio::limparFalhas();
+    QVERIFY(info.names().empty());
+    QCOMPARE(info.messages(), QStringList{mensagem});
 }
 
 void TstAppInfo::nomePorAppId() {

@@ -84,23 +84,19 @@ void TstInspectSteam::steamComoOReal() {
     QCOMPARE(contas[1].toObject().value("id").toString(), QStringLiteral("1001"));
     QCOMPARE(o.value("notes").toArray(),
              QJsonArray{QStringLiteral("biblioteca ausente: ") + d.path() + "/E/SteamLibrary"});
-<<<<<<< HEAD
     // Read for the PC's account (the newest) only, as the scan reads it.
     QCOMPARE(o.value("library").toArray(),
              QJsonDocument::fromJson(
                  R"([{"appId": "20", "name": null, "displayName": "App 20", "installDir": "Vinte",
-                      "minutes": 0, "lastPlayed": "2023-11-14T22:13:20.000Z", "accountIds": []},
+                      "minutes": 0, "lastPlayed": "2023-11-14T22:13:20.000Z", "accountIds": [],
+                      "achievementsUnlocked": 0, "achievementsTotal": 0},
                      {"appId": "30", "name": null, "displayName": "App 30", "installDir": null,
                       "minutes": 125, "lastPlayed": "2023-11-14T22:13:20.000Z",
-                      "accountIds": ["2002"]}])")
+                      "accountIds": ["2002"], "achievementsUnlocked": 0, "achievementsTotal": 0}])")
                  .array());
-    QVERIFY(o.contains("achievements") && o.value("achievements").isNull());
-=======
-    QVERIFY(o.value("library").isArray());
     QCOMPARE(
         o.value("achievements").toObject().value("notes").toArray(),
         QJsonArray{QStringLiteral("appcache/stats ausente — conta nova ou Steam recém-instalada")});
->>>>>>> binkv
 }
 
 void TstInspectSteam::vdf_data() {

@@ -107,6 +107,10 @@ void TstXbox::config_data() {
     QTest::newRow("name after > belongs to nothing")
         << "<Executable Id=\"x\">Name=\"n.exe\" <Executable Name=\"m.exe\">" << QString()
         << "m.exe";
+    QTest::newRow("unpaired surrogate in the text")
+        << QString(QChar(0xD800)) + "<Executable Name=\"a.exe\"/><B DefaultDisplayName=\"T\"/>"
+        << "T"
+        << "a.exe";
     QTest::newRow("no executable") << "<Game/>" << QString() << QString();
     QTest::newRow("case-sensitive")
         << "<executable name=\"x\" defaultdisplayname=\"y\"/>" << QString() << QString();
@@ -120,6 +124,7 @@ void TstXbox::config() {
     QCOMPARE(c.titulo, titulo.isNull() ? std::nullopt : std::optional<QString>(titulo));
     QCOMPARE(c.executavel, exe.isNull() ? std::nullopt : std::optional<QString>(exe));
     // The same answers as the patterns themselves.
+    if (!QStringView(texto).isValidUtf16()) return;  // the engine refuses such text
     static const QRegularExpression exeRe(R"re(<Executable\b[^>]*\sName="([^"]+)")re");
     const auto m = exeRe.match(texto);
     QCOMPARE(c.executavel.value_or(QString()), m.hasMatch() ? m.captured(1) : QString());

@@ -35,9 +35,13 @@ struct Palco {
         };
         o.espacoLivre = [this](const QString& pasta) {
             return Sequencia<std::optional<QString>>(
-                [this, pasta](Emissor<std::optional<QString>> e) { perguntasDeEspaco.insert_or_assign(pasta, e); });
+                [this, pasta](Emissor<std::optional<QString>> e) {
+                    perguntasDeEspaco.insert_or_assign(pasta, e);
+                });
         };
-        o.pastaDeInstalacaoPadrao = [] { return QStringLiteral("C:\\Users\\ana\\AppData\\Local\\Programs\\lumora"); };
+        o.pastaDeInstalacaoPadrao = [] {
+            return QStringLiteral("C:\\Users\\ana\\AppData\\Local\\Programs\\lumora");
+        };
         return o;
     }
 };
@@ -66,11 +70,16 @@ private Q_SLOTS:
     void pastaDoClient_data() {
         QTest::addColumn<QString>("escolhida");
         QTest::addColumn<QString>("pasta");
-        QTest::newRow("pasta comum") << "D:\\Jogos" << "D:\\Jogos\\lumora";
-        QTest::newRow("barra no fim") << "D:\\Jogos\\" << "D:\\Jogos\\lumora";
-        QTest::newRow("ja e lumora") << "D:\\Jogos\\Lumora" << "D:\\Jogos\\Lumora";
-        QTest::newRow("raiz") << "E:\\" << "E:\\lumora";
-        QTest::newRow("barras normais") << "/home/ana/jogos/" << "/home/ana/jogos/lumora";
+        QTest::newRow("pasta comum") << "D:\\Jogos"
+                                     << "D:\\Jogos\\lumora";
+        QTest::newRow("barra no fim") << "D:\\Jogos\\"
+                                      << "D:\\Jogos\\lumora";
+        QTest::newRow("ja e lumora") << "D:\\Jogos\\Lumora"
+                                     << "D:\\Jogos\\Lumora";
+        QTest::newRow("raiz") << "E:\\"
+                              << "E:\\lumora";
+        QTest::newRow("barras normais") << "/home/ana/jogos/"
+                                        << "/home/ana/jogos/lumora";
     }
     void pastaDoClient() {
         QFETCH(QString, escolhida);
@@ -116,7 +125,8 @@ private Q_SLOTS:
         QCOMPARE(Transicao::opacidadeEntrando(1), 1.0);
         QCOMPARE(Transicao::opacidadeSaindo(0), 1.0);
         QCOMPARE(Transicao::opacidadeSaindo(1), 0.0);
-        // Ease-out in, ease-in out: at mid-way the newcomer is mostly there, the old one mostly gone.
+        // Ease-out in, ease-in out: at mid-way the newcomer is mostly there, the old one mostly
+        // gone.
         QVERIFY(Transicao::opacidadeEntrando(0.5) > 0.8);
         QVERIFY(Transicao::opacidadeSaindo(0.5) < 0.2);
     }
@@ -124,7 +134,8 @@ private Q_SLOTS:
     void tresPassosPelosBotoes() {
         Palco palco;
         Fluxo fluxo(QStringLiteral("/p.tar.gz"), std::nullopt, palco.operacoes());
-        VistaDoFluxo vista(fluxo, [](QWidget*) { return std::optional<QString>(QStringLiteral("D:\\Jogos")); });
+        VistaDoFluxo vista(
+            fluxo, [](QWidget*) { return std::optional<QString>(QStringLiteral("D:\\Jogos")); });
         vista.resize(1280, 800);
         vista.show();
         auto aperte = [&](const char* nome) {
@@ -136,13 +147,16 @@ private Q_SLOTS:
         QCOMPARE(fluxo.passo(), Passo::instalador);
         QVERIFY(vista.transicao()->animando());
         QTRY_VERIFY(!vista.transicao()->animando());
-        QTRY_COMPARE(texto(vista.telaAtual(), "pasta"), QStringLiteral("C:\\Users\\ana\\AppData\\Local\\Programs\\lumora"));
+        QTRY_COMPARE(texto(vista.telaAtual(), "pasta"),
+                     QStringLiteral("C:\\Users\\ana\\AppData\\Local\\Programs\\lumora"));
 
         aperte("procurar");
         QCOMPARE(texto(vista.telaAtual(), "pasta"), QStringLiteral("D:\\Jogos\\lumora"));
         // The answer for the folder that was replaced arrives late and is dropped.
-        palco.perguntasDeEspaco.at(QStringLiteral("D:\\Jogos\\lumora")).evento(QStringLiteral("10,0 GB"));
-        palco.perguntasDeEspaco.at(QStringLiteral("C:\\Users\\ana\\AppData\\Local\\Programs\\lumora"))
+        palco.perguntasDeEspaco.at(QStringLiteral("D:\\Jogos\\lumora"))
+            .evento(QStringLiteral("10,0 GB"));
+        palco.perguntasDeEspaco
+            .at(QStringLiteral("C:\\Users\\ana\\AppData\\Local\\Programs\\lumora"))
             .evento(QStringLiteral("99 MB"));
         QTest::qWait(50);
         auto* tela = vista.telaAtual();
@@ -158,7 +172,8 @@ private Q_SLOTS:
         QTest::mouseClick(atalho, Qt::LeftButton);
         aperte("chamada");
         QCOMPARE(fluxo.passo(), Passo::instalando);
-        QCOMPARE(fluxo.opcoes(), (OpcoesInstalacao{QStringLiteral("D:\\Jogos\\lumora"), false, true}));
+        QCOMPARE(fluxo.opcoes(),
+                 (OpcoesInstalacao{QStringLiteral("D:\\Jogos\\lumora"), false, true}));
         QTRY_VERIFY(!vista.transicao()->animando());
 
         QWidget* instalando = vista.telaAtual();

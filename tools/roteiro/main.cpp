@@ -3,6 +3,8 @@
 // a person in front of them: the demo and the screen checks.
 //
 //   lumora-roteiro PASTA_DE_SAIDA [--pacote=CAMINHO]
+//   lumora-roteiro --tela=NOME [--estado=ESTADO] SAIDA.png   (one screen or piece, see
+//   retratos.cpp)
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -15,6 +17,7 @@
 #include <functional>
 
 #include "core/base/trabalho.h"
+#include "retratos.h"
 #include "setup/app/app.h"
 #include "setup/fluxo/pacote.h"
 #include "ui/transicao.h"
@@ -42,7 +45,8 @@ bool esperarAte(const std::function<bool()>& pronto, int ms) {
 }
 
 void fotografar(QWidget* janela, const QString& nome) {
-    const QString caminho = QDir(saida).filePath(QStringLiteral("%1-%2.png").arg(++passo).arg(nome));
+    const QString caminho =
+        QDir(saida).filePath(QStringLiteral("%1-%2.png").arg(++passo).arg(nome));
     janela->grab().save(caminho);
     std::printf("%s\n", qPrintable(caminho));
     std::fflush(stdout);
@@ -68,17 +72,17 @@ int main(int argc, char** argv) {
         std::fputs("uso: lumora-roteiro PASTA_DE_SAIDA [--pacote=CAMINHO]\n", stderr);
         return 2;
     }
+    lumora::configurarAplicacao(app);
+    if (args[0].startsWith(QLatin1String("--tela="))) return retratar(args);
     saida = args[0];
     QDir().mkpath(saida);
-    lumora::configurarAplicacao(app);
     const lumora::SetupApp setup(lumora::pacoteDosArgumentos(args.mid(1)));
     auto fluxo = setup.criarFluxo();
     auto janela = lumora::criarJanela(*fluxo);
     auto* vista = static_cast<lumora::VistaDoFluxo*>(janela.get());
     janela->show();
-    QObject::connect(fluxo.get(), &lumora::Fluxo::aviso, [](const QString& t) {
-        std::fprintf(stderr, "aviso: %s\n", qPrintable(t));
-    });
+    QObject::connect(fluxo.get(), &lumora::Fluxo::aviso,
+                     [](const QString& t) { std::fprintf(stderr, "aviso: %s\n", qPrintable(t)); });
 
     int codigo = 0;
     QTimer::singleShot(0, [&] {
@@ -103,10 +107,12 @@ int main(int argc, char** argv) {
             120000);
         esperar(700);
         const QString titulo = texto(vista, "titulo");
-        fotografar(vista, titulo == QStringLiteral("Pronto, instalado.") ? QStringLiteral("instalado")
-                                                                         : QStringLiteral("falhou"));
+        fotografar(vista, titulo == QStringLiteral("Pronto, instalado.")
+                              ? QStringLiteral("instalado")
+                              : QStringLiteral("falhou"));
         if (!acabou || titulo != QStringLiteral("Pronto, instalado.")) {
-            std::fprintf(stderr, "a instalação não terminou: %s\n", qPrintable(texto(vista, "erro")));
+            std::fprintf(stderr, "a instalação não terminou: %s\n",
+                         qPrintable(texto(vista, "erro")));
             codigo = 1;
             app.exit(1);
             return;

@@ -36,7 +36,7 @@ bool numeroInteiro(QStringView s) {
     bool ok = false;
     if (s.isEmpty()) return false;
     const QChar c = s.front();
-    if (c != u'-' && c != u'+' && !c.isDigit()) return false;
+    if (c != u'-' && c != u'+' && (c < u'0' || c > u'9')) return false;
     for (qsizetype i = 1; i < s.size(); ++i)
         if (s[i] < u'0' || s[i] > u'9') return false;
     (void)s.toLongLong(&ok);

@@ -1,17 +1,11 @@
 #include "core/steam/appinfo.h"
 
 #include "core/base/arquivo.h"
-#include "core/base/caminhos.h"
 
-#include <QFile>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
-
-#include "core/steam/arquivos.h"
 
 #ifdef Q_OS_LINUX
 #include <sys/mman.h>
@@ -402,31 +396,20 @@ AppInfo analisar(QByteArrayView bytes, const std::vector<std::uint32_t>* so) {
 }
 
 AppInfo ler(const QString& file, const std::vector<std::uint32_t>* so) {
-    const auto ilegivel = [](const ErroDeSistema& e) {
-        return AppInfoBuilder().so(QStringLiteral("appinfo.vdf ilegível: ") + e.descricao());
-    };
-    const QString nativo = caminhoNativo(file);
-    std::error_code ec;
-    const auto tipo = std::filesystem::status(steamfs::paraFs(nativo), ec).type();
-    if (tipo == std::filesystem::file_type::not_found) return AppInfo::empty();
-    if (ec) return ilegivel(erroDoSistema(ec));
-
-    QFile f(nativo);
-    if (f.open(QIODevice::ReadOnly)) {
-        const qint64 tamanho = f.size();
-        if (tamanho < 16) return AppInfoBuilder().so(QStringLiteral("appinfo.vdf truncado"));
-        if (uchar* p = f.map(0, tamanho)) {
-#if defined(Q_OS_LINUX) && defined(MADV_POPULATE_READ)
-            // Every page is read once: one call maps them all instead of one fault per page.
-            (void)madvise(p, static_cast<std::size_t>(tamanho), MADV_POPULATE_READ);
-#endif
-            return analisar(QByteArrayView(reinterpret_cast<const char*>(p), tamanho), so);
-        }
+    const ArquivoMapeado arquivo = mapearArquivo(file);
+    if (!arquivo.ok()) {
+        if (arquivo.erro()->causa == Causa::NaoEncontrado) return AppInfo::empty();
+        return AppInfoBuilder().so(QStringLiteral("appinfo.vdf ilegível: ") +
+                                   arquivo.erro()->descricao());
     }
-    // Not mappable (or not openable, whose cause the whole read words): read it whole.
-    const Leitura l = lerArquivo(file);
-    if (!l.ok()) return ilegivel(*l.erro);
-    return analisar(l.bytes, so);
+    const QByteArrayView bytes = arquivo.bytes();
+#if defined(Q_OS_LINUX) && defined(MADV_POPULATE_READ)
+    // Every page is read once: one call maps them all instead of one fault per page.
+    if (!bytes.isEmpty())
+        (void)madvise(const_cast<char*>(bytes.data()), static_cast<std::size_t>(bytes.size()),
+                      MADV_POPULATE_READ);
+#endif
+    return analisar(bytes, so);
 }
 
 }  // namespace

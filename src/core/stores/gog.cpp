@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QTemporaryDir>
 
+#include <vector>
+
 #include "core/base/ferramentas.h"
 #include "core/stores/arquivos_io.h"
 

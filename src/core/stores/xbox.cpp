@@ -1,5 +1,7 @@
 #include "core/stores/xbox.h"
 
+#include <utility>
+
 #include "core/stores/arquivos_io.h"
 #include "core/stores/comum.h"
 

@@ -1,0 +1,31 @@
+#pragma once
+// The brand marks: the logo, the mark with the version and the header of every screen column.
+#include <QLabel>
+#include <QWidget>
+
+#include "ui/tema.h"
+
+namespace lumora {
+
+// The white wordmark from the shipped image, 22 high, width from its proportions.
+class Logotipo : public QWidget {
+    Q_OBJECT
+public:
+    explicit Logotipo(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+// Logo, 8, "v0.1" in mono small, muted.
+QWidget* marca(QWidget* parent = nullptr);
+
+// Logo · "rewards gaming", exactly alturaDoCabecalho high.
+QWidget* cabecalho(QWidget* parent = nullptr);
+
+// A label in one of the type styles and a colour.
+QLabel* rotulo(const QString& texto, tema::Estilo estilo, QRgb cor, QWidget* parent = nullptr);
+
+}  // namespace lumora

@@ -1,0 +1,287 @@
+// The shared pieces: button state rules and their pixels, no pressed or hover layers, the
+// keyboard, accessible names, the motion switch and the frosted frame.
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "setup/fluxo/fluxo.h"
+#include "ui/barra_de_progresso.h"
+#include "ui/chamada.h"
+#include "ui/janela.h"
+#include "ui/marca.h"
+#include "ui/movimento.h"
+#include "ui/tema.h"
+#include "ui/transicao.h"
+#include "ui/vista_do_fluxo.h"
+
+using namespace lumora;
+using tema::EstadoDoBotao;
+
+namespace {
+
+OperacoesDoFluxo operacoesParadas() {
+    OperacoesDoFluxo o;
+    o.desempacotarPacote = [](const QString&, const QString&) {
+        return Sequencia<Progresso>([](Emissor<Progresso>) {});
+    };
+    o.registrarInstalacao = [](const RegistroDeInstalacao&) { return Conclusao::vazia(); };
+    o.abrirClientInstalado = [](const QString&) { return Conclusao::vazia(); };
+    o.lerNecessario = [](const QString&) {
+        return Sequencia<std::optional<QString>>::de({std::nullopt});
+    };
+    o.espacoLivre = [](const QString&) {
+        return Sequencia<std::optional<QString>>::de({std::nullopt});
+    };
+    o.pastaDeInstalacaoPadrao = [] { return QStringLiteral("C:\\lumora"); };
+    return o;
+}
+
+QRgb pixel(QWidget* w, QPoint p) {
+    return w->grab().toImage().pixel(p);
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(EstadoDoBotao)
+
+class TstTema : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { tema::construirTema(*qApp); }
+    void cleanup() { movimento::forcar(std::nullopt); }
+
+    void estadosDoBotao_data() {
+        QTest::addColumn<EstadoDoBotao>("estado");
+        QTest::addColumn<QRgb>("fundo");
+        QTest::addColumn<QRgb>("frente");
+        QTest::addColumn<int>("anel");
+        QTest::newRow("parado") << EstadoDoBotao{} << tema::acento << tema::sobreAcento << 0;
+        QTest::newRow("sob o ponteiro")
+            << EstadoDoBotao{false, true} << tema::acentoRealcado << tema::sobreAcento << 0;
+        QTest::newRow("desativado vence o ponteiro")
+            << EstadoDoBotao{true, true} << tema::linha << tema::textoApagado << 0;
+        QTest::newRow("focado") << EstadoDoBotao{false, false, true} << tema::acento
+                                << tema::sobreAcento << 2;
+        QTest::newRow("focado e desativado")
+            << EstadoDoBotao{true, false, true} << tema::linha << tema::textoApagado << 2;
+        QTest::newRow("pressionado nao muda nada")
+            << EstadoDoBotao{false, false, false, true} << tema::acento << tema::sobreAcento << 0;
+    }
+    void estadosDoBotao() {
+        QFETCH(EstadoDoBotao, estado);
+        QFETCH(QRgb, fundo);
+        QFETCH(QRgb, frente);
+        QFETCH(int, anel);
+        const auto estilo = tema::estiloDeBotao(tema::acento, tema::acentoRealcado, {20, 0, 20, 0},
+                                                tema::fonteDaChamada(), tema::sobreAcento);
+        const auto a = estilo.em(estado);
+        QCOMPARE(a.fundo, fundo);
+        QCOMPARE(a.frente, frente);
+        QCOMPARE(a.anel, anel);
+        QCOMPARE(a.camada.alpha(), 0);
+        QCOMPARE(a.raio, tema::raioDaPilula);
+        QCOMPARE(a.espaco, QMargins(20, 0, 20, 0));
+    }
+
+    // The rules above as painted: the ring inside the edge, the disabled ground when hovered.
+    void botaoPintado() {
+        QWidget janela;
+        auto* l = new QVBoxLayout(&janela);
+        auto* b = new BotaoSecundario(QStringLiteral("Tentar de novo"));
+        auto* outro = new BotaoSecundario(QStringLiteral("Outro"));
+        l->addWidget(b);
+        l->addWidget(outro);
+        janela.show();
+        QApplication::setActiveWindow(&janela);
+        QVERIFY(QTest::qWaitForWindowActive(&janela));
+        const QPoint topo(b->width() / 2, 0);
+        outro->setFocus(Qt::TabFocusReason);
+        QCOMPARE(pixel(b, topo), tema::linha);
+        b->setFocus(Qt::TabFocusReason);
+        QVERIFY(b->estado().focado);
+        QCOMPARE(pixel(b, topo), tema::textoPrincipal);
+        QCOMPARE(pixel(b, topo + QPoint(0, 1)), tema::textoPrincipal);
+        QCOMPARE(pixel(b, topo + QPoint(0, 2)), tema::linha);  // 2 px, inside the edge
+        outro->setFocus(Qt::TabFocusReason);
+        QEvent entra(QEvent::Enter);
+        QApplication::sendEvent(b, &entra);
+        QCOMPARE(pixel(b, topo + QPoint(0, 3)), tema::linhaForte);
+        b->setEnabled(false);
+        QVERIFY(b->estado().sobre);
+        QCOMPARE(pixel(b, topo + QPoint(0, 3)), tema::linha);
+    }
+
+    // No control paints a pressed or hover layer: pressed and hovered look like at rest.
+    void semCamadas() {
+        QWidget janela;
+        auto* l = new QVBoxLayout(&janela);
+        auto* caixa = new QCheckBox(QStringLiteral("Criar atalho"));
+        auto* botao = new QPushButton(QStringLiteral("Ok"));
+        auto* chamada = new BotaoDeChamada(QStringLiteral("Aceitar e instalar"), {}, 300);
+        l->addWidget(caixa);
+        l->addWidget(botao);
+        l->addWidget(chamada);
+        janela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&janela));
+        for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{caixa, botao, chamada}) {
+            const QImage parado = b->grab().toImage();
+            b->setDown(true);
+            QCOMPARE(b->grab().toImage(), parado);
+            b->setDown(false);
+        }
+        caixa->setAttribute(Qt::WA_UnderMouse);
+        const QImage parado = caixa->grab().toImage();
+        QEvent entra(QEvent::HoverEnter);
+        QApplication::sendEvent(caixa, &entra);
+        QCOMPARE(caixa->grab().toImage(), parado);
+    }
+
+    void teclado() {
+        QWidget janela;
+        auto* l = new QVBoxLayout(&janela);
+        int primeiro = 0, segundo = 0;
+        auto* a = new BotaoDeChamada(QStringLiteral("Começar a ganhar"), [&] { ++primeiro; });
+        auto* b = new BotaoSecundario(QStringLiteral("Tentar de novo"), [&] { ++segundo; });
+        l->addWidget(a);
+        l->addWidget(b);
+        janela.show();
+        QApplication::setActiveWindow(&janela);
+        QVERIFY(QTest::qWaitForWindowActive(&janela));
+        // A click presses without taking the focus (the ring is for the keyboard).
+        b->setFocus(Qt::TabFocusReason);
+        QTest::mouseClick(a, Qt::LeftButton);
+        QCOMPARE(primeiro, 1);
+        QVERIFY(!a->hasFocus());
+        QVERIFY(b->hasFocus());
+        // Tab walks through both; Enter and Space press the focused one.
+        QTest::keyClick(&janela, Qt::Key_Tab);
+        QWidget* focado = QApplication::focusWidget();
+        QVERIFY(focado == a || focado == b);
+        QTest::keyClick(&janela, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != focado);
+        QVERIFY(QApplication::focusWidget() == a || QApplication::focusWidget() == b);
+        a->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(a, Qt::Key_Return);
+        QTest::keyClick(a, Qt::Key_Enter);
+        QTest::keyClick(a, Qt::Key_Space);
+        QCOMPARE(primeiro, 4);
+        b->setEnabled(false);
+        QTest::keyClick(b, Qt::Key_Return);
+        QCOMPARE(segundo, 0);
+    }
+
+    // Everything the keyboard reaches, and the logo and the bar, has a name to read out.
+    void nomesAcessiveis() {
+        movimento::forcar(true);
+        Fluxo fluxo(QStringLiteral("/p.tar.gz"), std::nullopt, operacoesParadas());
+        VistaDoFluxo vista(fluxo, [](QWidget*) { return std::optional<QString>(); });
+        vista.resize(1280, 800);
+        vista.show();
+        auto conferir = [&](int esperados) {
+            int alcancaveis = 0;
+            for (QWidget* w : vista.telaAtual()->findChildren<QWidget*>()) {
+                const bool controle =
+                    (w->focusPolicy() & Qt::TabFocus) && !qobject_cast<QLabel*>(w);
+                if (!controle && !qobject_cast<Logotipo*>(w) && !qobject_cast<BarraDeProgresso*>(w))
+                    continue;
+                alcancaveis += controle;
+                QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w);
+                QVERIFY(i);
+                QVERIFY2(!i->text(QAccessible::Name).isEmpty(),
+                         qPrintable(w->metaObject()->className()));
+            }
+            QCOMPARE(alcancaveis, esperados);
+        };
+        conferir(1);  // the call to action
+        fluxo.continuar();
+        conferir(4);  // browse, two options, accept
+        fluxo.instalar(fluxo.opcoes());
+        conferir(2);  // retry and open (hidden until needed)
+        QCOMPARE(vista.telaAtual()->findChild<Logotipo*>()->accessibleName(),
+                 QStringLiteral("lumora"));
+    }
+
+    // With motion off: the screen switch is instant, the bar jumps and does not shine.
+    void semMovimento() {
+        movimento::forcar(true);
+        QVERIFY(movimento::desligado());
+        QCOMPARE(movimento::duracao(420), 0);
+        Transicao t;
+        t.resize(400, 300);
+        t.show();
+        t.trocar(new QWidget);
+        auto* segunda = new QWidget;
+        t.trocar(segunda);
+        QVERIFY(!t.animando());
+        QCOMPARE(t.atual(), segunda);
+        QVERIFY(segunda->isVisible());
+
+        BarraDeProgresso barra(QStringLiteral("Progresso"));
+        barra.definir(0.6, true);
+        QCOMPARE(barra.valorMostrado(), 0.6);
+        QVERIFY(!barra.brilhando());
+        QCOMPARE(barra.accessibleDescription(), QStringLiteral("60%"));
+
+        // Switched back on while shown: the next change glides again, and the shine runs.
+        QSignalSpy mudou(&movimento::avisos(), &movimento::Avisos::mudou);
+        movimento::forcar(false);
+        QCOMPARE(mudou.count(), 1);
+        QVERIFY(barra.brilhando());
+        barra.definir(0.9, true);
+        QVERIFY(barra.valorMostrado() < 0.9);
+        QTRY_COMPARE(barra.valorMostrado(), 0.9);
+        t.trocar(new QWidget);
+        QVERIFY(t.animando());
+    }
+
+    void ambienteDesligaMovimento() {
+        qputenv("LUMORA_SEM_ANIMACAO", "1");
+        QVERIFY(movimento::desligado());
+        qputenv("LUMORA_SEM_ANIMACAO", "0");
+        QVERIFY(!movimento::desligado());
+        qunsetenv("LUMORA_SEM_ANIMACAO");
+    }
+
+    // The frosted ground is computed once per size, not per frame; glows reach two corners.
+    void foscoUmaVezPorTamanho() {
+        Janela j(new QWidget);
+        j.resize(1280, 800);
+        j.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&j));
+        QImage a = j.grab().toImage();
+        j.repaint();
+        j.grab();
+        QCOMPARE(j.calculosDoFosco(), 1);
+        j.resize(1024, 700);
+        QImage b = j.grab().toImage();
+        QCOMPARE(j.calculosDoFosco(), 2);
+        // Surface-tinted everywhere; warmer in the top-right than in the top-left.
+        const QColor esquerda = a.pixelColor(2, 2), direita = a.pixelColor(1280 - 160, 120);
+        QVERIFY(qAbs(esquerda.red() - 0x12 * 0.8) < 4);
+        QVERIFY(direita.red() > esquerda.red() + 4);
+        QVERIFY(direita.red() > direita.blue() + 4);
+        QVERIFY(b.pixelColor(2, 697).red() > b.pixelColor(1021, 697).red());
+    }
+
+    void desfoqueConservaEEspalha() {
+        QImage img(201, 1, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::black);
+        img.setPixel(100, 0, qRgb(255, 255, 255));
+        desfocar(img, 24);
+        // Spread to about a sigma each side, centre highest, nothing lost to rounding at large.
+        int soma = 0;
+        for (int x = 0; x < 201; ++x) soma += qRed(img.pixel(x, 0));
+        QVERIFY(qAbs(soma - 255) < 60);
+        QVERIFY(qRed(img.pixel(100, 0)) >= qRed(img.pixel(124, 0)));
+        QVERIFY(qRed(img.pixel(124, 0)) > 0);
+        QCOMPARE(qRed(img.pixel(0, 0)), 0);
+    }
+};
+
+QTEST_MAIN(TstTema)
+#include "tst_tema.moc"

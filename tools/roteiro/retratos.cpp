@@ -1,0 +1,294 @@
+// lumora-roteiro --tela=NOME [--estado=ESTADO] SAIDA.png
+//
+// Renders one screen or shared piece at 1280×800 to a PNG, over a flow whose operations are
+// stand-ins (nothing is installed). Motion is off, so every picture is the settled state.
+//
+//   telas:  primeiro-acesso, opcoes, instalando (--estado=inicio|meio|erro|pronto)
+//   peças:  janela, mosaico (--estado=VALOR_DO_LACO, 0..1), botoes, marca, tipos, aviso
+#include "retratos.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "setup/fluxo/fluxo.h"
+#include "ui/aviso.h"
+#include "ui/chamada.h"
+#include "ui/janela.h"
+#include "ui/marca.h"
+#include "ui/mosaico.h"
+#include "ui/movimento.h"
+#include "ui/tema.h"
+#include "ui/vista_do_fluxo.h"
+
+namespace {
+
+using namespace lumora;
+
+constexpr QSize tamanho{1280, 800};
+
+void esperarAte(const std::function<bool()>& pronto, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!pronto() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void assentar(QWidget* w) {
+    esperarAte(
+        [w] {
+            for (auto* m : w->findChildren<Mosaico*>())
+                if (m->isVisible() && (m->carregando() || !m->temImagem())) return false;
+            return true;
+        },
+        5000);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+// Stand-ins: a default folder, disk answers, and an unpack that the caller drives.
+struct Palco {
+    std::optional<Emissor<Progresso>> desempacotar;
+    OperacoesDoFluxo operacoes() {
+        OperacoesDoFluxo o;
+        o.desempacotarPacote = [this](const QString&, const QString&) {
+            return Sequencia<Progresso>([this](Emissor<Progresso> e) { desempacotar = e; });
+        };
+        o.registrarInstalacao = [](const RegistroDeInstalacao&) { return Conclusao::vazia(); };
+        o.abrirClientInstalado = [](const QString&) { return Conclusao::vazia(); };
+        o.descartarPacote = [](const QString&) { return Conclusao::vazia(); };
+        o.lerNecessario = [](const QString&) {
+            return Sequencia<std::optional<QString>>::de({QStringLiteral("369 MB")});
+        };
+        o.espacoLivre = [](const QString&) {
+            return Sequencia<std::optional<QString>>::de({QStringLiteral("211,4 GB")});
+        };
+        o.pastaDeInstalacaoPadrao = [] {
+            return QStringLiteral("C:\\Users\\ana\\AppData\\Local\\Programs\\lumora");
+        };
+        return o;
+    }
+};
+
+QWidget* folha(QWidget* conteudo) {
+    auto* w = new Janela(conteudo);
+    return w;
+}
+
+QWidget* botoes() {
+    auto* c = new QWidget;
+    auto* g = new QGridLayout(c);
+    g->setContentsMargins(tema::margemDaColuna);
+    g->setHorizontalSpacing(32);
+    g->setVerticalSpacing(28);
+    const char* estados[] = {"normal", "sobre", "foco", "desativado", "desativado + sobre"};
+    for (int i = 0; i < 5; ++i) {
+        g->addWidget(rotulo(QString::fromUtf8(estados[i]).toUpper(), tema::Estilo::sobrelinha,
+                            tema::textoApagado),
+                     i, 0, Qt::AlignVCenter);
+        auto* chamada =
+            new BotaoDeChamada(QStringLiteral("Começar a ganhar"), {}, tema::larguraDaChamada);
+        auto* secundario = new BotaoSecundario(QStringLiteral("Tentar de novo"));
+        for (auto* b : std::initializer_list<Botao*>{chamada, secundario}) {
+            b->setObjectName(QString::fromUtf8(estados[i]));
+            if (i == 3 || i == 4) b->setEnabled(false);
+        }
+        g->addWidget(chamada, i, 1);
+        g->addWidget(secundario, i, 2, Qt::AlignVCenter);
+    }
+    g->setColumnStretch(3, 1);
+    g->setRowStretch(5, 1);
+    return folha(c);
+}
+
+void acertarEstados(QWidget* raiz) {
+    for (auto* b : raiz->findChildren<Botao*>()) {
+        const QString n = b->objectName();
+        if (n.contains(QStringLiteral("sobre"))) {
+            QEvent e(QEvent::Enter);
+            QApplication::sendEvent(b, &e);
+        }
+        if (n == QStringLiteral("foco")) b->setFocus(Qt::TabFocusReason);
+    }
+}
+
+QWidget* marcas() {
+    auto* c = new QWidget;
+    auto* l = new QVBoxLayout(c);
+    l->setContentsMargins(tema::margemDaColuna);
+    l->setSpacing(28);
+    l->addWidget(cabecalho());
+    l->addWidget(marca());
+    auto* logo = new QWidget;
+    auto* ll = new QHBoxLayout(logo);
+    ll->setContentsMargins(0, 0, 0, 0);
+    ll->addWidget(new Logotipo);
+    ll->addStretch(1);
+    l->addWidget(logo);
+    l->addStretch(1);
+    return folha(c);
+}
+
+QWidget* tipos() {
+    struct Linha {
+        tema::Estilo e;
+        const char* nome;
+        const char* texto;
+    };
+    const Linha linhas[] = {
+        {tema::Estilo::heroi, "hero", "Sua diversão agora"},
+        {tema::Estilo::numeroGrande, "figure large", "1.234 horas"},
+        {tema::Estilo::tituloGrande, "title large", "Pronto, instalado."},
+        {tema::Estilo::titulo, "title", "Não achei jogos neste PC."},
+        {tema::Estilo::tituloPequeno, "title small", "Algo deu errado aqui dentro."},
+        {tema::Estilo::destaque, "lead",
+         "O lumora transforma sua jogatina em recompensas do mundo real."},
+        {tema::Estilo::corpo, "body", "Eu fico em segundo plano, você nem percebe."},
+        {tema::Estilo::corpoForte, "body strong", "Mostrar a pasta de um jogo"},
+        {tema::Estilo::pequeno, "small", "Atalho na Área de Trabalho"},
+        {tema::Estilo::pequenoForte, "small strong", "rewards gaming"},
+        {tema::Estilo::sobrelinha, "overline", "LEITURA CONCLUÍDA"},
+        {tema::Estilo::monoPequeno, "mono small",
+         "C:\\Users\\ana\\AppData\\Local\\Programs\\lumora  0123456789"},
+        {tema::Estilo::monoNumero, "mono figure", "1111% 8888%"},
+        {tema::Estilo::monoEtiqueta, "mono tag", "STEAM  EPIC  GOG"},
+    };
+    auto* c = new QWidget;
+    auto* g = new QGridLayout(c);
+    g->setContentsMargins(tema::margemDaColuna);
+    g->setVerticalSpacing(6);
+    g->setHorizontalSpacing(24);
+    int i = 0;
+    for (const Linha& l : linhas) {
+        g->addWidget(
+            rotulo(QString::fromUtf8(l.nome), tema::Estilo::monoPequeno, tema::textoApagado), i, 0,
+            Qt::AlignVCenter);
+        auto* t = rotulo(QString::fromUtf8(l.texto), l.e,
+                         l.e == tema::Estilo::pequenoForte ? tema::acento : tema::textoPrincipal);
+        if (l.e == tema::Estilo::monoEtiqueta) {
+            t->setStyleSheet(
+                QStringLiteral("background:%1; color:%2; padding:2px 6px; border-radius:4px;")
+                    .arg(tema::css(tema::textoSecundario), tema::css(tema::superficie)));
+            g->addWidget(t, i++, 1, Qt::AlignLeft);
+            continue;
+        }
+        g->addWidget(t, i++, 1);
+    }
+    g->setColumnStretch(1, 1);
+    g->setRowStretch(i, 1);
+    return folha(c);
+}
+
+Progresso evento(std::int64_t feitos, std::int64_t total, bool concluido) {
+    Progresso p;
+    p.feitos = feitos;
+    p.total = total;
+    p.bytesGravados = (concluido ? 350 : 147) * std::int64_t{1048576};
+    p.arquivosGravados = 1234;
+    p.etapa = QStringLiteral("bin/lumora_app.exe");
+    p.concluido = concluido;
+    return p;
+}
+
+bool gravar(QWidget* w, const QString& caminho) {
+    const QImage img = w->grab().toImage();
+    if (!img.save(caminho)) {
+        std::fprintf(stderr, "não gravei %s\n", qPrintable(caminho));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(caminho));
+    return true;
+}
+
+}  // namespace
+
+int retratar(const QStringList& args) {
+    QString tela, estado, saida;
+    for (const QString& a : args) {
+        if (a.startsWith(QLatin1String("--tela=")))
+            tela = a.mid(7);
+        else if (a.startsWith(QLatin1String("--estado=")))
+            estado = a.mid(9);
+        else
+            saida = a;
+    }
+    if (tela.isEmpty() || saida.isEmpty()) {
+        std::fputs("uso: lumora-roteiro --tela=NOME [--estado=ESTADO] SAIDA.png\n", stderr);
+        return 2;
+    }
+    movimento::forcar(true);
+
+    if (tela == QLatin1String("mosaico")) {
+        // One frame of the loop at the value asked for, with the art column's darkening left out.
+        const QImage img(Mosaico::caminhoPadrao());
+        if (img.isNull()) return 1;
+        const QImage padrao = img.scaled(img.size() * tema::escalaDoMosaico, Qt::IgnoreAspectRatio,
+                                         Qt::SmoothTransformation);
+        QImage quadro(tamanho, QImage::Format_RGB32);
+        QPainter p(&quadro);
+        Mosaico::pintar(p, QRectF(QPointF(0, 0), QSizeF(tamanho)), padrao, estado.toDouble());
+        pintarVeuDoPe(p, QRectF(QPointF(0, 0), QSizeF(tamanho)));
+        p.end();
+        return quadro.save(saida) ? (std::printf("%s\n", qPrintable(saida)), 0) : 1;
+    }
+
+    Palco palco;
+    std::unique_ptr<Fluxo> fluxo;
+    std::unique_ptr<QWidget> w;
+    if (tela == QLatin1String("primeiro-acesso") || tela == QLatin1String("opcoes") ||
+        tela == QLatin1String("instalando")) {
+        fluxo = std::make_unique<Fluxo>(QStringLiteral("C:\\Users\\ana\\Downloads\\lumora.tar.gz"),
+                                        std::nullopt, palco.operacoes());
+        w = std::make_unique<VistaDoFluxo>(*fluxo,
+                                           [](QWidget*) { return std::optional<QString>(); });
+    } else if (tela == QLatin1String("janela")) {
+        w.reset(new Janela(new QWidget));
+    } else if (tela == QLatin1String("botoes")) {
+        w.reset(botoes());
+    } else if (tela == QLatin1String("marca")) {
+        w.reset(marcas());
+    } else if (tela == QLatin1String("tipos")) {
+        w.reset(tipos());
+    } else if (tela == QLatin1String("aviso")) {
+        w.reset(new Janela(new QWidget));
+    } else {
+        std::fprintf(stderr, "tela desconhecida: %s\n", qPrintable(tela));
+        return 2;
+    }
+    w->resize(tamanho);
+    w->show();
+    w->activateWindow();
+    QApplication::setActiveWindow(w.get());
+    if (fluxo && tela != QLatin1String("primeiro-acesso")) fluxo->continuar();
+    if (fluxo && tela == QLatin1String("instalando")) {
+        fluxo->instalar(fluxo->opcoes());
+        esperarAte([&] { return palco.desempacotar.has_value(); }, 3000);
+        if (estado == QLatin1String("meio") || estado.isEmpty())
+            palco.desempacotar->evento(evento(42, 100, false));
+        else if (estado == QLatin1String("erro")) {
+            palco.desempacotar->evento(evento(61, 100, false));
+            palco.desempacotar->falha(FalhaNaInstalacao(
+                QStringLiteral("Não há espaço livre no disco para instalar o lumora.")));
+        } else if (estado == QLatin1String("pronto"))
+            palco.desempacotar->evento(evento(100, 100, true));
+    }
+    if (tela == QLatin1String("aviso"))
+        BarraDeAviso::mostrar(w.get(),
+                              QStringLiteral("Essa pasta não tem um jogo que eu reconheça."),
+                              QStringLiteral("Entendi"));
+    acertarEstados(w.get());
+    assentar(w.get());
+    const bool ok = gravar(w.get(), saida);
+    w.reset();
+    fluxo.reset();
+    return ok ? 0 : 1;
+}
