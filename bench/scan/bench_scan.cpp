@@ -69,8 +69,10 @@ QString rodar(const LeitoresDoScan& leitores, const Relogio& relogio, qint64* ma
     Assinatura a = detail::carregar(std::nullopt, leitores, relogio)
                        .ouvir(
                            [&](const Carga& c) {
-                               if (std::holds_alternative<Pronto>(c)) final = QStringLiteral("Pronto");
-                               if (std::holds_alternative<SemJogos>(c)) final = QStringLiteral("SemJogos");
+                               if (std::holds_alternative<Pronto>(c))
+                                   final = QStringLiteral("Pronto");
+                               if (std::holds_alternative<SemJogos>(c))
+                                   final = QStringLiteral("SemJogos");
                                if (const auto* f = std::get_if<Falhou>(&c))
                                    final = QStringLiteral("Falhou: ") + f->mensagem;
                            },
@@ -108,7 +110,8 @@ int main(int argc, char** argv) {
     std::printf("fase 1 (biblioteca): %.1f ms\n", ms(melhor.biblioteca));
     std::printf("fase 2 (conquistas): %.1f ms\n", ms(melhor.conquistas));
     std::printf("fase 3 (montagem do relatorio): %.1f ms\n", ms(melhor.montar));
-    const qint64 pior = std::max({melhor.procurar, melhor.biblioteca, melhor.conquistas, melhor.montar});
+    const qint64 pior =
+        std::max({melhor.procurar, melhor.biblioteca, melhor.conquistas, melhor.montar});
     std::printf("razao da fase mais lenta / 250 ms: %.2f\n", ms(pior) / 250.0);
 
     // Paced, with the real clock: how long the listener's thread ever went without a tick.
@@ -117,9 +120,11 @@ int main(int argc, char** argv) {
     QElapsedTimer total;
     total.start();
     final = rodar(medidos(t), Relogio::doSistema(), &parada);
-    std::printf("varredura com ritmo: %s em %.2f s\n", qPrintable(final), ms(total.nsecsElapsed()) / 1000);
-    std::printf("maior intervalo entre tiques de 16 ms na thread do ouvinte: %.1f ms "
-                "(razao / 16 ms: %.2f)\n",
-                ms(parada), ms(parada) / 16.0);
+    std::printf("varredura com ritmo: %s em %.2f s\n", qPrintable(final),
+                ms(total.nsecsElapsed()) / 1000);
+    std::printf(
+        "maior intervalo entre tiques de 16 ms na thread do ouvinte: %.1f ms "
+        "(razao / 16 ms: %.2f)\n",
+        ms(parada), ms(parada) / 16.0);
     return 0;
 }

@@ -1,6 +1,7 @@
 // Report assembly: installed games matched to the library by folder name, uninstalled games
 // played for two hours, the order of the lines, and the five empty-report explanations.
 #include <QTest>
+#include <QTimeZone>
 
 #include "core/report/montagem.h"
 
@@ -9,7 +10,7 @@ using namespace lumora;
 namespace {
 
 QDateTime utc(int ano, int mes, int dia) {
-    return QDateTime(QDate(ano, mes, dia), QTime(12, 0), QTimeZone::UTC);
+    return QDateTime(QDate(ano, mes, dia), QTime(12, 0), Qt::UTC);
 }
 
 JogoInstalado instalado(const QString& titulo, Loja loja, const QString& pasta) {
@@ -44,10 +45,14 @@ private slots:
     void nomeDaPasta_data() {
         QTest::addColumn<QString>("caminho");
         QTest::addColumn<QString>("nome");
-        QTest::newRow("barra invertida") << "D:\\SteamLibrary\\steamapps\\common\\Hades" << "hades";
-        QTest::newRow("separador no fim") << "D:\\Jogos\\Hades\\\\" << "hades";
-        QTest::newRow("barras") << "/mnt/jogos/Portal 2/" << "portal 2";
-        QTest::newRow("vazio") << "\\\\" << "";
+        QTest::newRow("barra invertida") << "D:\\SteamLibrary\\steamapps\\common\\Hades"
+                                         << "hades";
+        QTest::newRow("separador no fim") << "D:\\Jogos\\Hades\\\\"
+                                          << "hades";
+        QTest::newRow("barras") << "/mnt/jogos/Portal 2/"
+                                << "portal 2";
+        QTest::newRow("vazio") << "\\\\"
+                               << "";
     }
     void nomeDaPasta() {
         QFETCH(QString, caminho);
@@ -59,11 +64,12 @@ private slots:
         Library lib;
         entrada(lib, QStringLiteral("1"), QStringLiteral("HADES"), 300, utc(2024, 1, 1));
         entrada(lib, QStringLiteral("2"), QString(), 150, utc(2022, 1, 1));  // uninstalled, listed
-        entrada(lib, QStringLiteral("3"), QString(), 119);                  // uninstalled, too little
+        entrada(lib, QStringLiteral("3"), QString(), 119);  // uninstalled, too little
         entrada(lib, QStringLiteral("4"), QStringLiteral("Celeste"), 0);
         Atividades atividades;
-        atividades.insert(chaveDoCaminho(QStringLiteral("E:\\SteamLibrary\\steamapps\\common\\hades")),
-                          utc(2024, 6, 1));
+        atividades.insert(
+            chaveDoCaminho(QStringLiteral("E:\\SteamLibrary\\steamapps\\common\\hades")),
+            utc(2024, 6, 1));
         atividades.insert(chaveDoCaminho(QStringLiteral("C:\\GOG\\Witcher")), utc(2020, 1, 1));
         const QList<JogoInstalado> jogos = {
             instalado(QStringLiteral("Hades"), Loja::steam,
@@ -71,7 +77,8 @@ private slots:
             instalado(QStringLiteral("Hades"), Loja::steam,
                       QStringLiteral("E:\\SteamLibrary\\steamapps\\common\\hades")),
             instalado(QStringLiteral("Witcher"), Loja::gog, QStringLiteral("C:\\GOG\\Witcher")),
-            instalado(QStringLiteral("Celeste"), Loja::steam, QStringLiteral("D:\\Steam\\steamapps\\common\\celeste")),
+            instalado(QStringLiteral("Celeste"), Loja::steam,
+                      QStringLiteral("D:\\Steam\\steamapps\\common\\celeste")),
             instalado(QStringLiteral("abc"), Loja::epic, QStringLiteral("D:\\Epic\\abc")),
             instalado(QStringLiteral("Abc"), Loja::epic, QStringLiteral("D:\\Epic\\Abc2")),
         };
@@ -80,7 +87,7 @@ private slots:
                                 "Hades/Steam/300/2024-01-01T12:00:00Z | "
                                 "Jogo 2/Steam/150/2022-01-01T12:00:00Z | "
                                 "Witcher/GOG/0/2020-01-01T12:00:00Z | "
-                                "Abc/Epic/0/- | Celeste/Steam/0/- | abc/Epic/0/-"));
+                                "Abc/Epic Games/0/- | Celeste/Steam/0/- | abc/Epic Games/0/-"));
         // Without an account nothing of the library is told.
         QCOMPARE(linhas(detail::leitura(lib, jogos.mid(0, 1), {}, true)),
                  QStringLiteral("Hades/Steam/0/-"));
@@ -101,9 +108,10 @@ private slots:
         const QString jaEntram = QStringLiteral(
             "Horas e conquistas, por enquanto, só da Steam. Os jogos já entram na sua lista do "
             "client.");
-        QTest::newRow("nada") << 0 << 0 << false << 0 << int(MotivoDoVazio::semPartidas)
-                              << "Ainda não há partidas registradas neste PC."
-                              << "Jogue uma partida e abra o lumora de novo — é daí que sai o seu histórico.";
+        QTest::newRow("nada")
+            << 0 << 0 << false << 0 << int(MotivoDoVazio::semPartidas)
+            << "Ainda não há partidas registradas neste PC."
+            << "Jogue uma partida e abra o lumora de novo — é daí que sai o seu histórico.";
         QTest::newRow("steam sem conta")
             << 1 << 0 << true << 0 << int(MotivoDoVazio::semHistorico)
             << "Achei 1 jogo neste PC, mas nenhum histórico de quem jogou."
@@ -117,9 +125,9 @@ private slots:
             << 1 << 2 << false << 40 << int(MotivoDoVazio::conquistasPorFazer)
             << "40 conquistas ao seu alcance em 1 jogo."
             << "Nenhuma registrada nesta máquina ainda — o começo da série é agora.";
-        QTest::newRow("dois do gog, sem conta") << 0 << 2 << true << 0 << int(MotivoDoVazio::semHistorico)
-                                                << "Achei 2 jogos neste PC, mas nenhum histórico que eu consiga ler."
-                                                << jaEntram;
+        QTest::newRow("dois do gog, sem conta")
+            << 0 << 2 << true << 0 << int(MotivoDoVazio::semHistorico)
+            << "Achei 2 jogos neste PC, mas nenhum histórico que eu consiga ler." << jaEntram;
         QTest::newRow("um da epic, biblioteca vazia")
             << 0 << 1 << false << 0 << int(MotivoDoVazio::semHistorico)
             << "Achei 1 jogo neste PC, mas nenhum histórico que eu consiga ler."

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 #include <QTimer>
 
 #include <mutex>
@@ -87,23 +88,29 @@ Coleta ouvirAteOFim(Sequencia<Carga> s, int cancelarApos = -1) {
 
 JogoInstalado jogo(const QString& titulo, Loja loja, const QString& pasta) {
     return JogoInstalado{titulo, loja, pasta, std::nullopt,
-                         QDateTime(QDate(2024, 1, 1), QTime(0, 0), QTimeZone::UTC)};
+                         QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC)};
 }
 
 SteamInstall comSteam() {
     SteamInstall i;
     i.roots = {QStringLiteral("C:\\Steam")};
     i.libraries = i.roots;
-    i.accounts = {SteamAccount{QStringLiteral("111"), QStringLiteral("C:\\Steam\\userdata\\111\\config"), {}},
-                  SteamAccount{QStringLiteral("222"), QStringLiteral("C:\\Steam\\userdata\\222\\config"), {}}};
+    i.accounts = {
+        SteamAccount{QStringLiteral("111"), QStringLiteral("C:\\Steam\\userdata\\111\\config"), {}},
+        SteamAccount{
+            QStringLiteral("222"), QStringLiteral("C:\\Steam\\userdata\\222\\config"), {}}};
     return i;
 }
 
 LeitoresDoScan leitores(Procura procura) {
     LeitoresDoScan l;
     l.procurar = [procura](const std::optional<QString>&) { return procura; };
-    l.lerBiblioteca = [](const SteamInstall&, const std::vector<SteamAccount>&) { return Library(); };
-    l.lerConquistas = [](Library&, const QString&, const QStringList&) { return AchievementScan(); };
+    l.lerBiblioteca = [](const SteamInstall&, const std::vector<SteamAccount>&) {
+        return Library();
+    };
+    l.lerConquistas = [](Library&, const QString&, const QStringList&) {
+        return AchievementScan();
+    };
     l.montar = &montarRevelacao;
     return l;
 }
@@ -124,7 +131,8 @@ private slots:
         RelogioFalso relogio;
         Procura p;
         p.install.notes = {QStringLiteral("Steam não encontrada neste PC.")};
-        const Coleta c = ouvirAteOFim(detail::carregar(std::nullopt, leitores(p), relogio.relogio()));
+        const Coleta c =
+            ouvirAteOFim(detail::carregar(std::nullopt, leitores(p), relogio.relogio()));
         QCOMPARE(c.nomes, (QStringList{kFase0, QStringLiteral("SemJogos")}));
         QCOMPARE(std::get<SemJogos>(c.estados[1]).linhas,
                  (QStringList{QStringLiteral("Steam não encontrada neste PC."),
@@ -139,7 +147,8 @@ private slots:
         RelogioFalso relogio;
         Procura p;
         p.install = comSteam();
-        p.varredura.jogos = {jogo(QStringLiteral("Hades"), Loja::epic, QStringLiteral("D:\\Epic\\Hades"))};
+        p.varredura.jogos = {
+            jogo(QStringLiteral("Hades"), Loja::epic, QStringLiteral("D:\\Epic\\Hades"))};
         LeitoresDoScan l = leitores(p);
         l.procurar = [&relogio, p](const std::optional<QString>&) {
             relogio.passar(1'000'000us);
@@ -167,7 +176,8 @@ private slots:
             throw std::runtime_error("biblioteca quebrada");
         };
         const Coleta c = ouvirAteOFim(detail::carregar(std::nullopt, l, relogio.relogio()));
-        QCOMPARE(c.nomes, (QStringList{kFase0, kFase1, QStringLiteral("Falhou: biblioteca quebrada")}));
+        QCOMPARE(c.nomes,
+                 (QStringList{kFase0, kFase1, QStringLiteral("Falhou: biblioteca quebrada")}));
         QCOMPARE(relogio.esperas, (QList<qint64>{1'250'000}));
         QVERIFY(c.fim && !c.falhou);
     }
@@ -212,18 +222,21 @@ private slots:
         VarreduraDeJogos v;
         v.erros = {QStringLiteral("b"), QStringLiteral("Epic: acesso negado")};
         v.apontados = {QStringLiteral("D:\\sumiu")};
-        QCOMPARE(detail::diagnostico(install, v),
-                 (QStringList{QStringLiteral("a"), QStringLiteral("b"),
-                              QStringLiteral("Epic Games, GOG e Xbox: nenhum jogo instalado."),
-                              QStringLiteral("Os jogos apontados à mão não estão mais onde estavam."),
-                              QStringLiteral("Epic: acesso negado")}));
+        QCOMPARE(
+            detail::diagnostico(install, v),
+            (QStringList{QStringLiteral("a"), QStringLiteral("b"),
+                         QStringLiteral("Epic Games, GOG e Xbox: nenhum jogo instalado."),
+                         QStringLiteral("Os jogos apontados à mão não estão mais onde estavam."),
+                         QStringLiteral("Epic: acesso negado")}));
     }
 
     void raizDaConta_data() {
         QTest::addColumn<QString>("configDir");
         QTest::addColumn<QString>("raiz");
-        QTest::newRow("windows") << "C:\\Steam\\userdata\\1\\config" << "C:\\Steam";
-        QTest::newRow("nativo") << "/home/a/.steam/userdata/1/config/" << "/home/a/.steam";
+        QTest::newRow("windows") << "C:\\Steam\\userdata\\1\\config"
+                                 << "C:\\Steam";
+        QTest::newRow("nativo") << "/home/a/.steam/userdata/1/config/"
+                                << "/home/a/.steam";
     }
     void raizDaConta() {
         QFETCH(QString, configDir);
@@ -234,7 +247,6 @@ private slots:
     // Cancelled after its first state, the scan delivers nothing more and stops before
     // reading the library.
     void cancelarDepoisDoPrimeiroEstado() {
-        RelogioFalso relogio;
         Procura p;
         p.install = comSteam();
         LeitoresDoScan l = leitores(p);
@@ -248,7 +260,12 @@ private slots:
             leuBiblioteca = true;
             return Library();
         };
-        const Coleta c = ouvirAteOFim(detail::carregar(std::nullopt, l, relogio.relogio()), 1);
+        // The phase's pacing is still running when the listener cancels.
+        Relogio real = Relogio::doSistema();
+        real.esperar = [](std::chrono::microseconds, std::stop_token parada) {
+            Relogio::doSistema().esperar(std::chrono::seconds(10), parada);
+        };
+        const Coleta c = ouvirAteOFim(detail::carregar(std::nullopt, l, real), 1);
         QVERIFY(esperarTrabalhos(5000));
         QCoreApplication::processEvents();
         QCOMPARE(c.nomes, QStringList{kFase0});

@@ -16,12 +16,18 @@ Json dataUtc(const std::optional<QDateTime>& t) {
 
 QString nomeDoTipo(lumora::TipoFato t) {
     switch (t) {
-        case lumora::TipoFato::backlog: return QStringLiteral("backlog");
-        case lumora::TipoFato::identidade: return QStringLiteral("identidade");
-        case lumora::TipoFato::acumulo: return QStringLiteral("acumulo");
-        case lumora::TipoFato::dominio: return QStringLiteral("dominio");
-        case lumora::TipoFato::sessao: return QStringLiteral("sessao");
-        case lumora::TipoFato::escala: return QStringLiteral("escala");
+        case lumora::TipoFato::backlog:
+            return QStringLiteral("backlog");
+        case lumora::TipoFato::identidade:
+            return QStringLiteral("identidade");
+        case lumora::TipoFato::acumulo:
+            return QStringLiteral("acumulo");
+        case lumora::TipoFato::dominio:
+            return QStringLiteral("dominio");
+        case lumora::TipoFato::sessao:
+            return QStringLiteral("sessao");
+        case lumora::TipoFato::escala:
+            return QStringLiteral("escala");
     }
     return {};
 }
@@ -29,10 +35,14 @@ QString nomeDoTipo(lumora::TipoFato t) {
 Json nomeDoMotivo(const std::optional<lumora::MotivoDoVazio>& m) {
     if (!m) return Json();
     switch (*m) {
-        case lumora::MotivoDoVazio::semPartidas: return QStringLiteral("semPartidas");
-        case lumora::MotivoDoVazio::semHistorico: return QStringLiteral("semHistorico");
-        case lumora::MotivoDoVazio::semConquistas: return QStringLiteral("semConquistas");
-        case lumora::MotivoDoVazio::conquistasPorFazer: return QStringLiteral("conquistasPorFazer");
+        case lumora::MotivoDoVazio::semPartidas:
+            return QStringLiteral("semPartidas");
+        case lumora::MotivoDoVazio::semHistorico:
+            return QStringLiteral("semHistorico");
+        case lumora::MotivoDoVazio::semConquistas:
+            return QStringLiteral("semConquistas");
+        case lumora::MotivoDoVazio::conquistasPorFazer:
+            return QStringLiteral("conquistasPorFazer");
     }
     return Json();
 }

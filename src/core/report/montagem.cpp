@@ -43,7 +43,8 @@ QList<JogoAchado> leitura(const Library& library, const QList<JogoInstalado>& in
     QHash<QString, const LibraryEntry*> porPasta;
     if (!semContas) {
         for (const LibraryEntry& e : library.all())
-            if (e.installDir && !e.installDir->isEmpty()) porPasta.insert(e.installDir->toLower(), &e);
+            if (e.installDir && !e.installDir->isEmpty())
+                porPasta.insert(e.installDir->toLower(), &e);
     }
 
     QList<JogoAchado> linhas;
@@ -102,7 +103,8 @@ Vazio semDados(const Library& library, const AchievementScan& scan, qsizetype ou
                                    "que você fez quando encontra uma conta que já jogou aqui.")};
         }
         if (scan.totalAchievements < 1) {
-            return {MotivoDoVazio::semConquistas, numero + u' ' + jogos + QStringLiteral(" neste PC."),
+            return {MotivoDoVazio::semConquistas,
+                    numero + u' ' + jogos + QStringLiteral(" neste PC."),
                     QStringLiteral("Nenhum deles registra conquistas \u2014 o que não quer dizer "
                                    "que não dê para medir o que você faz neles.")};
         }
@@ -114,12 +116,13 @@ Vazio semDados(const Library& library, const AchievementScan& scan, qsizetype ou
                 QStringLiteral("Nenhuma registrada nesta máquina ainda \u2014 o começo da série é "
                                "agora.")};
     }
-    return {MotivoDoVazio::semHistorico,
-            QStringLiteral("Achei ") + numero + u' ' + jogos +
-                QStringLiteral(" neste PC, mas nenhum histórico que eu consiga ler."),
-            QStringLiteral("Horas e conquistas, por enquanto, só da Steam. ") +
-                (n == 1 ? QStringLiteral("O jogo já entra") : QStringLiteral("Os jogos já entram")) +
-                QStringLiteral(" na sua lista do client.")};
+    return {
+        MotivoDoVazio::semHistorico,
+        QStringLiteral("Achei ") + numero + u' ' + jogos +
+            QStringLiteral(" neste PC, mas nenhum histórico que eu consiga ler."),
+        QStringLiteral("Horas e conquistas, por enquanto, só da Steam. ") +
+            (n == 1 ? QStringLiteral("O jogo já entra") : QStringLiteral("Os jogos já entram")) +
+            QStringLiteral(" na sua lista do client.")};
 }
 
 Revelacao montarRevelacao(const Library& library, const AchievementScan& scan,
@@ -131,8 +134,9 @@ Revelacao montarRevelacao(const Library& library, const AchievementScan& scan,
         semContas ? 0 : static_cast<std::int64_t>(library.totalPlayed().count());
     if (!fatos.isEmpty())
         return Revelacao::comFatos(fatos, std::move(jogos), minutos, contasComHistorico);
-    const auto outrasLojas = std::count_if(instalados.cbegin(), instalados.cend(),
-                                           [](const JogoInstalado& j) { return j.loja != Loja::steam; });
+    const auto outrasLojas =
+        std::count_if(instalados.cbegin(), instalados.cend(),
+                      [](const JogoInstalado& j) { return j.loja != Loja::steam; });
     return Revelacao::semFatos(semDados(library, scan, outrasLojas, semContas), std::move(jogos),
                                minutos, contasComHistorico);
 }

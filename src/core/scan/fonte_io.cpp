@@ -134,16 +134,15 @@ void carregarDados(const Emissor<Carga>& e, std::stop_token parada,
         });
 
         if (!emitir(Carregando{fases[2]})) return;
-        const AchievementScan conquistas = comRitmo(
-            relogio, parada, [&] { return conquistasPorRaiz(leitores, library, contas); });
+        const AchievementScan conquistas =
+            comRitmo(relogio, parada, [&] { return conquistasPorRaiz(leitores, library, contas); });
 
         if (!emitir(Carregando{fases[3]})) return;
         relogio.esperar(kMinimoDaFase, parada);
         if (parada.stop_requested()) return;
-        Revelacao revelacao =
-            leitores.montar(library, conquistas, achado.atividades,
-                            contasComHistorico(library, contas), achado.varredura.jogos,
-                            contas.empty());
+        Revelacao revelacao = leitores.montar(library, conquistas, achado.atividades,
+                                              contasComHistorico(library, contas),
+                                              achado.varredura.jogos, contas.empty());
         emitir(Pronto{std::move(revelacao)});
     } catch (...) {
         emitir(Falhou{textoDoErro(std::current_exception())});
@@ -165,8 +164,8 @@ Sequencia<Apontado> apontarPasta(const QString& pasta, const std::optional<QStri
     if (QFileInfo(caminhoNativo(steamapps)).isDir())
         return Sequencia<Apontado>::de({RaizDaSteam{pasta}});
     if (!arquivo)
-        return Sequencia<Apontado>::de({NaoApontado{
-            QStringLiteral("Não sei onde guardar a lista de jogos neste sistema.")}});
+        return Sequencia<Apontado>::de(
+            {NaoApontado{QStringLiteral("Não sei onde guardar a lista de jogos neste sistema.")}});
     return noTrabalhador<Apontado>(
         QStringLiteral("a adição do jogo"),
         [pasta, lista = *arquivo](const Emissor<Apontado>& e, std::stop_token) {

@@ -49,8 +49,8 @@ QStringList listarDiscos() {
 #else
     // No drive letters here: LUMORA_DISCOS names the folders that stand in for drive roots
     // (separated as PATH is), so a demo or a test never sweeps the real disk.
-    for (const QString& pasta : qEnvironmentVariable("LUMORA_DISCOS")
-                                    .split(QDir::listSeparator(), Qt::SkipEmptyParts))
+    for (const QString& pasta :
+         qEnvironmentVariable("LUMORA_DISCOS").split(QDir::listSeparator(), Qt::SkipEmptyParts))
         if (QFileInfo(pasta).isDir()) discos.append(pasta);
 #endif
     return discos;
