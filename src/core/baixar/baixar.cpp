@@ -1,6 +1,7 @@
 #include "core/baixar/baixar.h"
 
 #include <QDir>
+#include <QStandardPaths>
 
 #include <memory>
 
@@ -10,7 +11,16 @@
 namespace lumora {
 
 QString pastaDoCache() {
+#ifdef Q_OS_WIN
+    // The user's own temporary folder: nobody else may write there.
     return QDir::toNativeSeparators(QDir::tempPath() + QStringLiteral("/lumora"));
+#else
+    // Not the shared /tmp, where anyone could plant a link or swap the package between its
+    // check and the unpack: the user's own cache folder.
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (base.isEmpty()) base = QDir::tempPath();
+    return QDir::toNativeSeparators(base + QStringLiteral("/lumora"));
+#endif
 }
 
 QString arquivoDoPacote(const QString& pasta, const QString& sha256) {
@@ -58,6 +68,8 @@ Sequencia<Baixando> baixarPacote(const PacoteRemoto& remoto, const OpcoesDoDownl
     inicio.autoridades = opcoes.autoridades;
     inicio.conexao = opcoes.conexao;
     inicio.inatividade = opcoes.inatividade;
+    inicio.velocidadeMinima = opcoes.velocidadeMinima;
+    inicio.janelaDeVelocidade = opcoes.janelaDeVelocidade;
 
     return Sequencia<Baixando>([inicio](Emissor<Baixando> e) {
         // The emitter queues everything to the listener's thread and drops it once the

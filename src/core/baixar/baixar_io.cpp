@@ -1,6 +1,9 @@
 #include "core/baixar/baixar_io.h"
 
+#include "core/baixar/proxy.h"
+
 #include <QFile>
+#include <QLockFile>
 #include <QRegularExpression>
 
 #include <array>
@@ -20,6 +23,7 @@
 #include <io.h>
 #include <sys/stat.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -33,6 +37,12 @@ QString chegouDiferente() {
     return QStringLiteral(
         "O client chegou diferente do que foi publicado com este instalador. Tente de novo; se "
         "repetir, baixe o lumora outra vez.");
+}
+
+QString outroBaixando() {
+    return QStringLiteral(
+        "Outro instalador do lumora já está baixando o client. Espere ele terminar ou feche-o "
+        "e tente de novo.");
 }
 
 [[noreturn]] void falharNoArquivo(const std::error_code& erro, const char* texto) {
@@ -233,6 +243,25 @@ private:
     std::error_code erro_;
 };
 
+// The cache folder must be the user's own: a folder or link planted by someone else would
+// let them swap the package after it was verified.
+void pastaSoDoUsuario(const QString& pasta) {
+#ifdef _WIN32
+    Q_UNUSED(pasta);
+#else
+    struct stat st;
+    const QByteArray c = QFile::encodeName(pasta);
+    if (::lstat(c.constData(), &st) != 0)
+        falharNoArquivo(ultimoErro(), "não foi possível abrir a pasta.");
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        falharNoArquivo(std::make_error_code(std::errc::permission_denied),
+                        "a pasta não é só deste usuário.");
+    // Others may not even read it; that they may write into it is what cannot stay.
+    if ((st.st_mode & 077) != 0 && ::chmod(c.constData(), 0700) != 0 && (st.st_mode & 022) != 0)
+        falharNoArquivo(ultimoErro(), "não foi possível proteger a pasta.");
+#endif
+}
+
 bool digestValido(const QString& sha256) {
     static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
     return hex.match(sha256).hasMatch();
@@ -285,6 +314,8 @@ private:
     Relogio::time_point cronometro_;
     Relogio::duration proximoRelato_{};
     Relogio::time_point ultimaAtividade_;
+    Relogio::time_point inicioDaJanela_;
+    std::int64_t recebidosAntesDaJanela_ = 0;
     bool houveAtividade_ = false;
     bool cancelado_ = false;
     bool excedeu_ = false;
@@ -301,6 +332,8 @@ bool Transferencia::abrirParcial() {
     }
     cronometro_ = Relogio::now();
     proximoRelato_ = {};
+    inicioDaJanela_ = cronometro_;
+    recebidosAntesDaJanela_ = recebidos_;
     return true;
 }
 
@@ -371,6 +404,12 @@ void Transferencia::configurar(CURL* easy) {
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(inicio_.conexao.count()));
+    // Through a proxy the tunnel's own reply ("200 Connection established") would reach the
+    // header callback first, where no status of the GET is known yet: only the GET's
+    // response is judged.
+    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    if (const auto proxy = proxyDoSistema(QUrl::fromEncoded(inicio_.url)))
+        curl_easy_setopt(easy, CURLOPT_PROXY, proxy->constData());
     // The body is the package byte for byte, whatever encoding the server declares.
     curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -435,6 +474,15 @@ bool Transferencia::rodar() {
         const auto limite = houveAtividade_ ? ultimaAtividade_ + inicio_.inatividade
                                             : comeco + inicio_.conexao + inicio_.inatividade;
         if (agora >= limite) throw FalhaDoDownload{Tipo::rede, QStringLiteral("tempo esgotado.")};
+        if (arquivo_.aberto() && agora - inicioDaJanela_ >= inicio_.janelaDeVelocidade) {
+            const auto ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(agora - inicioDaJanela_)
+                    .count();
+            if ((recebidos_ - recebidosAntesDaJanela_) * 1000 < inicio_.velocidadeMinima * ms)
+                throw FalhaDoDownload{Tipo::rede, QStringLiteral("lento demais.")};
+            inicioDaJanela_ = agora;
+            recebidosAntesDaJanela_ = recebidos_;
+        }
         const auto espera =
             std::chrono::duration_cast<std::chrono::milliseconds>(limite - agora).count() + 1;
         curl_multi_poll(alcas.multi, nullptr, 0,
@@ -588,6 +636,18 @@ void trabalhar(const InicioDoTrabalho& inicio, const RespostaDoTrabalho& respost
         std::error_code erro;
         std::filesystem::create_directories(caminhoNativo(inicio.pasta), erro);
         if (erro) falharNoArquivo(erro, "não foi possível criar a pasta.");
+        pastaSoDoUsuario(inicio.pasta);
+
+        // One download per cache file: two writers into one partial file, each hashing its
+        // own stream, handed over a file that matched neither.
+        QLockFile trava(final + QStringLiteral(".trava"));
+        trava.setStaleLockTime(0);  // stale only when its owner is gone
+        if (!trava.tryLock(0)) {
+            if (trava.error() == QLockFile::LockFailedError)
+                throw FalhaDoDownload{Tipo::recusa, outroBaixando()};
+            falharNoArquivo(std::make_error_code(std::errc::permission_denied),
+                            "não foi possível travar o arquivo do download.");
+        }
 
         if (integro(final, inicio.tamanho, inicio.sha256, parada)) {
             resposta.fim(final);

@@ -27,6 +27,8 @@ struct InicioDoTrabalho {
     QString autoridades;  // empty: the system's store
     std::chrono::milliseconds conexao{20000};
     std::chrono::milliseconds inatividade{30000};
+    std::int64_t velocidadeMinima = 1024;
+    std::chrono::milliseconds janelaDeVelocidade{60000};
 };
 
 // The worker's messages to the caller; called on the worker's thread.

@@ -21,6 +21,13 @@ Sequencia<std::optional<QString>> lerNecessario(const QString& pacote);
 // The same, blocking.
 std::optional<QString> necessarioDoPacote(const QString& pacote);
 
+// What the unpack wrote, kept beside the client for the uninstall script: a first line
+// `pastaCriadaPeloSetup` or `pastaQueJaExistia`, then one name per line relative to the
+// install folder, with backslashes; folders end in one.
+inline const QString listaDoQueFoiGravado = QStringLiteral("desinstalar.lista");
+inline const QString pastaCriadaPeloSetup = QStringLiteral("criada");
+inline const QString pastaQueJaExistia = QStringLiteral("existia");
+
 // Why an unpack failed, before it is worded for the user.
 using FalhaDoDesempacote = std::variant<ErroDeArquivo, ErroDeFormato, QString>;
 
