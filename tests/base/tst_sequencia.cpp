@@ -6,6 +6,9 @@
 #include <QThread>
 
 #include <atomic>
+#include <new>
+#include <stdexcept>
+#include <system_error>
 
 #include "core/base/sequencia.h"
 #include "core/base/trabalho.h"
@@ -24,6 +27,8 @@ private Q_SLOTS:
     void cancelarAntesDoTrabalhadorComecar();
     void cancelarParaOTrabalhadorEntrePedacos();
     void sairComEntregasPendentes();
+    void trabalhadorTerminaUmaVez_data();
+    void trabalhadorTerminaUmaVez();
 };
 
 // Producer script: "eN" event N, "f" failure, "x" end. The listener cancels after it has
@@ -51,9 +56,12 @@ void TstSequencia::ordens() {
 
     Sequencia<int> s([roteiro](Emissor<int> e) {
         for (const QString& passo : roteiro.split(u' ')) {
-            if (passo == QLatin1String("f")) e.falha(Falha::outra(QStringLiteral("quebrou")));
-            else if (passo == QLatin1String("x")) e.fim();
-            else e.evento(passo.mid(1).toInt());
+            if (passo == QLatin1String("f"))
+                e.falha(Falha::outra(QStringLiteral("quebrou")));
+            else if (passo == QLatin1String("x"))
+                e.fim();
+            else
+                e.evento(passo.mid(1).toInt());
         }
     });
     QStringList log;
@@ -118,14 +126,10 @@ void TstSequencia::cancelarDuasVezesRodaOsGanchosUmaVez() {
 }
 
 void TstSequencia::entregaNaThreadDoOuvinte() {
-    Sequencia<int> s([](Emissor<int> e) {
-        rodarEmThread(
-            [e](std::stop_token) {
-                for (int i = 1; i <= 100; ++i) e.evento(i);
-                e.fim();
-            },
-            e.parada());
-    });
+    auto s =
+        noTrabalhador<int>(QStringLiteral("o teste"), [](const Emissor<int>& e, std::stop_token) {
+            for (int i = 1; i <= 100; ++i) e.evento(i);
+        });
     QList<int> vistos;
     bool terminou = false;
     QThread* principal = QThread::currentThread();
@@ -143,16 +147,12 @@ void TstSequencia::entregaNaThreadDoOuvinte() {
 
 void TstSequencia::cancelarAntesDoTrabalhadorComecar() {
     std::atomic<bool> viuParada{false};
-    Sequencia<int> s([&](Emissor<int> e) {
-        rodarEmThread(
-            [e, &viuParada](std::stop_token parada) {
-                QThread::msleep(50);  // the listener cancels meanwhile
-                viuParada = parada.stop_requested();
-                e.evento(1);
-                e.fim();
-            },
-            e.parada());
-    });
+    auto s = noTrabalhador<int>(QStringLiteral("o teste"),
+                                [&viuParada](const Emissor<int>& e, std::stop_token parada) {
+                                    QThread::msleep(50);  // the listener cancels meanwhile
+                                    viuParada = parada.stop_requested();
+                                    e.evento(1);
+                                });
     bool algo = false;
     Assinatura a = s.ouvir([&](const int&) { algo = true; }, [&](const Falha&) { algo = true; },
                            [&] { algo = true; });
@@ -165,16 +165,13 @@ void TstSequencia::cancelarAntesDoTrabalhadorComecar() {
 
 void TstSequencia::cancelarParaOTrabalhadorEntrePedacos() {
     std::atomic<int> pedacos{0};
-    Sequencia<int> s([&](Emissor<int> e) {
-        rodarEmThread(
-            [e, &pedacos](std::stop_token parada) {
-                while (!parada.stop_requested() && pedacos < 100000) {
-                    e.evento(++pedacos);
-                    QThread::usleep(200);
-                }
-            },
-            e.parada());
-    });
+    auto s = noTrabalhador<int>(QStringLiteral("o teste"),
+                                [&pedacos](const Emissor<int>& e, std::stop_token parada) {
+                                    while (!parada.stop_requested() && pedacos < 100000) {
+                                        e.evento(++pedacos);
+                                        QThread::usleep(200);
+                                    }
+                                });
     int recebidos = 0;
     Assinatura a;
     a = s.ouvir([&](const int&) {
@@ -195,6 +192,70 @@ void TstSequencia::sairComEntregasPendentes() {
     QVERIFY(filho.waitForFinished(20000));
     QCOMPARE(filho.exitStatus(), QProcess::NormalExit);
     QCOMPARE(filho.exitCode(), 0);
+}
+
+// Script for the worker: "eN" event, "f" failure, "x" end, "r" runtime_error, "m" bad_alloc,
+// "s" system_error EACCES, "i" an int thrown, "q" a QString thrown. The worker returns at the
+// script's end; the listener must see exactly one end, and a failure instead of a crash.
+void TstSequencia::trabalhadorTerminaUmaVez_data() {
+    QTest::addColumn<QString>("roteiro");
+    QTest::addColumn<QString>("visto");
+    const QString parou = QStringLiteral("F:O leitor parou por um erro inesperado: ");
+    QTest::newRow("volta sem terminar") << "e1 e2"
+                                        << "e1 e2 fim";
+    QTest::newRow("termina e volta") << "e1 x"
+                                     << "e1 fim";
+    QTest::newRow("falha e volta") << "e1 f"
+                                   << "e1 F:quebrou fim";
+    QTest::newRow("exceção comum") << "e1 r"
+                                   << "e1 " + parou + "estragou. fim";
+    QTest::newRow("sem memória") << "m" << parou + "faltou memória. fim";
+    QTest::newRow("erro do sistema em português") << "s" << parou + "acesso negado. fim";
+    QTest::newRow("exceção que não é std") << "i" << parou + "motivo desconhecido. fim";
+    QTest::newRow("texto lançado") << "q" << parou + "texto próprio. fim";
+    QTest::newRow("exceção depois do fim") << "x r"
+                                           << "fim";
+    QTest::newRow("exceção depois da falha") << "f r"
+                                             << "F:quebrou fim";
+}
+
+void TstSequencia::trabalhadorTerminaUmaVez() {
+    QFETCH(QString, roteiro);
+    QFETCH(QString, visto);
+    auto s = noTrabalhador<int>(
+        QStringLiteral("o leitor"), [roteiro](const Emissor<int>& e, std::stop_token) {
+            for (const QString& passo : roteiro.split(u' ')) {
+                if (passo == QLatin1String("f"))
+                    e.falha(Falha::outra(QStringLiteral("quebrou")));
+                else if (passo == QLatin1String("x"))
+                    e.fim();
+                else if (passo == QLatin1String("r"))
+                    throw std::runtime_error("estragou");
+                else if (passo == QLatin1String("m"))
+                    throw std::bad_alloc();
+                else if (passo == QLatin1String("s"))
+                    throw std::system_error(EACCES, std::generic_category(), "open");
+                else if (passo == QLatin1String("i"))
+                    throw 7;
+                else if (passo == QLatin1String("q"))
+                    throw QStringLiteral("texto próprio");
+                else
+                    e.evento(passo.mid(1).toInt());
+            }
+        });
+    QStringList log;
+    int fins = 0;
+    s.ouvir([&](const int& v) { log << QStringLiteral("e%1").arg(v); },
+            [&](const Falha& f) { log << QStringLiteral("F:") + f.texto; },
+            [&] {
+                log << QStringLiteral("fim");
+                ++fins;
+            });
+    QTRY_COMPARE(fins, 1);
+    QVERIFY(esperarTrabalhos(5000));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    QCOMPARE(fins, 1);
+    QCOMPARE(log.join(u' '), visto);
 }
 
 int main(int argc, char** argv) {

@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <filesystem>
 
 #include "comando.h"
 #include "core/steam/discovery.h"
+#include "core/steam/library.h"
 #include "json.h"
 
 namespace {
@@ -12,7 +14,27 @@ inspect::Json lista(const QStringList& l) {
     return j;
 }
 
-// The library and achievement readers come later; until then their fields are null.
+// The entries in library order, read for the PC's account as the scan reads them.
+inspect::Json biblioteca(const lumora::Library& library) {
+    using inspect::Json;
+    Json l = Json::lista();
+    for (const lumora::LibraryEntry& e : library.all()) {
+        QStringList contas(e.accountIds.cbegin(), e.accountIds.cend());
+        std::sort(contas.begin(), contas.end());
+        l.mais(Json::objeto()
+                   .com(QStringLiteral("appId"), e.appId)
+                   .com(QStringLiteral("name"), Json::opcional(e.name))
+                   .com(QStringLiteral("displayName"), e.displayName())
+                   .com(QStringLiteral("installDir"), Json::opcional(e.installDir))
+                   .com(QStringLiteral("minutes"), e.minutes)
+                   .com(QStringLiteral("lastPlayed"),
+                        e.lastPlayed ? Json::data(e.lastPlayed->toUTC()) : Json())
+                   .com(QStringLiteral("accountIds"), lista(contas)));
+    }
+    return l;
+}
+
+// The achievement reader comes later; until then its field is null.
 int steam(const QStringList& args) {
     using inspect::Json;
     if (args.size() > 1) return inspect::usoErrado("steam");
@@ -24,6 +46,9 @@ int steam(const QStringList& args) {
     } catch (const std::filesystem::filesystem_error& e) {
         return inspect::recusar(QString::fromLocal8Bit(e.what()));
     }
+    std::vector<lumora::SteamAccount> daConta;
+    if (const auto a = s.account()) daConta.push_back(*a);
+    const lumora::Library library = lumora::readLibrary(s, daConta);
     Json contas = Json::lista();
     for (const auto& a : s.accounts)
         contas.mais(Json::objeto()
@@ -35,7 +60,7 @@ int steam(const QStringList& args) {
                                  .com(QStringLiteral("libraries"), lista(s.libraries))
                                  .com(QStringLiteral("accounts"), contas)
                                  .com(QStringLiteral("notes"), lista(s.notes))
-                                 .com(QStringLiteral("library"), Json())
+                                 .com(QStringLiteral("library"), biblioteca(library))
                                  .com(QStringLiteral("achievements"), Json()));
 }
 

@@ -71,10 +71,11 @@ Sequencia<Baixando> baixarPacote(const PacoteRemoto& remoto, const OpcoesDoDownl
     inicio.velocidadeMinima = opcoes.velocidadeMinima;
     inicio.janelaDeVelocidade = opcoes.janelaDeVelocidade;
 
-    return Sequencia<Baixando>([inicio](Emissor<Baixando> e) {
-        // The emitter queues everything to the listener's thread and drops it once the
-        // listener has cancelled, so after a cancel nothing reaches the listener.
-        auto trabalho = [inicio, e](std::stop_token parada) {
+    // The emitter queues everything to the listener's thread and drops it once the listener
+    // has cancelled, so after a cancel nothing reaches the listener.
+    return noTrabalhador<Baixando>(
+        QStringLiteral("o download"),
+        [inicio](const Emissor<Baixando>& e, std::stop_token parada) {
             bool disse = false;
             const std::int64_t total = inicio.tamanho;
             detail::RespostaDoTrabalho resposta{
@@ -91,20 +92,11 @@ Sequencia<Baixando> baixarPacote(const PacoteRemoto& remoto, const OpcoesDoDownl
                     e.falha(FalhaNaInstalacao(mensagem));
                 },
             };
-            try {
-                detail::trabalhar(inicio, resposta, parada);
-            } catch (...) {
-                // trabalhar words its own failures; anything reaching here is unexplained.
-            }
+            detail::trabalhar(inicio, resposta, parada);
             if (!disse && !parada.stop_requested())
                 e.falha(FalhaNaInstalacao(QStringLiteral("O download parou sem dizer o motivo.")));
-        };
-        if (!rodarEmThread(std::move(trabalho), e.parada())) {
-            e.falha(FalhaNaInstalacao(
-                QStringLiteral("Não consegui começar o download: ") +
-                QStringLiteral("o sistema não deixou criar a linha de execução.")));
-        }
-    });
+        },
+        &Falha::naInstalacao);
 }
 
 Conclusao descartarPacote(const QString& caminho) {

@@ -1,8 +1,11 @@
 #include "core/base/trabalho.h"
 
+#include "core/base/arquivo.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -42,6 +45,45 @@ bool rodarEmThread(std::function<void(std::stop_token)> trabalho, std::stop_toke
         return false;
     }
 }
+
+namespace detail {
+
+namespace {
+QString comMaiuscula(QString s) {
+    if (!s.isEmpty()) s[0] = s[0].toUpper();
+    return s;
+}
+
+QString motivo(std::exception_ptr excecao) {
+    try {
+        std::rethrow_exception(excecao);
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("faltou memória");
+    } catch (const std::system_error& e) {
+        // Its what() is the library's English text; the code has Portuguese words.
+        return erroDoSistema(e.code()).descricao();
+    } catch (const std::exception& e) {
+        const QString t = QString::fromLocal8Bit(e.what()).trimmed();
+        return t.isEmpty() ? QStringLiteral("motivo desconhecido") : t;
+    } catch (const QString& t) {
+        return t.isEmpty() ? QStringLiteral("motivo desconhecido") : t;
+    } catch (...) {
+    }
+    return QStringLiteral("motivo desconhecido");
+}
+}  // namespace
+
+QString fraseDeParada(const QString& nome, std::exception_ptr excecao) {
+    return comMaiuscula(nome) + QStringLiteral(" parou por um erro inesperado: ") +
+           motivo(std::move(excecao)) + u'.';
+}
+
+QString fraseDeNaoComecou(const QString& nome) {
+    return QStringLiteral("Não consegui começar ") + nome +
+           QStringLiteral(": o sistema não deixou criar uma linha de execução.");
+}
+
+}  // namespace detail
 
 int trabalhosAtivos() {
     Registro& r = registro();

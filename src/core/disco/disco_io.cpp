@@ -43,19 +43,13 @@ std::optional<std::int64_t> bytesLivres(const QString& pasta) {
 }
 
 Sequencia<std::optional<QString>> espacoLivre(const QString& pasta) {
-    return Sequencia<std::optional<QString>>([pasta](Emissor<std::optional<QString>> e) {
-        const bool iniciou = rodarEmThread(
-            [e, pasta](std::stop_token) {
-                const auto n = bytesLivres(pasta);
-                e.evento(n ? std::optional<QString>(formatarBytes(*n)) : std::nullopt);
-                e.fim();
-            },
-            e.parada());
-        if (!iniciou) {
-            e.evento(std::nullopt);
-            e.fim();
-        }
-    });
+    // The screen shows nothing for a failure, as for an unknown figure.
+    return noTrabalhador<std::optional<QString>>(
+        QStringLiteral("a leitura do espaço livre"),
+        [pasta](const Emissor<std::optional<QString>>& e, std::stop_token) {
+            const auto n = bytesLivres(pasta);
+            e.evento(n ? std::optional<QString>(formatarBytes(*n)) : std::nullopt);
+        });
 }
 
 }  // namespace lumora
