@@ -1,4 +1,6 @@
 // The streaming tar reader on archives built byte by byte and by GNU tar.
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,6 +54,8 @@ private slots:
     void recusas();
     void nadaForaDoDestino();
     void arquivoDeTarGnuIgualAoTar();
+    void linksNoDestinoNaoSaoSeguidos_data();
+    void linksNoDestinoNaoSaoSeguidos();
     void falhaDeGravacaoNaoDeixaMeioArquivo_data();
     void falhaDeGravacaoNaoDeixaMeioArquivo();
 };
@@ -327,6 +331,38 @@ void TesteLeitorTar::arquivoDeTarGnuIgualAoTar() {
         QCOMPARE(arvore(nosso), arvore(ref));
         QVERIFY(leitor.fim());
     }
+}
+
+// Links already in the destination lead outside: nothing is written through them.
+void TesteLeitorTar::linksNoDestinoNaoSaoSeguidos_data() {
+    QTest::addColumn<QString>("link");  // made in the destination, pointing outside
+    QTest::addColumn<QByteArray>("tar");
+    QTest::addColumn<QString>("nome");
+    QTest::newRow("pasta bin") << "bin" << entrada("bin/x.dll", "dll") + fimDoTar() << "bin/x.dll";
+    QTest::newRow("entrada de pasta") << "bin" << entrada("bin/", {}, '5') + fimDoTar() << "bin/";
+    QTest::newRow("pasta funda") << "a/b" << entrada("a/b/c/x", "x") + fimDoTar() << "a/b/c/x";
+    QTest::newRow("o executável") << "lumora_app.exe"
+                                  << entrada("lumora_app.exe", "novo") + fimDoTar()
+                                  << "lumora_app.exe";
+}
+
+void TesteLeitorTar::linksNoDestinoNaoSaoSeguidos() {
+    QFETCH(QString, link);
+    QFETCH(QByteArray, tar);
+    QFETCH(QString, nome);
+    QTemporaryDir d;
+    const QString fora = d.path() + "/fora";
+    const QString destino = d.path() + "/destino";
+    QVERIFY(QDir().mkpath(fora) && QDir().mkpath(QFileInfo(destino + "/" + link).path()));
+    QFile alvo(fora + "/alvo");
+    QVERIFY(alvo.open(QIODevice::WriteOnly) && alvo.write("original") == 8);
+    alvo.close();
+    const bool arquivo = link.endsWith(".exe");
+    QVERIFY(QFile::link(arquivo ? fora + "/alvo" : fora, destino + "/" + link));
+
+    LeitorTar leitor(destino);
+    QCOMPARE(desempacotar(leitor, tar), "caminho fora do destino: " + nome);
+    QCOMPARE(arvore(fora), QStringList({"alvo = " + QByteArray("original").toBase64()}));
 }
 
 // A full disk, or a package that grows past its limit (a gzip bomb), leaves no half-written

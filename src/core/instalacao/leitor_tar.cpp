@@ -5,6 +5,14 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include "core/base/arquivo.h"
+#else
+#include <sys/stat.h>
+#endif
+
 namespace lumora::detail {
 namespace {
 
@@ -168,9 +176,14 @@ void LeitorTar::abrirEntrada() {
     if (tipo == '\0' || tipo == '0' || tipo == '7') {
         const QStringList partes = partesSeguras(nome, false);
         const QString caminho = destino_ + arquivo::separador + partes.join(arquivo::separador);
+        semLinks(partes, nome);
         criarPastaDe(caminho);
         std::error_code ec;
-        if (!arquivoAberto_.abrir(caminho, ec, modoExecutavel())) throw ErroDeArquivo(caminho, ec);
+        if (!arquivoAberto_.abrir(caminho, ec, modoExecutavel(), false)) {
+            if (ec == std::errc::too_many_symbolic_link_levels)
+                throw ErroDeFormato(QStringLiteral("caminho fora do destino: ") + nome);
+            throw ErroDeArquivo(caminho, ec);
+        }
         anotar(partes, false);
         caminhoAberto_ = caminho;
         atual_ = nome.startsWith(QLatin1String("./")) ? nome.mid(2) : nome;
@@ -179,6 +192,7 @@ void LeitorTar::abrirEntrada() {
         const QString caminho =
             partes.isEmpty() ? destino_
                              : destino_ + arquivo::separador + partes.join(arquivo::separador);
+        semLinks(partes, nome);
         std::error_code ec;
         if (!arquivo::criarPastas(caminho, ec)) throw ErroDeArquivo(caminho, ec);
         anotar(partes, true);
@@ -204,6 +218,31 @@ void LeitorTar::fecharEntrada() {
         nomePendente_ =
             tipoDosMetadados_ == 'L' ? std::optional<QString>(ateNul(dados)) : caminhoPax(dados);
     }
+}
+
+// A link already in the destination ("bin" to another folder, "lumora_app.exe" to another
+// file) would send what is written through it outside: every part must be a plain file or
+// folder, or not exist yet. Folders met once are not looked at again.
+void LeitorTar::semLinks(const QStringList& partes, const QString& nome) {
+    QString caminho = destino_;
+    for (const QString& parte : partes) {
+        caminho += arquivo::separador + parte;
+        if (semLinkConferido_.contains(caminho)) continue;
+        if (ehLink(caminho))
+            throw ErroDeFormato(QStringLiteral("caminho fora do destino: ") + nome);
+        if (&parte != &partes.back()) semLinkConferido_.insert(caminho);
+    }
+}
+
+bool LeitorTar::ehLink(const QString& caminho) {
+#ifdef Q_OS_WIN
+    // Symbolic links and junctions are both reparse points.
+    const DWORD a = GetFileAttributesW(caminhoLongo(caminho).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+#else
+    struct stat st;
+    return ::lstat(QFile::encodeName(caminho).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+#endif
 }
 
 // A half-written file is not left behind as if it were whole, nor left filling the disk.

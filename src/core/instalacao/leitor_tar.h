@@ -103,6 +103,8 @@ private:
     QStringList partesSeguras(const QString& nome, bool podeSerRaiz) const;
     void anotar(const QStringList& partes, bool pasta);
     [[noreturn]] void falharNaGravacao(const std::error_code& ec);
+    void semLinks(const QStringList& partes, const QString& nome);
+    static bool ehLink(const QString& caminho);
 
     QString destino_;
     std::array<unsigned char, 512> cabecalho_{};
@@ -121,6 +123,7 @@ private:
     std::optional<QString> atual_;
     QStringList gravados_;
     QSet<QString> anotados_;
+    QSet<QString> semLinkConferido_;
     QString ultimaPasta_;  // parent folder created last: consecutive files skip the mkdir
 };
 
