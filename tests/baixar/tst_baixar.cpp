@@ -21,6 +21,7 @@
 #include "core/baixar/baixar.h"
 #include "core/baixar/baixar_io.h"
 #include "core/baixar/proxy.h"
+#include "core/base/arquivo.h"
 #include "core/base/trabalho.h"
 
 using namespace lumora;
@@ -433,6 +434,45 @@ private slots:
         conferirFalha(*o, QStringLiteral("Não há espaço em disco para baixar o client em ") +
                               pasta + QStringLiteral("."));
         QVERIFY(!QFile::exists(arquivoDoPacote(pasta, sha(pacote_))));
+        QVERIFY(!QFile::exists(arquivoParcial(pasta, sha(pacote_))));  // the disk is not left full
+    }
+
+    // A cached package reached through a link is not trusted: it is downloaded again into a
+    // file of its own, and what the link pointed at is left alone.
+    void pacoteEmCacheAtravesDeLink() {
+        const QString pasta = novaPasta();
+        QVERIFY(QDir().mkpath(pasta));
+        const QString outro = raiz_.filePath(QStringLiteral("plantado.tar.gz"));
+        QVERIFY(gravar(outro, pacote_));
+        const QString final = arquivoDoPacote(pasta, sha(pacote_));
+        QVERIFY(QFile::link(outro, final));
+        const int antes = contagem();
+        const auto o = ouvirAteOFim(baixarPacote(remoto(url("ok"), pacote_), opcoes(pasta)));
+        QVERIFY(o->fim);
+        QVERIFY(!o->falha);
+        QCOMPARE(contagem(), antes + 1);
+        QVERIFY(!QFileInfo(final).isSymLink());
+        QVERIFY(ler(final) == pacote_);
+        QVERIFY(ler(outro) == pacote_);
+    }
+
+    // Paths no server case reaches: the verified file cannot be put in place, the cached
+    // file cannot be read.
+    void falhasDeArquivo() {
+        const QString pasta = novaPasta();
+        QVERIFY(QDir().mkpath(arquivoDoPacote(pasta, sha(pacote_)) + "/ocupado"));
+        auto o = ouvirAteOFim(baixarPacote(remoto(url("ok"), pacote_), opcoes(pasta)));
+        conferirFalha(*o, QStringLiteral("Não consegui gravar o download em ") + pasta +
+                              QStringLiteral(": não foi possível pôr o pacote baixado no lugar."));
+
+        const QString outra = novaPasta();
+        QVERIFY(QDir().mkpath(outra));
+        QVERIFY(gravar(arquivoDoPacote(outra, sha(pacote_)), pacote_));
+        ensaio::falharAProxima(Operacao::Leitura, Causa::AcessoNegado);
+        o = ouvirAteOFim(baixarPacote(remoto(url("ok"), pacote_), opcoes(outra)));
+        ensaio::limparFalhas();
+        conferirFalha(*o, QStringLiteral("Não consegui gravar o download em ") + outra +
+                              QStringLiteral(": não foi possível ler o pacote já baixado."));
     }
 
     void cancelaDuranteOCorpo_data() {

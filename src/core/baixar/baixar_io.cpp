@@ -18,7 +18,9 @@
 #include <curl/curl.h>
 #include <openssl/evp.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -445,16 +447,24 @@ bool Transferencia::rodar() {
         std::filesystem::remove(caminhoFs(parcial_), ignorado);
         throw *falha_;
     }
-    // A write failure outranks whatever it made libcurl report.
-    if (const auto erro = gravador_.terminar())
+    // A write failure outranks whatever it made libcurl report. The partial file goes: a
+    // full disk is not left full.
+    if (const auto erro = gravador_.terminar()) {
+        (void)arquivo_.fechar();
+        std::error_code ignorado;
+        std::filesystem::remove(caminhoFs(parcial_), ignorado);
         falharNoArquivo(erro, "não foi possível escrever no arquivo do download.");
+    }
     if (falha_) throw *falha_;
     if (*resultado != CURLE_OK)
         throw FalhaDoDownload{Tipo::rede, QString::fromUtf8(curl_easy_strerror(*resultado))};
     // A 200 with an empty body reaches no callback that opens the file.
     if (!arquivo_.aberto() && !aceitarResposta()) throw *falha_;
-    if (const auto erro = arquivo_.fechar())
+    if (const auto erro = arquivo_.fechar()) {
+        std::error_code ignorado;
+        std::filesystem::remove(caminhoFs(parcial_), ignorado);
         falharNoArquivo(erro, "não foi possível terminar o arquivo do download.");
+    }
     return true;
 }
 
@@ -500,7 +510,15 @@ bool integro(const QString& arquivo, std::int64_t tamanho, const QString& sha256
              std::stop_token parada) {
     const auto caminho = caminhoFs(arquivo);
     std::error_code erro;
-    if (!std::filesystem::is_regular_file(caminho, erro)) return false;
+    // A link is never trusted, wherever it points: the download replaces it with a file. The
+    // folder is the user's own, so nobody else can swap the file after this look.
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(caminho, erro)))
+        return false;
+#ifdef _WIN32
+    const DWORD atributos = GetFileAttributesW(caminhoLongo(arquivo).c_str());
+    if (atributos == INVALID_FILE_ATTRIBUTES || (atributos & FILE_ATTRIBUTE_REPARSE_POINT))
+        return false;
+#endif
     const auto n = std::filesystem::file_size(caminho, erro);
     if (erro || static_cast<std::int64_t>(n) != tamanho) return false;
 
