@@ -2,6 +2,8 @@
 // Unpacking the client package (a gzip-compressed tar archive) into the install folder.
 #include <QString>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -13,7 +15,15 @@ namespace lumora {
 
 // Unpacks `pacote` into `pasta` on a worker thread. Nothing starts until listened to;
 // cancelling stops the worker between chunks (the file being written stays half written).
-Sequencia<Progresso> desempacotarPacote(const QString& pasta, const QString& pacote);
+struct OpcoesDoDesempacote {
+    // At most this many bytes of file data; more is a corrupt package. The remote package
+    // gets twice its published installed size, so a gzip bomb cannot fill the disk.
+    std::optional<std::int64_t> limite;
+    // Milliseconds since the start, for the pace of progress; tests drive it.
+    std::function<std::int64_t()> relogio;
+};
+Sequencia<Progresso> desempacotarPacote(const QString& pasta, const QString& pacote,
+                                        OpcoesDoDesempacote opcoes = {});
 
 // The space the unpacked archive takes, read from the gzip trailer; one event, then end.
 Sequencia<std::optional<QString>> lerNecessario(const QString& pacote);

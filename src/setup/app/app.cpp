@@ -40,7 +40,15 @@ std::unique_ptr<Fluxo> SetupApp::criarFluxo() const {
     // With a local package the build-time settings are not consulted at all.
     std::optional<PacoteRemoto> remoto;
     if (!pacote_) remoto = remotoDosDefines_();
-    return std::make_unique<Fluxo>(pacote_, remoto, operacoesDoSistema());
+    OperacoesDoFluxo ops = operacoesDoSistema();
+    if (remoto && remoto->tamanhoInstalado > 0) {
+        // A downloaded package that unpacks to far more than was published is corrupt.
+        const std::int64_t limite = 2 * remoto->tamanhoInstalado;
+        ops.desempacotarPacote = [limite](const QString& pasta, const QString& pacote) {
+            return desempacotarPacote(pasta, pacote, {limite, {}});
+        };
+    }
+    return std::make_unique<Fluxo>(pacote_, remoto, std::move(ops));
 }
 
 void configurarAplicacao(QApplication& app) {
