@@ -573,6 +573,32 @@ private slots:
         QCOMPARE(contagem(), antes);
     }
 
+    // A worker that ends without a word, or by an exception nobody words, still ends the
+    // sequence with a sentence.
+    void trabalhadorSemPalavra_data() {
+        QTest::addColumn<bool>("lanca");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("sem dizer o motivo") << false << "O download parou sem dizer o motivo.";
+        QTest::newRow("exceção") << true << "O download parou por um erro inesperado";
+    }
+    void trabalhadorSemPalavra() {
+        QFETCH(bool, lanca);
+        QFETCH(QString, mensagem);
+        detail::InicioDoTrabalho inicio;
+        inicio.tamanho = 10;
+        const auto o = ouvirAteOFim(detail::sequenciaDoDownload(
+            inicio, [lanca](const detail::InicioDoTrabalho&, const detail::RespostaDoTrabalho& r,
+                            std::stop_token) {
+                r.progresso(5);
+                if (lanca) throw 42;
+            }));
+        QVERIFY(o->fim);
+        QVERIFY(o->falha);
+        QVERIFY(o->falha->daInstalacao);
+        QVERIFY2(o->falha->texto.startsWith(mensagem), qPrintable(o->falha->texto));
+        QCOMPARE(o->eventos.size(), 1);
+    }
+
     // A server that drips never falls silent, so only the average speed over a window
     // ends it, as a network failure.
     void gotejandoFalha() {

@@ -71,14 +71,20 @@ Sequencia<Baixando> baixarPacote(const PacoteRemoto& remoto, const OpcoesDoDownl
     inicio.velocidadeMinima = opcoes.velocidadeMinima;
     inicio.janelaDeVelocidade = opcoes.janelaDeVelocidade;
 
+    return detail::sequenciaDoDownload(inicio, &detail::trabalhar);
+}
+
+namespace detail {
+
+Sequencia<Baixando> sequenciaDoDownload(const InicioDoTrabalho& inicio, Trabalho trabalhar) {
     // The emitter queues everything to the listener's thread and drops it once the listener
     // has cancelled, so after a cancel nothing reaches the listener.
     return noTrabalhador<Baixando>(
         QStringLiteral("o download"),
-        [inicio](const Emissor<Baixando>& e, std::stop_token parada) {
+        [inicio, trabalhar](const Emissor<Baixando>& e, std::stop_token parada) {
             bool disse = false;
             const std::int64_t total = inicio.tamanho;
-            detail::RespostaDoTrabalho resposta{
+            RespostaDoTrabalho resposta{
                 [&](std::int64_t recebidos) {
                     e.evento(Baixando{recebidos, total, {}});
                 },
@@ -92,12 +98,14 @@ Sequencia<Baixando> baixarPacote(const PacoteRemoto& remoto, const OpcoesDoDownl
                     e.falha(FalhaNaInstalacao(mensagem));
                 },
             };
-            detail::trabalhar(inicio, resposta, parada);
+            trabalhar(inicio, resposta, parada);
             if (!disse && !parada.stop_requested())
                 e.falha(FalhaNaInstalacao(QStringLiteral("O download parou sem dizer o motivo.")));
         },
         &Falha::naInstalacao);
 }
+
+}  // namespace detail
 
 Conclusao descartarPacote(const QString& caminho) {
     return Conclusao([caminho](Emissor<Nada> e) {

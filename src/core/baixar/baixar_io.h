@@ -44,6 +44,12 @@ struct RespostaDoTrabalho {
 void trabalhar(const InicioDoTrabalho& inicio, const RespostaDoTrabalho& resposta,
                std::stop_token parada);
 
+// The download's sequence around one attempt; `trabalhar` below in the program, a stand-in
+// in tests (a worker that ends without a word, or with an exception).
+using Trabalho =
+    std::function<void(const InicioDoTrabalho&, const RespostaDoTrabalho&, std::stop_token)>;
+Sequencia<Baixando> sequenciaDoDownload(const InicioDoTrabalho& inicio, Trabalho trabalhar);
+
 // Whether `arquivo` already holds the package: exists, has `tamanho` bytes and the digest.
 // Reads the file once when the length matches. A read error throws FalhaDoDownload.
 bool integro(const QString& arquivo, std::int64_t tamanho, const QString& sha256,
