@@ -19,6 +19,8 @@ QString pastaDoUsuario() {
 #ifdef Q_OS_WIN
     return QDir::tempPath();  // already the user's own
 #else
+    // Without XDG_RUNTIME_DIR Qt would warn and make a folder of its own in /tmp.
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return QDir::tempPath();
     const QString p = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     return p.isEmpty() ? QDir::tempPath() : p;
 #endif
