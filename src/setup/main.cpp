@@ -8,7 +8,7 @@
 
 #include "core/base/trabalho.h"
 #include "setup/app/app.h"
-#include "setup/fluxo/pacote.h"
+#include "setup/app/uma_janela.h"
 
 int main(int argc, char** argv) {
 #ifdef Q_OS_WIN
@@ -19,12 +19,16 @@ int main(int argc, char** argv) {
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
 #endif
     QApplication app(argc, argv);
+    lumora::UmaSoJanela umaSo;
+    if (!umaSo.tomar()) return 0;  // the setup already open comes forward instead
     lumora::configurarAplicacao(app);
-    const lumora::SetupApp setup(lumora::pacoteDosArgumentos(app.arguments().mid(1)));
+    const auto setup = lumora::SetupApp::daLinhaDeComando(app.arguments());
     int codigo = 0;
     {
         auto fluxo = setup.criarFluxo();
         auto janela = lumora::criarJanela(*fluxo);
+        QObject::connect(&umaSo, &lumora::UmaSoJanela::chamada, janela.get(),
+                         [&janela] { lumora::trazerParaFrente(*janela); });
         janela->show();
         codigo = app.exec();
         // Closing cancels the download; give its worker a moment to stop between chunks.

@@ -4,8 +4,9 @@
 Usage: servidor.py CERT KEY PACKAGE
 Serves PACKAGE on 127.0.0.1 in the way the first path segment names, writes PACKAGE.gz
 (the package gzip-compressed, for the content-encoding case), then prints one line:
-"<port> <closed port> <mute port>": a port nobody listens on, for the refused
-connection, and one that accepts connections but never answers, for a stalled handshake.
+"<port> <closed port> <mute port> <proxy port>": a port nobody listens on, for the refused
+connection, one that accepts connections but never answers, for a stalled handshake, and
+an HTTP proxy that tunnels CONNECT requests to 127.0.0.1.
 
 /ok        the package
 /gzip      PACKAGE.gz with "Content-Encoding: gzip"
@@ -15,17 +16,55 @@ connection, and one that accepts connections but never answers, for a stalled ha
 /longo     the package and 1 MiB more (no Content-Length), then silence
 /parado    half of the package, then silence
 /lento     the package in small pieces with pauses
+/gotejando one byte every 50 ms: never silent, never done
 /redirecao a 302 to /ok
 /redirecao-http  a 302 to a plain-HTTP server that serves the same
 /contagem  how many requests of the other kinds were seen (not counted itself)
+/tuneis    how many tunnels the proxy has opened (not counted either)
+
+The server never outlives its test: it ends when the process that started it (or the one
+LUMORA_SERVIDOR_PAI names) is gone, and after LUMORA_SERVIDOR_PRAZO seconds (600, the
+test's own time-out, unless set).
 """
 import gzip
 import http.server
+import os
 import socket
 import ssl
 import sys
 import threading
 import time
+
+pai = int(os.environ.get("LUMORA_SERVIDOR_PAI") or os.getppid())
+prazo = time.monotonic() + float(os.environ.get("LUMORA_SERVIDOR_PRAZO") or 600)
+
+
+def vigiar():
+    # A parent that dies leaves this process to another reaper: its pid stops answering, or
+    # is no longer our parent. Nothing else would stop the server (ctest would wait for it).
+    while time.monotonic() < prazo:
+        try:
+            os.kill(pai, 0)
+            vivo = os.getppid() == pai or "LUMORA_SERVIDOR_PAI" in os.environ
+        except ProcessLookupError:
+            vivo = False
+        except PermissionError:
+            vivo = True
+        if not vivo or estado(pai) == "Z":
+            break
+        time.sleep(0.2)
+    os._exit(0)
+
+
+def estado(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return ""
+
+
+threading.Thread(target=vigiar, daemon=True).start()
 
 cert, chave, caminho = sys.argv[1:4]
 with open(caminho, "rb") as f:
@@ -35,6 +74,7 @@ with open(caminho + ".gz", "wb") as f:
     f.write(comprimido)
 
 contagem = 0
+tuneis = 0
 trava = threading.Lock()
 
 
@@ -62,9 +102,9 @@ class Tratador(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         global contagem
         modo = self.path.strip("/").split("/")[0]
-        if modo == "contagem":
+        if modo in ("contagem", "tuneis"):
             with trava:
-                n = contagem
+                n = contagem if modo == "contagem" else tuneis
             self.responder(200, str(n).encode())
             return
         with trava:
@@ -106,6 +146,12 @@ class Tratador(http.server.BaseHTTPRequestHandler):
             self.wfile.write(pacote[: len(pacote) // 2])
             self.wfile.flush()
             time.sleep(60)
+        elif modo == "gotejando":
+            self.cabecalho(200, len(pacote))
+            for i in range(min(len(pacote), 1200)):
+                self.wfile.write(pacote[i : i + 1])
+                self.wfile.flush()
+                time.sleep(0.05)
         elif modo == "lento":
             self.cabecalho(200, len(pacote))
             for i in range(0, len(pacote), 16384):
@@ -149,10 +195,64 @@ def calar():
 
 threading.Thread(target=calar, daemon=True).start()
 
+# An HTTP proxy that knows only CONNECT to this machine. Its reply carries a header, as real
+# proxies' do, before the tunnel starts.
+proxy = socket.socket()
+proxy.bind(("127.0.0.1", 0))
+proxy.listen(16)
+
+
+def encaminhar(de, para):
+    try:
+        while True:
+            dados = de.recv(65536)
+            if not dados:
+                break
+            para.sendall(dados)
+    except OSError:
+        pass
+    for s in (de, para):
+        try:
+            s.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+
+
+def tunel(cliente):
+    global tuneis
+    try:
+        pedido = b""
+        while b"\r\n\r\n" not in pedido:
+            parte = cliente.recv(4096)
+            if not parte:
+                return
+            pedido += parte
+        metodo, alvo = pedido.split(b"\r\n")[0].split(b" ")[:2]
+        host, porta = alvo.rsplit(b":", 1)
+        if metodo != b"CONNECT" or host != b"127.0.0.1":
+            cliente.sendall(b"HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n")
+            return
+        destino = socket.create_connection(("127.0.0.1", int(porta)))
+        with trava:
+            tuneis += 1
+        cliente.sendall(b"HTTP/1.1 200 Connection established\r\nProxy-Agent: teste\r\n\r\n")
+        threading.Thread(target=encaminhar, args=(destino, cliente), daemon=True).start()
+        encaminhar(cliente, destino)
+    except (OSError, ValueError):
+        pass
+
+
+def atender():
+    while True:
+        threading.Thread(target=tunel, args=(proxy.accept()[0],), daemon=True).start()
+
+
+threading.Thread(target=atender, daemon=True).start()
+
 livre = socket.socket()
 livre.bind(("127.0.0.1", 0))
 fechada = livre.getsockname()[1]
 livre.close()
 
-print(servidor.server_address[1], fechada, mudo.getsockname()[1], flush=True)
+print(servidor.server_address[1], fechada, mudo.getsockname()[1], proxy.getsockname()[1], flush=True)
 servidor.serve_forever()

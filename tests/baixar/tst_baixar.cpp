@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -12,11 +13,15 @@
 #include <curl/curl.h>
 
 #include <cerrno>
+
+#include <unistd.h>
 #include <memory>
 #include <optional>
 
 #include "core/baixar/baixar.h"
 #include "core/baixar/baixar_io.h"
+#include "core/baixar/proxy.h"
+#include "core/base/arquivo.h"
 #include "core/base/trabalho.h"
 
 using namespace lumora;
@@ -85,7 +90,28 @@ bool rodar(const QString& programa, const QStringList& args) {
     return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// Sets an environment variable for one scope ("" unsets it).
+struct Variavel {
+    QByteArray nome;
+    std::optional<QByteArray> antes;
+    Variavel(QByteArray n, const QByteArray& valor) : nome(std::move(n)) {
+        if (qEnvironmentVariableIsSet(nome.constData())) antes = qgetenv(nome.constData());
+        if (valor.isEmpty())
+            qunsetenv(nome.constData());
+        else
+            qputenv(nome.constData(), valor);
+    }
+    ~Variavel() {
+        if (antes)
+            qputenv(nome.constData(), *antes);
+        else
+            qunsetenv(nome.constData());
+    }
+};
+
 }  // namespace
+
+Q_DECLARE_METATYPE(std::optional<QByteArray>)
 
 class tst_baixar : public QObject {
     Q_OBJECT
@@ -99,6 +125,7 @@ private:
     int porta_ = 0;
     int fechada_ = 0;
     int muda_ = 0;
+    int proxy_ = 0;
 
     QString url(const QString& modo, int porta = 0) const {
         return QStringLiteral("https://127.0.0.1:%1/%2").arg(porta ? porta : porta_).arg(modo);
@@ -118,11 +145,13 @@ private:
         return QDir::toNativeSeparators(raiz_.filePath(QStringLiteral("cache%1").arg(++n)));
     }
 
-    // Requests the server has seen, asked through libcurl directly.
-    int contagem() const {
+    // Requests the server has seen (or "tuneis": tunnels its proxy opened), asked through
+    // libcurl directly and never through a proxy.
+    int contagem(const QString& o = QStringLiteral("contagem")) const {
         CURL* c = curl_easy_init();
         QByteArray corpo;
-        const QByteArray endereco = url(QStringLiteral("contagem")).toUtf8();
+        const QByteArray endereco = url(o).toUtf8();
+        curl_easy_setopt(c, CURLOPT_PROXY, "");
         const QByteArray ca = QFile::encodeName(autoridade_);
         curl_easy_setopt(c, CURLOPT_URL, endereco.constData());
         curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
@@ -169,10 +198,11 @@ private slots:
         QVERIFY(servidor_.waitForStarted());
         while (!servidor_.canReadLine()) QVERIFY(servidor_.waitForReadyRead(30000));
         const auto partes = QString::fromLatin1(servidor_.readLine()).trimmed().split(' ');
-        QCOMPARE(partes.size(), 3);
+        QCOMPARE(partes.size(), 4);
         porta_ = partes[0].toInt();
         fechada_ = partes[1].toInt();
         muda_ = partes[2].toInt();
+        proxy_ = partes[3].toInt();
         comprimido_ = ler(arquivo + QStringLiteral(".gz"));
         QVERIFY(!comprimido_.isEmpty());
         QCOMPARE(contagem(), 0);
@@ -310,28 +340,60 @@ private slots:
 
     // The program's own settings: the user's temporary folder and the system's certificate
     // store, which does not know the test's certificate.
+    // The program's own cache is the user's cache folder, never the shared temporary folder
+    // (where anyone could plant a link or swap the package); it is made private.
     void padraoDoPrograma() {
-        const QByteArray antes = qgetenv("TMPDIR");
         const QString temporaria = raiz_.filePath(QStringLiteral("temp"));
+        const QString cacheDoUsuario = raiz_.filePath(QStringLiteral("cache-do-usuario"));
         QVERIFY(QDir().mkpath(temporaria));
-        qputenv("TMPDIR", QFile::encodeName(temporaria));
-        const QString pasta = pastaDoCache();
-        const auto o = ouvirAteOFim(baixarPacote(remoto(url("ok"), pacote_)));
-        if (antes.isNull())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", antes);
-
-        QCOMPARE(pasta, QDir::toNativeSeparators(temporaria + QStringLiteral("/lumora")));
+        QString pasta;
+        std::shared_ptr<Ouvido> o;
+        {
+            Variavel tmp("TMPDIR", QFile::encodeName(temporaria));
+            Variavel xdg("XDG_CACHE_HOME", QFile::encodeName(cacheDoUsuario));
+            pasta = pastaDoCache();
+            o = ouvirAteOFim(baixarPacote(remoto(url("ok"), pacote_)));
+        }
+        QCOMPARE(pasta, QDir::toNativeSeparators(cacheDoUsuario + QStringLiteral("/lumora")));
         QVERIFY(QFileInfo(pasta).isDir());
-        conferirFalha(*o, semInternet);
+        QCOMPARE(QFile::permissions(pasta) & 0x0077, QFileDevice::Permissions());
+        conferirFalha(*o, semInternet);  // the test's certificate is not the system's
+        {
+            Variavel xdg("XDG_CACHE_HOME", "");
+            Variavel casa("HOME", "/home/ana");
+            QCOMPARE(pastaDoCache(), QStringLiteral("/home/ana/.cache/lumora"));
+        }
+    }
+
+    // A cache folder someone else planted (a link, or a folder of another user) is not used.
+    void pastaPlantadaRecusada_data() {
+        QTest::addColumn<bool>("link");
+        QTest::newRow("link para outra pasta") << true;
+        QTest::newRow("pasta de outro usuário") << false;
+    }
+    void pastaPlantadaRecusada() {
+        QFETCH(bool, link);
+        const QString pasta = novaPasta();
+        const QString alvo = pasta + QStringLiteral("-alvo");
+        QVERIFY(QDir().mkpath(alvo));
+        if (link)
+            QVERIFY(QFile::link(alvo, pasta));
+        else
+            QVERIFY(QDir().mkpath(pasta) &&
+                    ::chown(QFile::encodeName(pasta).constData(), 65534, 65534) == 0);
+        const int antes = contagem();
+        const auto o = ouvirAteOFim(baixarPacote(remoto(url("ok"), pacote_), opcoes(pasta)));
+        conferirFalha(*o, QStringLiteral("Não consegui gravar o download em ") + pasta +
+                              QStringLiteral(": a pasta não é só deste usuário."));
+        QCOMPARE(contagem(), antes);
+        QVERIFY(QDir(link ? alvo : pasta).isEmpty());
     }
 
     void pastaQueNaoSeGrava_data() {
         QTest::addColumn<bool>("imutavel");
         QTest::addColumn<QString>("texto");
         QTest::newRow("pasta dentro de um arquivo") << false << "não foi possível criar a pasta.";
-        QTest::newRow("pasta imutável") << true << "não foi possível criar o arquivo do download.";
+        QTest::newRow("pasta imutável") << true << "não foi possível travar o arquivo do download.";
     }
     void pastaQueNaoSeGrava() {
         QFETCH(bool, imutavel);
@@ -372,6 +434,45 @@ private slots:
         conferirFalha(*o, QStringLiteral("Não há espaço em disco para baixar o client em ") +
                               pasta + QStringLiteral("."));
         QVERIFY(!QFile::exists(arquivoDoPacote(pasta, sha(pacote_))));
+        QVERIFY(!QFile::exists(arquivoParcial(pasta, sha(pacote_))));  // the disk is not left full
+    }
+
+    // A cached package reached through a link is not trusted: it is downloaded again into a
+    // file of its own, and what the link pointed at is left alone.
+    void pacoteEmCacheAtravesDeLink() {
+        const QString pasta = novaPasta();
+        QVERIFY(QDir().mkpath(pasta));
+        const QString outro = raiz_.filePath(QStringLiteral("plantado.tar.gz"));
+        QVERIFY(gravar(outro, pacote_));
+        const QString final = arquivoDoPacote(pasta, sha(pacote_));
+        QVERIFY(QFile::link(outro, final));
+        const int antes = contagem();
+        const auto o = ouvirAteOFim(baixarPacote(remoto(url("ok"), pacote_), opcoes(pasta)));
+        QVERIFY(o->fim);
+        QVERIFY(!o->falha);
+        QCOMPARE(contagem(), antes + 1);
+        QVERIFY(!QFileInfo(final).isSymLink());
+        QVERIFY(ler(final) == pacote_);
+        QVERIFY(ler(outro) == pacote_);
+    }
+
+    // Paths no server case reaches: the verified file cannot be put in place, the cached
+    // file cannot be read.
+    void falhasDeArquivo() {
+        const QString pasta = novaPasta();
+        QVERIFY(QDir().mkpath(arquivoDoPacote(pasta, sha(pacote_)) + "/ocupado"));
+        auto o = ouvirAteOFim(baixarPacote(remoto(url("ok"), pacote_), opcoes(pasta)));
+        conferirFalha(*o, QStringLiteral("Não consegui gravar o download em ") + pasta +
+                              QStringLiteral(": não foi possível pôr o pacote baixado no lugar."));
+
+        const QString outra = novaPasta();
+        QVERIFY(QDir().mkpath(outra));
+        QVERIFY(gravar(arquivoDoPacote(outra, sha(pacote_)), pacote_));
+        ensaio::falharAProxima(Operacao::Leitura, Causa::AcessoNegado);
+        o = ouvirAteOFim(baixarPacote(remoto(url("ok"), pacote_), opcoes(outra)));
+        ensaio::limparFalhas();
+        conferirFalha(*o, QStringLiteral("Não consegui gravar o download em ") + outra +
+                              QStringLiteral(": não foi possível ler o pacote já baixado."));
     }
 
     void cancelaDuranteOCorpo_data() {
@@ -419,6 +520,171 @@ private slots:
         QVERIFY(ouvido->eventos.isEmpty());
         QVERIFY(!ouvido->falha);
         QVERIFY(!ouvido->fim);
+    }
+
+    // With a proxy variable set, the tunnel's reply came first and its status (0 to the
+    // GET) failed every download. NO_PROXY keeps the direct road.
+    void atravesDeUmProxy_data() {
+        QTest::addColumn<QByteArray>("variavel");
+        QTest::addColumn<bool>("semProxyPara127");
+        for (const char* v : {"HTTPS_PROXY", "https_proxy", "ALL_PROXY"}) {
+            QTest::addRow("%s", v) << QByteArray(v) << false;
+            QTest::addRow("%s com NO_PROXY", v) << QByteArray(v) << true;
+        }
+    }
+    void atravesDeUmProxy() {
+        QFETCH(QByteArray, variavel);
+        QFETCH(bool, semProxyPara127);
+        const int antes = contagem(QStringLiteral("tuneis"));
+        {
+            Variavel proxy(variavel, "http://127.0.0.1:" + QByteArray::number(proxy_));
+            Variavel direto("NO_PROXY", semProxyPara127 ? "127.0.0.1" : "");
+            const QString pasta = novaPasta();
+            const auto o = ouvirAteOFim(baixarPacote(remoto(url("ok"), pacote_), opcoes(pasta)));
+            QVERIFY(o->fim);
+            QVERIFY2(!o->falha, o->falha ? qPrintable(o->falha->texto) : "");
+            QVERIFY(ler(arquivoDoPacote(pasta, sha(pacote_))) == pacote_);
+        }
+        QCOMPARE(contagem(QStringLiteral("tuneis")) - antes, semProxyPara127 ? 0 : 1);
+    }
+
+    // Two setups into one cache: the second leaves the first's partial file alone and says
+    // why; once the first is done, the verified file is taken as it is.
+    void umDownloadPorArquivo() {
+        const QString pasta = novaPasta();
+        QVERIFY(QDir().mkpath(pasta));
+        QLockFile outro(arquivoDoPacote(pasta, sha(pacote_)) + ".trava");
+        QVERIFY(outro.tryLock(0));
+        QVERIFY(gravar(arquivoParcial(pasta, sha(pacote_)), "do outro"));
+        const int antes = contagem();
+        const auto o = ouvirAteOFim(baixarPacote(remoto(url("ok"), pacote_), opcoes(pasta)));
+        conferirFalha(*o,
+                      "Outro instalador do lumora já está baixando o client. Espere ele terminar "
+                      "ou feche-o e tente de novo.");
+        QCOMPARE(contagem(), antes);
+        QCOMPARE(ler(arquivoParcial(pasta, sha(pacote_))), QByteArray("do outro"));
+
+        QVERIFY(gravar(arquivoDoPacote(pasta, sha(pacote_)), pacote_));
+        outro.unlock();
+        const auto depois = ouvirAteOFim(baixarPacote(remoto(url("ok"), pacote_), opcoes(pasta)));
+        QVERIFY(depois->fim);
+        QVERIFY(!depois->falha);
+        QCOMPARE(depois->eventos.size(), 1);
+        QCOMPARE(contagem(), antes);
+    }
+
+    // A worker that ends without a word, or by an exception nobody words, still ends the
+    // sequence with a sentence.
+    void trabalhadorSemPalavra_data() {
+        QTest::addColumn<bool>("lanca");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("sem dizer o motivo") << false << "O download parou sem dizer o motivo.";
+        QTest::newRow("exceção") << true << "O download parou por um erro inesperado";
+    }
+    void trabalhadorSemPalavra() {
+        QFETCH(bool, lanca);
+        QFETCH(QString, mensagem);
+        detail::InicioDoTrabalho inicio;
+        inicio.tamanho = 10;
+        const auto o = ouvirAteOFim(detail::sequenciaDoDownload(
+            inicio, [lanca](const detail::InicioDoTrabalho&, const detail::RespostaDoTrabalho& r,
+                            std::stop_token) {
+                r.progresso(5);
+                if (lanca) throw 42;
+            }));
+        QVERIFY(o->fim);
+        QVERIFY(o->falha);
+        QVERIFY(o->falha->daInstalacao);
+        QVERIFY2(o->falha->texto.startsWith(mensagem), qPrintable(o->falha->texto));
+        QCOMPARE(o->eventos.size(), 1);
+    }
+
+    // A server that drips never falls silent, so only the average speed over a window
+    // ends it, as a network failure.
+    void gotejandoFalha() {
+        auto o = opcoes(novaPasta());
+        o.janelaDeVelocidade = std::chrono::milliseconds(1000);
+        o.velocidadeMinima = 1024;
+        const auto ouvido = ouvirAteOFim(baixarPacote(remoto(url("gotejando"), pacote_), o), 15000);
+        conferirFalha(*ouvido, semInternet);
+        QVERIFY(!QFile::exists(arquivoDoPacote(o.pastaDoCache, sha(pacote_))));
+    }
+
+    // What the system says for the package's URL, as libcurl's proxy option.
+    void proxyDoSistemaParaOCurl_data() {
+        QTest::addColumn<QList<QNetworkProxy>>("respostas");
+        QTest::addColumn<std::optional<QByteArray>>("esperado");
+        using P = QNetworkProxy;
+        QTest::newRow("nada") << QList<P>{} << std::optional<QByteArray>();
+        QTest::newRow("padrão não diz nada")
+            << QList<P>{P(P::DefaultProxy)} << std::optional<QByteArray>();
+        QTest::newRow("direto") << QList<P>{P(P::NoProxy)} << std::optional<QByteArray>("");
+        QTest::newRow("HTTP") << QList<P>{P(P::HttpProxy, "proxy.empresa", 8080)}
+                              << std::optional<QByteArray>("http://proxy.empresa:8080");
+        QTest::newRow("SOCKS5 resolve o nome")
+            << QList<P>{P(P::Socks5Proxy, "10.0.0.1", 1080)}
+            << std::optional<QByteArray>("socks5h://10.0.0.1:1080");
+        QTest::newRow("usuário e senha codificados")
+            << QList<P>{P(P::HttpProxy, "p", 3128, "ana", "s@n:h/a")}
+            << std::optional<QByteArray>("http://ana:s%40n:h%2Fa@p:3128");
+        QTest::newRow("IPv6") << QList<P>{P(P::HttpProxy, "::1", 8080)}
+                              << std::optional<QByteArray>("http://[::1]:8080");
+        QTest::newRow("cache HTTP não faz túnel, o próximo serve")
+            << QList<P>{P(P::HttpCachingProxy, "cache", 80), P(P::HttpProxy, "p", 81)}
+            << std::optional<QByteArray>("http://p:81");
+        QTest::newRow("sem nome de máquina, direto depois")
+            << QList<P>{P(P::HttpProxy, "", 80), P(P::NoProxy)} << std::optional<QByteArray>("");
+    }
+    void proxyDoSistemaParaOCurl() {
+        QFETCH(QList<QNetworkProxy>, respostas);
+        QFETCH(std::optional<QByteArray>, esperado);
+        QCOMPARE(detail::proxyParaCurl(respostas), esperado);
+    }
+
+    // The server must not outlive a test that died (ctest then hangs until its time-out):
+    // it ends when its parent is gone, and after its deadline in any case.
+    void servidorParaSozinho_data() {
+        QTest::addColumn<bool>("paiMorre");
+        QTest::newRow("o pai morreu") << true;
+        QTest::newRow("passou o prazo") << false;
+    }
+    void servidorParaSozinho() {
+        QFETCH(bool, paiMorre);
+        const QString script = QFINDTESTDATA("servidor.py");
+        const QStringList args = {script, autoridade_, raiz_.filePath(QStringLiteral("chave.pem")),
+                                  raiz_.filePath(QStringLiteral("pacote.bin"))};
+        QProcess p;
+        auto ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QStringLiteral("LUMORA_SERVIDOR_PRAZO"), paiMorre ? "600" : "1");
+        p.setProcessEnvironment(ambiente);
+        qint64 pid = 0;
+        if (paiMorre) {
+            // A shell starts the server in the background, naming itself as the parent (the
+            // server may take longer to start than the shell lives), and ends.
+            p.start(QStringLiteral("sh"),
+                    QStringList{"-c", "LUMORA_SERVIDOR_PAI=$$ python3 \"$@\" >/dev/null & echo $!",
+                                "sh"} +
+                        args);
+            QVERIFY(p.waitForFinished(10000));
+            pid = p.readAllStandardOutput().trimmed().toLongLong();
+        } else {
+            p.start(QStringLiteral("python3"), args);
+            QVERIFY(p.waitForStarted());
+            pid = p.processId();
+        }
+        QVERIFY(pid > 0);
+        const auto vivo = [pid] {
+            QFile estado(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!estado.open(QIODevice::ReadOnly)) return false;
+            const QByteArray linha = estado.readAll();
+            return linha.mid(linha.lastIndexOf(')') + 2, 1) != "Z";
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!vivo(), 30000);
+        if (!paiMorre) {
+            QTRY_COMPARE(p.state(), QProcess::NotRunning);
+            QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p.exitCode(), 0);
+        }
     }
 
     void descrever_data() {

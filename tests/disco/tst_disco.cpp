@@ -161,6 +161,8 @@ void TesteDisco::livres_data() {
     QTest::addColumn<bool>("resposta");
     QTest::newRow("powershell responde") << "q:\\Jogos" << QByteArray() << true;
     QTest::newRow("powershell falha, wmic responde") << "Q:\\" << QByteArray("powershell") << true;
+    QTest::newRow("powershell cai, wmic responde")
+        << "Q:\\" << QByteArray("powershell-cai") << true;
     QTest::newRow("os dois falham") << "Q:\\" << QByteArray("powershell,wmic") << false;
     QTest::newRow("só o wmic falha") << "Q:\\" << QByteArray("wmic") << true;
     QTest::newRow("sem letra") << "\\\\servidor\\x" << QByteArray() << false;

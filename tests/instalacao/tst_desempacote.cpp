@@ -1,9 +1,13 @@
 // The unpack worker on real gzip packages made by GNU tar and gzip, and its failures.
 #include <QDir>
+#include <QRegularExpression>
+
 #include <QProcess>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -100,6 +104,9 @@ private slots:
     void igualAoTar_data();
     void igualAoTar();
     void variosMembrosGzip();
+    void listaDoQueFoiGravado();
+    void limiteDoQueSeGrava();
+    void progressoACada50ms();
     void pacotesRuins_data();
     void pacotesRuins();
     void pacoteInexistente();
@@ -145,7 +152,22 @@ void TesteDesempacote::igualAoTar() {
     QVERIFY2(!r.falha, r.falha ? qPrintable(r.falha->texto) : "");
     QVERIFY(r.terminou);
     const QString instalado = d.path() + QStringLiteral("/instalado/lumora");
-    QCOMPARE(arvore(instalado), arvore(ref));
+    const QString lista = QStringLiteral("desinstalar.lista = ");
+    QStringList instalados = arvore(instalado);
+    QCOMPARE(instalados.removeIf([&](const QString& l) { return l.startsWith(lista); }), 1);
+    QCOMPARE(instalados, arvore(ref));
+    // The uninstall script's list: the install made the folder, and wrote these.
+    QStringList gravados = QString::fromUtf8(ler(instalado + "/" + lumora::listaDoQueFoiGravado))
+                               .split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(gravados.takeFirst(), pastaCriadaPeloSetup);
+    QStringList esperados;
+    for (const QString& l : arvore(ref)) {
+        const QString nome = l.section(QStringLiteral(" = "), 0, 0);
+        esperados << QString(nome).replace(u'/', u'\\');
+    }
+    gravados.sort();
+    esperados.sort();
+    QCOMPARE(gravados, esperados);
 #ifndef Q_OS_WIN
     // The archive's execute bit survives where the system has one: the client must start.
     QVERIFY(QFileInfo(instalado + QStringLiteral("/lumora_app.exe")).permission(QFile::ExeOwner));
@@ -172,6 +194,54 @@ void TesteDesempacote::igualAoTar() {
         QVERIFY(r.eventos[i].feitos >= r.eventos[i - 1].feitos);
 }
 
+// Into a folder the player already had: the list says so and names only what the install
+// wrote; a re-install keeps the earlier list's entries and its first line.
+void TesteDesempacote::listaDoQueFoiGravado() {
+    QTemporaryDir d;
+    const QString pasta = d.path() + QStringLiteral("/lumora");
+    gravar(pasta + QStringLiteral("/do jogador.txt"), "meu");
+    const QString pacote = d.path() + QStringLiteral("/p.tar.gz");
+    gravar(pacote, gzip(entrada("bin/a.dll", "a") + entrada("lumora_app.exe", "x") + fimDoTar()));
+    QVERIFY(!coletar(desempacotarPacote(pasta, pacote)).falha);
+    const QString lista = pasta + "/" + lumora::listaDoQueFoiGravado;
+    QCOMPARE(ler(lista), "existia\nbin\\\nbin\\a.dll\nlumora_app.exe\n");
+
+    gravar(pacote, gzip(entrada("lib/b.dll", "b") + entrada("lumora_app.exe", "y") + fimDoTar()));
+    gravar(lista, "criada\nvelho.dll\n");
+    QVERIFY(!coletar(desempacotarPacote(pasta, pacote)).falha);
+    QCOMPARE(ler(lista), "criada\nvelho.dll\nlib\\\nlib\\b.dll\nlumora_app.exe\n");
+}
+
+// A package that unpacks to more than its limit (a gzip bomb) stops as a corrupt one.
+void TesteDesempacote::limiteDoQueSeGrava() {
+    QTemporaryDir d;
+    const QString pacote = d.path() + QStringLiteral("/p.tar.gz");
+    gravar(pacote, gzip(entrada("a.bin", QByteArray(1000, 'a')) +
+                        entrada("bomba.bin", QByteArray(8 << 20, 0)) + fimDoTar()));
+    const auto r = coletar(desempacotarPacote(d.path() + "/i", pacote, {100000, {}}));
+    QVERIFY(r.falha);
+    QCOMPARE(r.falha->texto, corrompido.arg("maior do que o publicado"));
+    QCOMPARE(arvore(d.path() + "/i"),
+             QStringList({"a.bin = " + QString::fromLatin1(QByteArray(1000, 'a').toBase64())}));
+}
+
+// Progress comes at most every 50 ms of the worker's clock, the first at once.
+void TesteDesempacote::progressoACada50ms() {
+    QTemporaryDir d;
+    const QString pacote = d.path() + QStringLiteral("/p.tar.gz");
+    gravar(pacote, gzip(entrada("zeros.bin", QByteArray(24 << 20, 0)) + fimDoTar()));
+    auto chamadas = std::make_shared<std::atomic<int>>(0);
+    // Each look at the clock is 10 ms later: one report for every five blocks decoded.
+    const auto r = coletar(desempacotarPacote(
+        d.path() + "/i", pacote,
+        {std::nullopt, [chamadas] { return std::int64_t{10} * (*chamadas)++; }}));
+    QVERIFY(!r.falha);
+    const int relatos = static_cast<int>(r.eventos.size()) - 1;  // less the end
+    QVERIFY2(*chamadas >= 20, qPrintable(QString::number(*chamadas)));
+    QVERIFY(relatos >= 2);
+    QVERIFY2(relatos <= (*chamadas + 4) / 5, qPrintable(QString::number(relatos)));
+}
+
 void TesteDesempacote::variosMembrosGzip() {
     // gzip decodes concatenated members as one stream; a tar split across two members too.
     QTemporaryDir d;
@@ -181,7 +251,7 @@ void TesteDesempacote::variosMembrosGzip() {
     gravar(pacote, gzip(tar.left(1000)) + gzip(tar.mid(1000)));
     const auto r = coletar(desempacotarPacote(d.path() + QStringLiteral("/i"), pacote));
     QVERIFY2(!r.falha, r.falha ? qPrintable(r.falha->texto) : "");
-    QCOMPARE(arvore(d.path() + QStringLiteral("/i")),
+    QCOMPARE(arvore(d.path() + QStringLiteral("/i")).filter(QRegularExpression("^[ab]\\.txt")),
              QStringList({"a.txt = " + QString::fromLatin1(QByteArray(3000, 'a').toBase64()),
                           "b.txt = Yg=="}));
 }

@@ -1,6 +1,10 @@
 // The streaming tar reader on archives built byte by byte and by GNU tar.
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/mount.h>
 
 #include "core/instalacao/leitor_tar.h"
 #include "pacotes.h"
@@ -50,6 +54,10 @@ private slots:
     void recusas();
     void nadaForaDoDestino();
     void arquivoDeTarGnuIgualAoTar();
+    void linksNoDestinoNaoSaoSeguidos_data();
+    void linksNoDestinoNaoSaoSeguidos();
+    void falhaDeGravacaoNaoDeixaMeioArquivo_data();
+    void falhaDeGravacaoNaoDeixaMeioArquivo();
 };
 
 void TesteLeitorTar::caminhoSeguro_data() {
@@ -84,6 +92,15 @@ void TesteLeitorTar::caminhoSeguro_data() {
     QTest::newRow("pasta prn") << "prn/x" << true << fora + "prn/x";
     QTest::newRow("NUL no nome") << QString::fromUtf16(u"a\u0000b", 3) << false
                                  << fora + QString::fromUtf16(u"a\u0000b", 3);
+    QTest::newRow("CONIN$") << "CONIN$" << false << fora + "CONIN$";
+    QTest::newRow("conout$.log") << "a/conout$.log" << false << fora + "a/conout$.log";
+    QTest::newRow("COM¹") << u"COM\u00B9"_qs << false << fora + u"COM\u00B9"_qs;
+    QTest::newRow("com² com extensão")
+        << u"x/com\u00B2.dll"_qs << false << fora + u"x/com\u00B2.dll"_qs;
+    QTest::newRow("LPT³") << u"LPT\u00B3"_qs << false << fora + u"LPT\u00B3"_qs;
+    QTest::newRow("pasta lpt¹") << u"lpt\u00B9/x"_qs << true << fora + u"lpt\u00B9/x"_qs;
+    QTest::newRow("COM⁴ é nome comum") << u"COM\u2074"_qs << false << u"COM\u2074"_qs;
+    QTest::newRow("CONIN é nome comum") << "CONIN" << false << "CONIN";
     QTest::newRow("COM0 é nome comum") << "COM0" << false << "COM0";
     QTest::newRow("CONSOLE é nome comum") << "console.txt" << false << "console.txt";
     QTest::newRow("ponto no meio") << "a/.hidden/x.y" << false << "a/.hidden/x.y";
@@ -189,6 +206,10 @@ void TesteLeitorTar::nomesLongosEPax() {
                                             "longo/nome.txt = MQ==", "prefixo/", "prefixo/ustar/",
                                             "prefixo/ustar/nome = ", "proprio = Mw=="}));
     QCOMPARE(leitor.atual(), std::optional<QString>("prefixo/ustar/nome"));
+    // What the uninstaller may remove: each file and folder once, parents first.
+    QCOMPARE(leitor.gravados(),
+             QStringList({"longo\\", "longo\\nome.txt", "dois", "proprio", "dir\\", "c",
+                          "prefixo\\", "prefixo\\ustar\\", "prefixo\\ustar\\nome"}));
 }
 
 void TesteLeitorTar::tiposIgnoradosEContadores() {
@@ -310,6 +331,72 @@ void TesteLeitorTar::arquivoDeTarGnuIgualAoTar() {
         QCOMPARE(arvore(nosso), arvore(ref));
         QVERIFY(leitor.fim());
     }
+}
+
+// Links already in the destination lead outside: nothing is written through them.
+void TesteLeitorTar::linksNoDestinoNaoSaoSeguidos_data() {
+    QTest::addColumn<QString>("link");  // made in the destination, pointing outside
+    QTest::addColumn<QByteArray>("tar");
+    QTest::addColumn<QString>("nome");
+    QTest::newRow("pasta bin") << "bin" << entrada("bin/x.dll", "dll") + fimDoTar() << "bin/x.dll";
+    QTest::newRow("entrada de pasta") << "bin" << entrada("bin/", {}, '5') + fimDoTar() << "bin/";
+    QTest::newRow("pasta funda") << "a/b" << entrada("a/b/c/x", "x") + fimDoTar() << "a/b/c/x";
+    QTest::newRow("o executável") << "lumora_app.exe"
+                                  << entrada("lumora_app.exe", "novo") + fimDoTar()
+                                  << "lumora_app.exe";
+}
+
+void TesteLeitorTar::linksNoDestinoNaoSaoSeguidos() {
+    QFETCH(QString, link);
+    QFETCH(QByteArray, tar);
+    QFETCH(QString, nome);
+    QTemporaryDir d;
+    const QString fora = d.path() + "/fora";
+    const QString destino = d.path() + "/destino";
+    QVERIFY(QDir().mkpath(fora) && QDir().mkpath(QFileInfo(destino + "/" + link).path()));
+    QFile alvo(fora + "/alvo");
+    QVERIFY(alvo.open(QIODevice::WriteOnly) && alvo.write("original") == 8);
+    alvo.close();
+    const bool arquivo = link.endsWith(".exe");
+    QVERIFY(QFile::link(arquivo ? fora + "/alvo" : fora, destino + "/" + link));
+
+    LeitorTar leitor(destino);
+    QCOMPARE(desempacotar(leitor, tar), "caminho fora do destino: " + nome);
+    QCOMPARE(arvore(fora), QStringList({"alvo = " + QByteArray("original").toBase64()}));
+}
+
+// A full disk, or a package that grows past its limit (a gzip bomb), leaves no half-written
+// file behind: what was whole stays, the file being written goes.
+void TesteLeitorTar::falhaDeGravacaoNaoDeixaMeioArquivo_data() {
+    QTest::addColumn<bool>("discoCheio");
+    QTest::newRow("disco cheio") << true;
+    QTest::newRow("maior do que o limite") << false;
+}
+
+void TesteLeitorTar::falhaDeGravacaoNaoDeixaMeioArquivo() {
+    QFETCH(bool, discoCheio);
+    QTemporaryDir d;
+    const QByteArray ponto = QFile::encodeName(d.path());
+    if (discoCheio && ::mount("tmpfs", ponto.constData(), "tmpfs", 0, "size=64k") != 0)
+        QSKIP("não consegui montar um tmpfs");
+    struct Desmontar {
+        QByteArray ponto;
+        bool montado;
+        ~Desmontar() {
+            if (montado) ::umount2(ponto.constData(), MNT_DETACH);
+        }
+    } desmontar{ponto, discoCheio};
+
+    LeitorTar leitor(d.path());
+    if (!discoCheio) leitor.limitar(150000);
+    const QByteArray tar = entrada("inteiro.bin", QByteArray(4096, 'a')) +
+                           entrada("grande.bin", QByteArray(200000, 'b')) + fimDoTar();
+    const QString falha = desempacotar(leitor, tar);
+    if (discoCheio)
+        QCOMPARE(falha, "arquivo: " + d.path() + "/grande.bin");
+    else
+        QCOMPARE(falha, "maior do que o publicado");
+    QCOMPARE(arvore(d.path()), QStringList({"inteiro.bin = " + QByteArray(4096, 'a').toBase64()}));
 }
 
 QTEST_GUILESS_MAIN(TesteLeitorTar)

@@ -10,6 +10,7 @@
 
 #include "apoio.h"
 #include "core/base/ferramentas.h"
+#include "core/instalacao/instalacao.h"
 #include "setup/sistema/sistema.h"
 #include "setup/sistema/sistema_io.h"
 
@@ -77,13 +78,14 @@ private slots:
             "  exit 1\n"
             "}\n"
             "\n"
-            "Get-Process -Name 'lumora_app' | Where-Object { $_.Path -like \"$pasta\\*\" } | "
+            "Get-Process -Name 'lumora_app' | Where-Object { $_.Path -and "
+            "$_.Path.StartsWith(\"$pasta\\\", [StringComparison]::OrdinalIgnoreCase) } | "
             "Stop-Process -Force\n"
             "Start-Sleep -Milliseconds 500\n"
             "\n"
             "foreach ($especial in 'Programs', 'Desktop') {\n"
-            "  Remove-Item (Join-Path ([Environment]::GetFolderPath($especial)) 'lumora.lnk') "
-            "-Force\n"
+            "  Remove-Item -LiteralPath (Join-Path ([Environment]::GetFolderPath($especial)) "
+            "'lumora.lnk') -Force\n"
             "}\n"
             "Remove-Item 'HKCU:\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\lumora' "
             "-Recurse -Force\n"
@@ -92,9 +94,75 @@ private slots:
             "# um executável apagado a cada login.\n"
             "Remove-ItemProperty 'HKCU:\\Software\\Microsoft\\Windows\\CurrentVersion\\Run' "
             "-Name 'lumora' -Force\n"
-            "Remove-Item -LiteralPath $pasta -Recurse -Force\n");
+            "\n"
+            "# A pasta inteira só sai se foi o setup que a criou. Se ela já existia, saem\n"
+            "# só os arquivos que o setup gravou e depois as pastas que ficaram vazias.\n"
+            "$lista = Join-Path $pasta 'desinstalar.lista'\n"
+            "$gravados = @(Get-Content -LiteralPath $lista -Encoding UTF8)\n"
+            "if ($gravados.Count -gt 0 -and $gravados[0] -ceq 'criada') {\n"
+            "  Remove-Item -LiteralPath $pasta -Recurse -Force\n"
+            "  exit 0\n"
+            "}\n"
+            "$pastas = @($pasta)\n"
+            "foreach ($item in ($gravados | Select-Object -Skip 1)) {\n"
+            "  if ($item -eq '' -or $item -match '^[\\\\/]|:|(^|[\\\\/])\\.\\.([\\\\/]|$)') "
+            "{ continue }\n"
+            "  $alvo = $pasta + '\\' + $item.TrimEnd('\\')\n"
+            "  if ($item.EndsWith('\\')) { $pastas += $alvo } else { Remove-Item -LiteralPath "
+            "$alvo -Force }\n"
+            "}\n"
+            "Remove-Item -LiteralPath $lista, (Join-Path $pasta 'desinstalar.ps1') -Force\n"
+            "foreach ($p in ($pastas | Sort-Object Length -Descending)) {\n"
+            "  if (-not (Get-ChildItem -LiteralPath $p -Force)) { Remove-Item -LiteralPath $p "
+            "-Force }\n"
+            "}\n");
         QCOMPARE(scriptDeDesinstalacao("C:\\Users\\ana\\AppData\\Local\\Programs\\lumora"),
                  esperado);
+    }
+
+    // The player may pick a folder named lumora that holds other things: the folder goes
+    // whole only when the list the unpack left says the install created it, and nothing
+    // but what the list names is removed otherwise.
+    void scriptSoApagaOQueOSetupCriou() {
+        const QStringList linhas = scriptDeDesinstalacao("D:\\Jogos\\lumora").split(u'\n');
+        QCOMPARE(linhas.filter("-Recurse").size(), 2);  // the uninstall key and that branch
+        const qsizetype recursivo =
+            linhas.indexOf("  Remove-Item -LiteralPath $pasta -Recurse -Force");
+        QVERIFY(recursivo > 0);
+        QCOMPARE(linhas[recursivo - 1], "if ($gravados.Count -gt 0 -and $gravados[0] -ceq '" +
+                                            pastaCriadaPeloSetup + "') {");
+        QCOMPARE(linhas[recursivo + 1], "  exit 0");
+        QVERIFY(linhas.contains("$lista = Join-Path $pasta '" + listaDoQueFoiGravado + "'"));
+        // Every other removal names one listed item, or a folder once it is empty.
+        for (qsizetype i = recursivo + 2; i < linhas.size(); ++i)
+            if (linhas[i].contains("Remove-Item"))
+                QVERIFY2(!linhas[i].contains("-Recurse") && linhas[i].contains("-LiteralPath"),
+                         qPrintable(linhas[i]));
+    }
+
+    // "[", "]", "*" and "?" are legal in a folder name and are wildcards to -like and to a
+    // bare Remove-Item: with "D:\Jogos [SSD]\lumora" the running client was never stopped.
+    void scriptSemCuringas_data() {
+        QTest::addColumn<QString>("pasta");
+        QTest::newRow("colchetes") << "D:\\Jogos [SSD]\\lumora";
+        QTest::newRow("asterisco e interrogação") << "E:\\a*b?\\lumora";
+    }
+    void scriptSemCuringas() {
+        QFETCH(QString, pasta);
+        const QString script = scriptDeDesinstalacao(pasta);
+        QVERIFY(!script.contains("-like"));
+        const QStringList linhas = script.split(u'\n');
+        const QString parada = linhas.filter("Stop-Process").value(0);
+        QVERIFY(
+            parada.contains("$_.Path.StartsWith(\"$pasta\\\", "
+                            "[StringComparison]::OrdinalIgnoreCase)"));
+        for (const QString& l : linhas) {
+            const bool registro = l.contains("'HKCU:");
+            if (l.contains("Remove-Item ") && !registro)
+                QVERIFY2(l.contains("Remove-Item -LiteralPath "), qPrintable(l));
+            if (l.contains("Test-Path") || l.contains("Get-Content") || l.contains("Get-ChildItem"))
+                QVERIFY2(l.contains("-LiteralPath"), qPrintable(l));
+        }
     }
 
     // Awkward folder names reach the shortcut and the script intact.
@@ -152,7 +220,7 @@ private slots:
         QVERIFY(script.startsWith("\xEF\xBB\xBF"));
         QVERIFY(!script.contains('\r'));
         QCOMPARE(script.mid(3), scriptDeDesinstalacao(pasta).toUtf8());
-        QVERIFY(script.endsWith("Remove-Item -LiteralPath $pasta -Recurse -Force\n"));
+        QVERIFY(script.contains("\n  Remove-Item -LiteralPath $pasta -Recurse -Force\n"));
 
         QCOMPARE(teste::lerAtalho(perfil.atalhoDoMenu()).value("TargetPath"),
                  pasta + "\\lumora_app.exe");
@@ -206,6 +274,39 @@ private slots:
         QCOMPARE(esperar(registrarNoSistema({pasta, false, true, 0})), std::nullopt);
         QVERIFY(!QFile::exists(consentimento));
         QCOMPARE(teste::valoresDoRegistro(perfil.registro(), chaveLonga).last().dado, "0");
+    }
+
+    // A cancel between steps stops the rest: no tool runs after it, and the text says so.
+    void canceladoEntreOsPassos_data() {
+        QTest::addColumn<int>("ferramentas");  // tools run before the cancel
+        QTest::addColumn<bool>("consentimento");
+        QTest::newRow("antes do primeiro atalho") << 0 << false;
+        QTest::newRow("depois do menu Iniciar") << 1 << false;
+        QTest::newRow("depois da área de trabalho") << 2 << false;
+        QTest::newRow("no meio do registro") << 5 << true;
+    }
+    void canceladoEntreOsPassos() {
+        QFETCH(int, ferramentas);
+        QFETCH(bool, consentimento);
+        teste::PerfilTemporario perfil;
+        const QString pasta = pastaDeInstalacao(perfil, "lumora");
+        QVERIFY(criarPasta(pasta));
+        std::stop_source parar;
+        if (ferramentas == 0) parar.request_stop();
+        int rodadas = 0;
+        const auto falha = detail::registrarAgora({pasta, true, true, 1}, parar.get_token(),
+                                                  [&](const QString& nome) {
+                                                      if (++rodadas == ferramentas)
+                                                          parar.request_stop();
+                                                      return caminhoDaFerramenta(nome);
+                                                  });
+        QCOMPARE(falha, std::optional<QString>("registro cancelado"));
+        QCOMPARE(rodadas, ferramentas);
+        QVERIFY(QFile::exists(perfil.local() + "/Programs/lumora/desinstalar.ps1"));
+        QCOMPARE(QFile::exists(perfil.atalhoDaAreaDeTrabalho()), ferramentas >= 2);
+        QCOMPARE(QFile::exists(perfil.local() + "/lumora/consentimento.json"), consentimento);
+        QCOMPARE(teste::valoresDoRegistro(perfil.registro(), chaveLonga).size(),
+                 std::max(0, ferramentas - 2));
     }
 
     // reg refuses: the text names it, and what was done before stays.

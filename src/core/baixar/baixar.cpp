@@ -1,6 +1,7 @@
 #include "core/baixar/baixar.h"
 
 #include <QDir>
+#include <QStandardPaths>
 
 #include <memory>
 
@@ -10,7 +11,16 @@
 namespace lumora {
 
 QString pastaDoCache() {
+#ifdef Q_OS_WIN
+    // The user's own temporary folder: nobody else may write there.
     return QDir::toNativeSeparators(QDir::tempPath() + QStringLiteral("/lumora"));
+#else
+    // Not the shared /tmp, where anyone could plant a link or swap the package between its
+    // check and the unpack: the user's own cache folder.
+    QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (base.isEmpty()) base = QDir::tempPath();
+    return QDir::toNativeSeparators(base + QStringLiteral("/lumora"));
+#endif
 }
 
 QString arquivoDoPacote(const QString& pasta, const QString& sha256) {
@@ -58,15 +68,23 @@ Sequencia<Baixando> baixarPacote(const PacoteRemoto& remoto, const OpcoesDoDownl
     inicio.autoridades = opcoes.autoridades;
     inicio.conexao = opcoes.conexao;
     inicio.inatividade = opcoes.inatividade;
+    inicio.velocidadeMinima = opcoes.velocidadeMinima;
+    inicio.janelaDeVelocidade = opcoes.janelaDeVelocidade;
 
+    return detail::sequenciaDoDownload(inicio, &detail::trabalhar);
+}
+
+namespace detail {
+
+Sequencia<Baixando> sequenciaDoDownload(const InicioDoTrabalho& inicio, Trabalho trabalhar) {
     // The emitter queues everything to the listener's thread and drops it once the listener
     // has cancelled, so after a cancel nothing reaches the listener.
     return noTrabalhador<Baixando>(
         QStringLiteral("o download"),
-        [inicio](const Emissor<Baixando>& e, std::stop_token parada) {
+        [inicio, trabalhar](const Emissor<Baixando>& e, std::stop_token parada) {
             bool disse = false;
             const std::int64_t total = inicio.tamanho;
-            detail::RespostaDoTrabalho resposta{
+            RespostaDoTrabalho resposta{
                 [&](std::int64_t recebidos) {
                     e.evento(Baixando{recebidos, total, {}});
                 },
@@ -80,12 +98,14 @@ Sequencia<Baixando> baixarPacote(const PacoteRemoto& remoto, const OpcoesDoDownl
                     e.falha(FalhaNaInstalacao(mensagem));
                 },
             };
-            detail::trabalhar(inicio, resposta, parada);
+            trabalhar(inicio, resposta, parada);
             if (!disse && !parada.stop_requested())
                 e.falha(FalhaNaInstalacao(QStringLiteral("O download parou sem dizer o motivo.")));
         },
         &Falha::naInstalacao);
 }
+
+}  // namespace detail
 
 Conclusao descartarPacote(const QString& caminho) {
     return Conclusao([caminho](Emissor<Nada> e) {

@@ -27,10 +27,15 @@ struct OpcoesDoDownload {
     QString autoridades;
     std::chrono::milliseconds conexao{20000};      // connect and TLS handshake
     std::chrono::milliseconds inatividade{30000};  // longest silence between two chunks
+    // A body slower than this on average over each window is a network failure: a server
+    // that drips a byte a second never falls silent, and 4 MiB would take 48 days.
+    std::int64_t velocidadeMinima = 1024;  // bytes per second
+    std::chrono::milliseconds janelaDeVelocidade{60000};
 };
 Sequencia<Baixando> baixarPacote(const PacoteRemoto& remoto, const OpcoesDoDownload& opcoes);
 
-// The user's temporary folder + "lumora", in native form.
+// The cache folder "lumora", in native form: in the user's temporary folder on Windows, in
+// the user's own cache folder elsewhere (never a temporary folder shared by all users).
 QString pastaDoCache();
 // "client-" + the first 16 digest digits + ".tar.gz" inside `pasta`.
 QString arquivoDoPacote(const QString& pasta, const QString& sha256);

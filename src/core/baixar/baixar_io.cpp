@@ -1,6 +1,9 @@
 #include "core/baixar/baixar_io.h"
 
+#include "core/baixar/proxy.h"
+
 #include <QFile>
+#include <QLockFile>
 #include <QRegularExpression>
 
 #include <array>
@@ -15,6 +18,13 @@
 #include <curl/curl.h>
 #include <openssl/evp.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "core/base/arquivo.h"
 #include "core/base/caminhos.h"
 
@@ -28,6 +38,12 @@ QString chegouDiferente() {
     return QStringLiteral(
         "O client chegou diferente do que foi publicado com este instalador. Tente de novo; se "
         "repetir, baixe o lumora outra vez.");
+}
+
+QString outroBaixando() {
+    return QStringLiteral(
+        "Outro instalador do lumora já está baixando o client. Espere ele terminar ou feche-o "
+        "e tente de novo.");
 }
 
 [[noreturn]] void falharNoArquivo(const std::error_code& erro, const char* texto) {
@@ -175,6 +191,27 @@ private:
     std::thread linha_;
 };
 
+// The cache folder must be the user's own: a folder or link planted by someone else would
+// let them swap the package after it was verified.
+void pastaSoDoUsuario(const QString& pasta) {
+#ifdef _WIN32
+    Q_UNUSED(pasta);
+#else
+    struct stat st;
+    const QByteArray c = QFile::encodeName(pasta);
+    if (::lstat(c.constData(), &st) != 0)
+        falharNoArquivo(std::error_code(errno, std::generic_category()),
+                        "não foi possível abrir a pasta.");
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        falharNoArquivo(std::make_error_code(std::errc::permission_denied),
+                        "a pasta não é só deste usuário.");
+    // Others may not even read it; that they may write into it is what cannot stay.
+    if ((st.st_mode & 077) != 0 && ::chmod(c.constData(), 0700) != 0 && (st.st_mode & 022) != 0)
+        falharNoArquivo(std::error_code(errno, std::generic_category()),
+                        "não foi possível proteger a pasta.");
+#endif
+}
+
 bool digestValido(const QString& sha256) {
     static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
     return hex.match(sha256).hasMatch();
@@ -227,6 +264,8 @@ private:
     Relogio::time_point cronometro_;
     Relogio::duration proximoRelato_{};
     Relogio::time_point ultimaAtividade_;
+    Relogio::time_point inicioDaJanela_;
+    std::int64_t recebidosAntesDaJanela_ = 0;
     bool houveAtividade_ = false;
     bool cancelado_ = false;
     bool excedeu_ = false;
@@ -243,6 +282,8 @@ bool Transferencia::abrirParcial() {
     }
     cronometro_ = Relogio::now();
     proximoRelato_ = {};
+    inicioDaJanela_ = cronometro_;
+    recebidosAntesDaJanela_ = recebidos_;
     return true;
 }
 
@@ -313,6 +354,12 @@ void Transferencia::configurar(CURL* easy) {
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(inicio_.conexao.count()));
+    // Through a proxy the tunnel's own reply ("200 Connection established") would reach the
+    // header callback first, where no status of the GET is known yet: only the GET's
+    // response is judged.
+    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    if (const auto proxy = proxyDoSistema(QUrl::fromEncoded(inicio_.url)))
+        curl_easy_setopt(easy, CURLOPT_PROXY, proxy->constData());
     // The body is the package byte for byte, whatever encoding the server declares.
     curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -377,6 +424,15 @@ bool Transferencia::rodar() {
         const auto limite = houveAtividade_ ? ultimaAtividade_ + inicio_.inatividade
                                             : comeco + inicio_.conexao + inicio_.inatividade;
         if (agora >= limite) throw FalhaDoDownload{Tipo::rede, QStringLiteral("tempo esgotado.")};
+        if (arquivo_.aberto() && agora - inicioDaJanela_ >= inicio_.janelaDeVelocidade) {
+            const auto ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(agora - inicioDaJanela_)
+                    .count();
+            if ((recebidos_ - recebidosAntesDaJanela_) * 1000 < inicio_.velocidadeMinima * ms)
+                throw FalhaDoDownload{Tipo::rede, QStringLiteral("lento demais.")};
+            inicioDaJanela_ = agora;
+            recebidosAntesDaJanela_ = recebidos_;
+        }
         const auto espera =
             std::chrono::duration_cast<std::chrono::milliseconds>(limite - agora).count() + 1;
         curl_multi_poll(alcas.multi, nullptr, 0,
@@ -391,16 +447,24 @@ bool Transferencia::rodar() {
         std::filesystem::remove(caminhoFs(parcial_), ignorado);
         throw *falha_;
     }
-    // A write failure outranks whatever it made libcurl report.
-    if (const auto erro = gravador_.terminar())
+    // A write failure outranks whatever it made libcurl report. The partial file goes: a
+    // full disk is not left full.
+    if (const auto erro = gravador_.terminar()) {
+        (void)arquivo_.fechar();
+        std::error_code ignorado;
+        std::filesystem::remove(caminhoFs(parcial_), ignorado);
         falharNoArquivo(erro, "não foi possível escrever no arquivo do download.");
+    }
     if (falha_) throw *falha_;
     if (*resultado != CURLE_OK)
         throw FalhaDoDownload{Tipo::rede, QString::fromUtf8(curl_easy_strerror(*resultado))};
     // A 200 with an empty body reaches no callback that opens the file.
     if (!arquivo_.aberto() && !aceitarResposta()) throw *falha_;
-    if (const auto erro = arquivo_.fechar())
+    if (const auto erro = arquivo_.fechar()) {
+        std::error_code ignorado;
+        std::filesystem::remove(caminhoFs(parcial_), ignorado);
         falharNoArquivo(erro, "não foi possível terminar o arquivo do download.");
+    }
     return true;
 }
 
@@ -446,7 +510,15 @@ bool integro(const QString& arquivo, std::int64_t tamanho, const QString& sha256
              std::stop_token parada) {
     const auto caminho = caminhoFs(arquivo);
     std::error_code erro;
-    if (!std::filesystem::is_regular_file(caminho, erro)) return false;
+    // A link is never trusted, wherever it points: the download replaces it with a file. The
+    // folder is the user's own, so nobody else can swap the file after this look.
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(caminho, erro)))
+        return false;
+#ifdef _WIN32
+    const DWORD atributos = GetFileAttributesW(caminhoLongo(arquivo).c_str());
+    if (atributos == INVALID_FILE_ATTRIBUTES || (atributos & FILE_ATTRIBUTE_REPARSE_POINT))
+        return false;
+#endif
     const auto n = std::filesystem::file_size(caminho, erro);
     if (erro || static_cast<std::int64_t>(n) != tamanho) return false;
 
@@ -478,6 +550,18 @@ void trabalhar(const InicioDoTrabalho& inicio, const RespostaDoTrabalho& respost
         std::error_code erro;
         if (const auto falha = criarPastas(inicio.pasta))
             falharNoArquivo(falha->codigo, "não foi possível criar a pasta.");
+        pastaSoDoUsuario(inicio.pasta);
+
+        // One download per cache file: two writers into one partial file, each hashing its
+        // own stream, handed over a file that matched neither.
+        QLockFile trava(final + QStringLiteral(".trava"));
+        trava.setStaleLockTime(0);  // stale only when its owner is gone
+        if (!trava.tryLock(0)) {
+            if (trava.error() == QLockFile::LockFailedError)
+                throw FalhaDoDownload{Tipo::recusa, outroBaixando()};
+            falharNoArquivo(std::make_error_code(std::errc::permission_denied),
+                            "não foi possível travar o arquivo do download.");
+        }
 
         if (integro(final, inicio.tamanho, inicio.sha256, parada)) {
             resposta.fim(final);

@@ -28,6 +28,8 @@ struct InicioDoTrabalho {
     QString autoridades;  // empty: the system's store
     std::chrono::milliseconds conexao{20000};
     std::chrono::milliseconds inatividade{30000};
+    std::int64_t velocidadeMinima = 1024;
+    std::chrono::milliseconds janelaDeVelocidade{60000};
 };
 
 // The worker's messages to the caller; called on the worker's thread.
@@ -41,6 +43,12 @@ struct RespostaDoTrabalho {
 // unless `parada` is set, in which case it returns quietly as soon as it notices.
 void trabalhar(const InicioDoTrabalho& inicio, const RespostaDoTrabalho& resposta,
                std::stop_token parada);
+
+// The download's sequence around one attempt; `trabalhar` below in the program, a stand-in
+// in tests (a worker that ends without a word, or with an exception).
+using Trabalho =
+    std::function<void(const InicioDoTrabalho&, const RespostaDoTrabalho&, std::stop_token)>;
+Sequencia<Baixando> sequenciaDoDownload(const InicioDoTrabalho& inicio, Trabalho trabalhar);
 
 // Whether `arquivo` already holds the package: exists, has `tamanho` bytes and the digest.
 // Reads the file once when the length matches. A read error throws FalhaDoDownload.

@@ -19,9 +19,9 @@ std::optional<std::int64_t> noWindows(const QString& pasta) {
                       {QStringLiteral("-NoProfile"), QStringLiteral("-Command"),
                        QStringLiteral("(Get-PSDrive -Name ") + l + QStringLiteral(").Free")},
                       limiteMs);
-    // A tool that cannot start is a failure: no answer at all.
-    if (!ps.iniciou) return std::nullopt;
-    if (const auto n = detail::numeroDoPowershell(ps.saida)) return n;
+    // A PowerShell that is missing, crashes or hangs gives no number either: wmic is asked.
+    if (ps.iniciou)
+        if (const auto n = detail::numeroDoPowershell(ps.saida)) return n;
     const auto wmic = rodarProcesso(
         caminhoDaFerramenta(QStringLiteral("wmic")),
         {QStringLiteral("logicaldisk"), QStringLiteral("where"),

@@ -2,6 +2,8 @@
 // Unpacking the client package (a gzip-compressed tar archive) into the install folder.
 #include <QString>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -13,13 +15,28 @@ namespace lumora {
 
 // Unpacks `pacote` into `pasta` on a worker thread. Nothing starts until listened to;
 // cancelling stops the worker between chunks (the file being written stays half written).
-Sequencia<Progresso> desempacotarPacote(const QString& pasta, const QString& pacote);
+struct OpcoesDoDesempacote {
+    // At most this many bytes of file data; more is a corrupt package. The remote package
+    // gets twice its published installed size, so a gzip bomb cannot fill the disk.
+    std::optional<std::int64_t> limite;
+    // Milliseconds since the start, for the pace of progress; tests drive it.
+    std::function<std::int64_t()> relogio;
+};
+Sequencia<Progresso> desempacotarPacote(const QString& pasta, const QString& pacote,
+                                        OpcoesDoDesempacote opcoes = {});
 
 // The space the unpacked archive takes, read from the gzip trailer; one event, then end.
 Sequencia<std::optional<QString>> lerNecessario(const QString& pacote);
 
 // The same, blocking.
 std::optional<QString> necessarioDoPacote(const QString& pacote);
+
+// What the unpack wrote, kept beside the client for the uninstall script: a first line
+// `pastaCriadaPeloSetup` or `pastaQueJaExistia`, then one name per line relative to the
+// install folder, with backslashes; folders end in one.
+inline const QString listaDoQueFoiGravado = QStringLiteral("desinstalar.lista");
+inline const QString pastaCriadaPeloSetup = QStringLiteral("criada");
+inline const QString pastaQueJaExistia = QStringLiteral("existia");
 
 // Why an unpack failed, before it is worded for the user.
 using FalhaDoDesempacote = std::variant<ErroDeArquivo, ErroDeFormato, QString>;

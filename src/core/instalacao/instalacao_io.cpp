@@ -2,6 +2,8 @@
 // the tar reader and reports. A small pool of buffers bounds memory and lets decoding and
 // writing overlap.
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSet>
 
 #include <condition_variable>
 #include <deque>
@@ -10,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/base/arquivo.h"
 #include "core/base/arquivo_io.h"
 #include "core/base/trabalho.h"
 #include "core/disco/disco.h"
@@ -155,10 +158,37 @@ struct Decodificador {
     }
 };
 
+// The list the uninstall script reads: whether the install created the folder, and what it
+// wrote. A re-install keeps what the earlier one wrote, and that it created the folder.
+void gravarLista(const QString& destino, bool criouAPasta, const QStringList& gravados) {
+    const QString caminho = destino + arquivo::separador + listaDoQueFoiGravado;
+    QStringList linhas;
+    const Leitura anterior = lerArquivo(caminho);
+    if (anterior.ok()) linhas = QString::fromUtf8(anterior.bytes).split(u'\n', Qt::SkipEmptyParts);
+    const bool criada =
+        criouAPasta || (!linhas.isEmpty() && linhas.front() == pastaCriadaPeloSetup);
+    if (!linhas.isEmpty()) linhas.pop_front();
+    QSet<QString> vistos(linhas.begin(), linhas.end());
+    for (const QString& g : gravados)
+        if (!vistos.contains(g)) {
+            vistos.insert(g);
+            linhas.push_back(g);
+        }
+    linhas.push_front(criada ? pastaCriadaPeloSetup : pastaQueJaExistia);
+    if (const auto ec = arquivo::gravarPorCima(caminho, (linhas.join(u'\n') + u'\n').toUtf8(),
+                                               QStringLiteral(".gravando")))
+        throw ErroDeArquivo(caminho, ec);
+}
+
 void trabalhar(const Emissor<Progresso>& e, const QString& pacote, const QString& pasta,
-               std::stop_token parada) {
+               const OpcoesDoDesempacote& opcoes, std::stop_token parada) {
     const QString destino = detail::pastaAbsoluta(pasta);
     detail::LeitorTar leitor(destino);
+    if (opcoes.limite) leitor.limitar(*opcoes.limite);
+    QElapsedTimer cronometro;
+    cronometro.start();
+    std::function<std::int64_t()> relogio = opcoes.relogio;
+    if (!relogio) relogio = [&cronometro] { return std::int64_t{cronometro.elapsed()}; };
     std::optional<FalhaDoDesempacote> falha;
     try {
         arquivo::Entrada arquivo;
@@ -166,6 +196,7 @@ void trabalhar(const Emissor<Progresso>& e, const QString& pacote, const QString
         if (!arquivo.abrir(pacote, ec)) throw ErroDeArquivo::naLeitura(pacote, ec);
         const std::int64_t total = arquivo.tamanho(ec);
         if (total < 0) throw ErroDeArquivo::naLeitura(pacote, ec);
+        const bool criouAPasta = !QFileInfo::exists(destino);
         if (!arquivo::criarPastas(destino, ec)) throw ErroDeArquivo(destino, ec);
 
         std::vector<std::unique_ptr<std::uint8_t[]>> pool;
@@ -178,9 +209,7 @@ void trabalhar(const Emissor<Progresso>& e, const QString& pacote, const QString
         decodificador.t = std::thread(
             [&arquivo, &pacote, &canal, parada] { decodificar(arquivo, pacote, canal, parada); });
 
-        QElapsedTimer relogio;
-        relogio.start();
-        qint64 proximo = 0;
+        std::int64_t proximo = 0;
         bool gzipCompleto = false;
         while (auto bloco = canal.pegarCheio()) {
             if (parada.stop_requested()) {
@@ -194,14 +223,15 @@ void trabalhar(const Emissor<Progresso>& e, const QString& pacote, const QString
             }
             leitor.consumir(reinterpret_cast<const char*>(bloco->dados), bloco->n);
             canal.devolver(bloco->dados);
-            if (relogio.elapsed() >= proximo) {
-                proximo = relogio.elapsed() + intervaloMs;
+            if (const std::int64_t agora = relogio(); agora >= proximo) {
+                proximo = agora + intervaloMs;
                 e.evento(Progresso{std::nullopt, bloco->lidos, total, leitor.bytesGravados(),
                                    leitor.arquivosGravados(), leitor.atual(), false});
             }
         }
         if (!leitor.fim() || leitor.restante() != 0 || leitor.noCabecalho() != 0 || !gzipCompleto)
             throw ErroDeFormato(QStringLiteral("terminou antes do fim"));
+        gravarLista(destino, criouAPasta, leitor.gravados());
         e.evento(Progresso{std::nullopt, total, total, leitor.bytesGravados(),
                            leitor.arquivosGravados(), std::nullopt, true});
         e.fim();
@@ -221,11 +251,12 @@ void trabalhar(const Emissor<Progresso>& e, const QString& pacote, const QString
 
 }  // namespace
 
-Sequencia<Progresso> desempacotarPacote(const QString& pasta, const QString& pacote) {
+Sequencia<Progresso> desempacotarPacote(const QString& pasta, const QString& pacote,
+                                        OpcoesDoDesempacote opcoes) {
     return noTrabalhador<Progresso>(
         QStringLiteral("a instalação"),
-        [pasta, pacote](const Emissor<Progresso>& e, std::stop_token parada) {
-            trabalhar(e, pacote, pasta, parada);
+        [pasta, pacote, opcoes](const Emissor<Progresso>& e, std::stop_token parada) {
+            trabalhar(e, pacote, pasta, opcoes, parada);
         },
         &Falha::naInstalacao);
 }

@@ -1,7 +1,17 @@
 #include "core/instalacao/leitor_tar.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cstring>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include "core/base/arquivo.h"
+#else
+#include <sys/stat.h>
+#endif
 
 namespace lumora::detail {
 namespace {
@@ -44,11 +54,15 @@ bool ehDispositivo(const QString& parte) {
     while (base.endsWith(u' ')) base.chop(1);
     base = base.toUpper();
     if (base == QLatin1String("CON") || base == QLatin1String("PRN") ||
-        base == QLatin1String("AUX") || base == QLatin1String("NUL"))
+        base == QLatin1String("AUX") || base == QLatin1String("NUL") ||
+        base == QLatin1String("CONIN$") || base == QLatin1String("CONOUT$"))
         return true;
-    return base.size() == 4 &&
-           (base.startsWith(QLatin1String("COM")) || base.startsWith(QLatin1String("LPT"))) &&
-           base[3] >= u'1' && base[3] <= u'9';
+    if (base.size() != 4 ||
+        !(base.startsWith(QLatin1String("COM")) || base.startsWith(QLatin1String("LPT"))))
+        return false;
+    // The superscript digits count too: Windows reads "COM¹" as a port.
+    const char16_t n = base[3].unicode();
+    return (n >= u'1' && n <= u'9') || n == u'\u00B9' || n == u'\u00B2' || n == u'\u00B3';
 }
 
 // A part Windows would not take literally: ".." climbs, ":" names a drive or a data stream,
@@ -79,9 +93,13 @@ void LeitorTar::consumir(const char* dados, std::size_t n) {
             const std::size_t k = static_cast<std::size_t>(
                 std::min<std::int64_t>(restante_, static_cast<std::int64_t>(resta)));
             if (arquivoAberto_.aberta()) {
+                if (static_cast<std::int64_t>(k) > limite_ - bytesGravados_) {
+                    abortar();
+                    QFile::remove(caminhoAberto_);
+                    throw ErroDeFormato(QStringLiteral("maior do que o publicado"));
+                }
                 std::error_code ec;
-                if (!arquivoAberto_.gravar(dados + pos, k, ec))
-                    throw ErroDeArquivo(caminhoAberto_, ec);
+                if (!arquivoAberto_.gravar(dados + pos, k, ec)) falharNaGravacao(ec);
                 bytesGravados_ += static_cast<std::int64_t>(k);
             }
             if (metadados_) metadados_->append(dados + pos, static_cast<qsizetype>(k));
@@ -156,16 +174,28 @@ void LeitorTar::abrirEntrada() {
     enchimento_ = (tamanhoDoBloco - tamanho % tamanhoDoBloco) % tamanhoDoBloco;
 
     if (tipo == '\0' || tipo == '0' || tipo == '7') {
-        const QString caminho = caminhoSeguro(nome);
+        const QStringList partes = partesSeguras(nome, false);
+        const QString caminho = destino_ + arquivo::separador + partes.join(arquivo::separador);
+        semLinks(partes, nome);
         criarPastaDe(caminho);
         std::error_code ec;
-        if (!arquivoAberto_.abrir(caminho, ec, modoExecutavel())) throw ErroDeArquivo(caminho, ec);
+        if (!arquivoAberto_.abrir(caminho, ec, modoExecutavel(), false)) {
+            if (ec == std::errc::too_many_symbolic_link_levels)
+                throw ErroDeFormato(QStringLiteral("caminho fora do destino: ") + nome);
+            throw ErroDeArquivo(caminho, ec);
+        }
+        anotar(partes, false);
         caminhoAberto_ = caminho;
         atual_ = nome.startsWith(QLatin1String("./")) ? nome.mid(2) : nome;
     } else if (tipo == '5') {
-        const QString caminho = caminhoSeguro(nome, true);
+        const QStringList partes = partesSeguras(nome, true);
+        const QString caminho =
+            partes.isEmpty() ? destino_
+                             : destino_ + arquivo::separador + partes.join(arquivo::separador);
+        semLinks(partes, nome);
         std::error_code ec;
         if (!arquivo::criarPastas(caminho, ec)) throw ErroDeArquivo(caminho, ec);
+        anotar(partes, true);
     } else if (tipo == 'L' || tipo == 'x') {
         if (tamanho > limiteDeMetadados)
             throw ErroDeFormato(QStringLiteral("cabeçalho estendido grande demais"));
@@ -179,7 +209,7 @@ void LeitorTar::abrirEntrada() {
 void LeitorTar::fecharEntrada() {
     if (arquivoAberto_.aberta()) {
         std::error_code ec;
-        if (!arquivoAberto_.fechar(ec)) throw ErroDeArquivo(caminhoAberto_, ec);
+        if (!arquivoAberto_.fechar(ec)) falharNaGravacao(ec);
         ++arquivosGravados_;
     }
     if (metadados_) {
@@ -190,6 +220,38 @@ void LeitorTar::fecharEntrada() {
     }
 }
 
+// A link already in the destination ("bin" to another folder, "lumora_app.exe" to another
+// file) would send what is written through it outside: every part must be a plain file or
+// folder, or not exist yet. Folders met once are not looked at again.
+void LeitorTar::semLinks(const QStringList& partes, const QString& nome) {
+    QString caminho = destino_;
+    for (const QString& parte : partes) {
+        caminho += arquivo::separador + parte;
+        if (semLinkConferido_.contains(caminho)) continue;
+        if (ehLink(caminho))
+            throw ErroDeFormato(QStringLiteral("caminho fora do destino: ") + nome);
+        if (&parte != &partes.back()) semLinkConferido_.insert(caminho);
+    }
+}
+
+bool LeitorTar::ehLink(const QString& caminho) {
+#ifdef Q_OS_WIN
+    // Symbolic links and junctions are both reparse points.
+    const DWORD a = GetFileAttributesW(caminhoLongo(caminho).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+#else
+    struct stat st;
+    return ::lstat(QFile::encodeName(caminho).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+#endif
+}
+
+// A half-written file is not left behind as if it were whole, nor left filling the disk.
+void LeitorTar::falharNaGravacao(const std::error_code& ec) {
+    abortar();
+    QFile::remove(caminhoAberto_);
+    throw ErroDeArquivo(caminhoAberto_, ec);
+}
+
 void LeitorTar::criarPastaDe(const QString& caminho) {
     const QString pasta = caminho.left(caminho.lastIndexOf(arquivo::separador));
     if (pasta == ultimaPasta_) return;
@@ -198,7 +260,26 @@ void LeitorTar::criarPastaDe(const QString& caminho) {
     ultimaPasta_ = pasta;
 }
 
+void LeitorTar::anotar(const QStringList& partes, bool pasta) {
+    QString relativo;
+    for (qsizetype i = 0; i < partes.size(); ++i) {
+        relativo += partes[i];
+        const bool ehPasta = pasta || i + 1 < partes.size();
+        if (ehPasta) relativo += u'\\';
+        if (!anotados_.contains(relativo)) {
+            anotados_.insert(relativo);
+            gravados_.push_back(relativo);
+        }
+    }
+}
+
 QString LeitorTar::caminhoSeguro(const QString& nome, bool podeSerRaiz) const {
+    const QStringList partes = partesSeguras(nome, podeSerRaiz);
+    if (partes.isEmpty()) return destino_;
+    return destino_ + arquivo::separador + partes.join(arquivo::separador);
+}
+
+QStringList LeitorTar::partesSeguras(const QString& nome, bool podeSerRaiz) const {
     QString barras = nome;
     barras.replace(u'\\', u'/');
     QStringList partes;
@@ -207,11 +288,9 @@ QString LeitorTar::caminhoSeguro(const QString& nome, bool podeSerRaiz) const {
     const bool absoluto = nome.startsWith(u'/') || nome.startsWith(u'\\');
     if (absoluto || std::any_of(partes.begin(), partes.end(), parteInsegura))
         throw ErroDeFormato(QStringLiteral("caminho fora do destino: ") + nome);
-    if (partes.isEmpty()) {
-        if (!podeSerRaiz) throw ErroDeFormato(QStringLiteral("arquivo sem nome: \"") + nome + u'"');
-        return destino_;
-    }
-    return destino_ + arquivo::separador + partes.join(arquivo::separador);
+    if (partes.isEmpty() && !podeSerRaiz)
+        throw ErroDeFormato(QStringLiteral("arquivo sem nome: \"") + nome + u'"');
+    return partes;
 }
 
 std::optional<QString> LeitorTar::caminhoPax(const QByteArray& dados) {

@@ -2,6 +2,7 @@
 // Streaming tar reader (ustar, GNU long names, PAX path records) that writes regular files
 // and folders under one destination and nothing else.
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -72,6 +74,9 @@ public:
     void consumir(const char* dados, std::size_t n);
     // Closes the file being written, ignoring errors. Used after a failure.
     void abortar();
+    // At most `bytes` of file data in all; more is a corrupt package (a gzip bomb would
+    // otherwise fill the disk).
+    void limitar(std::int64_t bytes) { limite_ = bytes; }
 
     bool fim() const { return fim_; }
     std::int64_t restante() const { return restante_; }
@@ -79,6 +84,9 @@ public:
     std::int64_t bytesGravados() const { return bytesGravados_; }
     std::int64_t arquivosGravados() const { return arquivosGravados_; }
     const std::optional<QString>& atual() const { return atual_; }
+    // What was written, relative to the destination, with backslashes, in writing order:
+    // each file, and each folder (ending in a backslash) before the first thing inside it.
+    const QStringList& gravados() const { return gravados_; }
 
     // Exposed for tests: the output path of an archive name, or a refusal (ErroDeFormato).
     QString caminhoSeguro(const QString& nome, bool podeSerRaiz = false) const;
@@ -92,6 +100,11 @@ private:
     void conferirSoma() const;
     QString nomeDoCabecalho() const;
     void criarPastaDe(const QString& caminho);
+    QStringList partesSeguras(const QString& nome, bool podeSerRaiz) const;
+    void anotar(const QStringList& partes, bool pasta);
+    [[noreturn]] void falharNaGravacao(const std::error_code& ec);
+    void semLinks(const QStringList& partes, const QString& nome);
+    static bool ehLink(const QString& caminho);
 
     QString destino_;
     std::array<unsigned char, 512> cabecalho_{};
@@ -105,8 +118,12 @@ private:
     std::optional<QString> nomePendente_;
     bool fim_ = false;
     std::int64_t bytesGravados_ = 0;
+    std::int64_t limite_ = std::numeric_limits<std::int64_t>::max();
     std::int64_t arquivosGravados_ = 0;
     std::optional<QString> atual_;
+    QStringList gravados_;
+    QSet<QString> anotados_;
+    QSet<QString> semLinkConferido_;
     QString ultimaPasta_;  // parent folder created last: consecutive files skip the mkdir
 };
 

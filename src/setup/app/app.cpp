@@ -6,13 +6,20 @@
 #include "core/baixar/baixar.h"
 #include "core/disco/disco.h"
 #include "core/instalacao/instalacao.h"
+#include "setup/fluxo/pacote.h"
 #include "setup/sistema/sistema.h"
 #include "ui/tema.h"
 #include "ui/vista_do_fluxo.h"
 
 namespace lumora {
 
-SetupApp::SetupApp(std::optional<QString> pacote) : pacote_(std::move(pacote)) {}
+SetupApp::SetupApp(std::optional<QString> pacote, RemotoDosDefines remotoDosDefines)
+    : pacote_(std::move(pacote)), remotoDosDefines_(std::move(remotoDosDefines)) {}
+
+SetupApp SetupApp::daLinhaDeComando(const QStringList& argumentos,
+                                    RemotoDosDefines remotoDosDefines) {
+    return SetupApp(pacoteDosArgumentos(argumentos.mid(1)), std::move(remotoDosDefines));
+}
 
 OperacoesDoFluxo SetupApp::operacoesDoSistema() {
     OperacoesDoFluxo o;
@@ -32,8 +39,16 @@ OperacoesDoFluxo SetupApp::operacoesDoSistema() {
 std::unique_ptr<Fluxo> SetupApp::criarFluxo() const {
     // With a local package the build-time settings are not consulted at all.
     std::optional<PacoteRemoto> remoto;
-    if (!pacote_) remoto = PacoteRemoto::deDefines();
-    return std::make_unique<Fluxo>(pacote_, remoto, operacoesDoSistema());
+    if (!pacote_) remoto = remotoDosDefines_();
+    OperacoesDoFluxo ops = operacoesDoSistema();
+    if (remoto && remoto->tamanhoInstalado > 0) {
+        // A downloaded package that unpacks to far more than was published is corrupt.
+        const std::int64_t limite = 2 * remoto->tamanhoInstalado;
+        ops.desempacotarPacote = [limite](const QString& pasta, const QString& pacote) {
+            return desempacotarPacote(pasta, pacote, {limite, {}});
+        };
+    }
+    return std::make_unique<Fluxo>(pacote_, remoto, std::move(ops));
 }
 
 void configurarAplicacao(QApplication& app) {
@@ -49,6 +64,13 @@ std::unique_ptr<QWidget> criarJanela(Fluxo& fluxo) {
     janela->setMinimumSize(1024, 680);
     janela->resize(1280, 800);
     return janela;
+}
+
+void trazerParaFrente(QWidget& janela) {
+    janela.setWindowState((janela.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    janela.show();
+    janela.raise();
+    janela.activateWindow();
 }
 
 }  // namespace lumora

@@ -1,6 +1,9 @@
 #pragma once
 // The application root: settles the package source once and hands the flow its operations.
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -14,7 +17,15 @@ namespace lumora {
 
 class SetupApp {
 public:
-    explicit SetupApp(std::optional<QString> pacote);
+    // Where the remote package comes from when no local one is named: the build-time
+    // settings in the program, other settings in tests.
+    using RemotoDosDefines = std::function<std::optional<PacoteRemoto>()>;
+
+    explicit SetupApp(std::optional<QString> pacote,
+                      RemotoDosDefines remotoDosDefines = &PacoteRemoto::deDefines);
+    // From the whole command line, the program's own name first.
+    static SetupApp daLinhaDeComando(const QStringList& argumentos,
+                                     RemotoDosDefines remotoDosDefines = &PacoteRemoto::deDefines);
 
     const std::optional<QString>& pacote() const { return pacote_; }
     // The real operations: download, unpack, registration with Windows, launch, disk.
@@ -24,11 +35,14 @@ public:
 
 private:
     std::optional<QString> pacote_;
+    RemotoDosDefines remotoDosDefines_;
 };
 
 // Application-wide settings: name, theme.
 void configurarAplicacao(QApplication& app);
 // The one window: title "lumora", the flow as its only screen.
 std::unique_ptr<QWidget> criarJanela(Fluxo& fluxo);
+// Shows the window over the others, restored if it was minimised.
+void trazerParaFrente(QWidget& janela);
 
 }  // namespace lumora

@@ -1,5 +1,7 @@
 #include "setup/sistema/sistema.h"
 
+#include "core/instalacao/instalacao.h"
+
 namespace lumora {
 
 namespace {
@@ -82,7 +84,9 @@ QString textoDaSaida(const QString& programa, int codigo, const QString& erro) {
 
 QString scriptDeDesinstalacao(const QString& pasta) {
     // Split-Path takes no -LiteralPath together with -Leaf in Windows PowerShell 5.1, and
-    // without -Resolve it expands no wildcards; the cmdlets that do get -LiteralPath.
+    // without -Resolve it expands no wildcards; the cmdlets that do get -LiteralPath, and the
+    // running client is matched by a plain prefix: "[", "]", "*" and "?" are legal in a
+    // folder name ("D:\Jogos [SSD]\lumora").
     const QStringList linhas = {
         QStringLiteral(
             "# Desinstalador do lumora. Gerado pelo setup: apaga só o que o setup criou."),
@@ -95,13 +99,14 @@ QString scriptDeDesinstalacao(const QString& pasta) {
         QStringLiteral("  exit 1"),
         QStringLiteral("}"),
         QString(),
-        QStringLiteral("Get-Process -Name 'lumora_app' | Where-Object { $_.Path -like "
-                       "\"$pasta\\*\" } | Stop-Process -Force"),
+        QStringLiteral("Get-Process -Name 'lumora_app' | Where-Object { $_.Path -and "
+                       "$_.Path.StartsWith(\"$pasta\\\", "
+                       "[StringComparison]::OrdinalIgnoreCase) } | Stop-Process -Force"),
         QStringLiteral("Start-Sleep -Milliseconds 500"),
         QString(),
         QStringLiteral("foreach ($especial in 'Programs', 'Desktop') {"),
-        QStringLiteral("  Remove-Item (Join-Path ([Environment]::GetFolderPath($especial)) "
-                       "'lumora.lnk') -Force"),
+        QStringLiteral("  Remove-Item -LiteralPath (Join-Path "
+                       "([Environment]::GetFolderPath($especial)) 'lumora.lnk') -Force"),
         QStringLiteral("}"),
         QStringLiteral("Remove-Item 'HKCU:\\Software\\Microsoft\\Windows\\CurrentVersion\\"
                        "Uninstall\\lumora' -Recurse -Force"),
@@ -111,7 +116,33 @@ QString scriptDeDesinstalacao(const QString& pasta) {
         QStringLiteral("# um executável apagado a cada login."),
         QStringLiteral("Remove-ItemProperty 'HKCU:\\Software\\Microsoft\\Windows\\"
                        "CurrentVersion\\Run' -Name 'lumora' -Force"),
-        QStringLiteral("Remove-Item -LiteralPath $pasta -Recurse -Force"),
+        QString(),
+        QStringLiteral(
+            "# A pasta inteira só sai se foi o setup que a criou. Se ela já existia, saem"),
+        QStringLiteral(
+            "# só os arquivos que o setup gravou e depois as pastas que ficaram vazias."),
+        QStringLiteral("$lista = Join-Path $pasta '") + listaDoQueFoiGravado + QStringLiteral("'"),
+        QStringLiteral("$gravados = @(Get-Content -LiteralPath $lista -Encoding UTF8)"),
+        QStringLiteral("if ($gravados.Count -gt 0 -and $gravados[0] -ceq '") +
+            pastaCriadaPeloSetup + QStringLiteral("') {"),
+        QStringLiteral("  Remove-Item -LiteralPath $pasta -Recurse -Force"),
+        QStringLiteral("  exit 0"),
+        QStringLiteral("}"),
+        QStringLiteral("$pastas = @($pasta)"),
+        QStringLiteral("foreach ($item in ($gravados | Select-Object -Skip 1)) {"),
+        QStringLiteral(
+            "  if ($item -eq '' -or $item -match '^[\\\\/]|:|(^|[\\\\/])\\.\\.([\\\\/]|$)') "
+            "{ continue }"),
+        QStringLiteral("  $alvo = $pasta + '\\' + $item.TrimEnd('\\')"),
+        QStringLiteral("  if ($item.EndsWith('\\')) { $pastas += $alvo } else { Remove-Item "
+                       "-LiteralPath $alvo -Force }"),
+        QStringLiteral("}"),
+        QStringLiteral("Remove-Item -LiteralPath $lista, (Join-Path $pasta 'desinstalar.ps1') "
+                       "-Force"),
+        QStringLiteral("foreach ($p in ($pastas | Sort-Object Length -Descending)) {"),
+        QStringLiteral("  if (-not (Get-ChildItem -LiteralPath $p -Force)) { Remove-Item "
+                       "-LiteralPath $p -Force }"),
+        QStringLiteral("}"),
     };
     return linhas.join(u'\n') + u'\n';
 }
