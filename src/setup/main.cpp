@@ -13,7 +13,9 @@
 int main(int argc, char** argv) {
 #ifdef Q_OS_WIN
     // A setup program runs from Downloads: load DLLs from the system folder only, never
-    // from beside the executable, where anyone may have dropped one.
+    // from beside the executable, where anyone may have dropped one. This comes first: the
+    // system DLLs outside KnownDLLs are delay-loaded (CMakeLists.txt) so that none loads
+    // before it, and the executable's own imports are held to System32 by its link flags.
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
 #endif
     QApplication app(argc, argv);

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/base/arquivo.h"
 #include "core/base/trabalho.h"
 #include "core/disco/disco.h"
 #include "core/instalacao/instalacao.h"
@@ -33,8 +34,9 @@ void montarFonte(const QString& fonte) {
     }
     gravar(fonte + QStringLiteral("/lumora_app.exe"), binario);
     QFile::setPermissions(fonte + QStringLiteral("/lumora_app.exe"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                              QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                              QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                              QFile::ExeOther);
     gravar(fonte + QStringLiteral("/data/flutter_assets/AssetManifest.json"),
            QByteArray("{\"a\": [1, 2, 3]}\n").repeated(3000));
     gravar(fonte + QStringLiteral("/data/") + QString(150, u'x') + QStringLiteral("/") +
@@ -107,6 +109,8 @@ private slots:
     void cancelar();
     void descrever_data();
     void descrever();
+    void falhasEnsaiadas_data();
+    void falhasEnsaiadas();
     void necessario();
 
 private:
@@ -231,8 +235,9 @@ void TesteDesempacote::pacoteInexistente() {
     const QString pacote = d.path() + QStringLiteral("/nao-existe.tar.gz");
     const auto r = coletar(desempacotarPacote(d.path() + QStringLiteral("/i"), pacote));
     QVERIFY(r.falha);
-    QCOMPARE(r.falha->texto, QStringLiteral("Não consegui gravar ") + pacote +
-                                 QStringLiteral(": No such file or directory"));
+    // A read failure, in Portuguese: never "Não consegui gravar …: No such file or directory".
+    QCOMPARE(r.falha->texto, QStringLiteral("Não consegui ler o pacote ") + pacote +
+                                 QStringLiteral(": não encontrado."));
     QVERIFY(!QFileInfo::exists(d.path() + QStringLiteral("/i")));
 }
 
@@ -345,11 +350,23 @@ void TesteDesempacote::descrever_data() {
                             << "Faltou espaço em disco para instalar em " + f + ".";
     QTest::newRow("EDQUOT") << 0 << EDQUOT << "/x"
                             << "Faltou espaço em disco para instalar em " + f + ".";
+    QTest::newRow("EROFS") << 0 << EROFS << "/x"
+                           << "Sem permissão para gravar em " + f + ". Escolha outra pasta.";
+    QTest::newRow("EBUSY") << 0 << EBUSY << "/x"
+                           << "Um arquivo do lumora está em uso. Feche o lumora e tente de novo.";
     QTest::newRow("EIO (5 em POSIX não é acesso negado)")
         << 0 << EIO << "/x"
-        << "Não consegui gravar /x: Input/output error";
+        << "Não consegui gravar /x: erro de leitura ou gravação no dispositivo";
     QTest::newRow("outro sem caminho") << 0 << ENAMETOOLONG << ""
-                                       << "Não consegui gravar " + f + ": File name too long";
+                                       << "Não consegui gravar " + f + ": o caminho é longo demais";
+    QTest::newRow("código sem palavras nossas")
+        << 0 << EPROTO << "/x" << QString("Não consegui gravar /x: erro %1 do sistema").arg(EPROTO);
+    QTest::newRow("leitura negada não é gravação")
+        << 4 << EACCES << "/p.tar.gz"
+        << "Não consegui ler o pacote /p.tar.gz: acesso negado.";
+    QTest::newRow("leitura com erro do disco")
+        << 4 << EIO << "/p.tar.gz"
+        << "Não consegui ler o pacote /p.tar.gz: erro de leitura ou gravação no dispositivo.";
     QTest::newRow("sem código") << 1 << 0 << "/y"
                                 << "Não consegui gravar /y: sem motivo";
     QTest::newRow("formato") << 2 << 0 << "" << corrompido.arg("cabeçalho com soma errada");
@@ -366,7 +383,52 @@ void TesteDesempacote::descrever() {
     if (tipo == 0) falha = ErroDeArquivo(caminho, std::error_code(codigo, std::generic_category()));
     if (tipo == 1) falha = ErroDeArquivo(caminho, {}, QStringLiteral("sem motivo"));
     if (tipo == 2) falha = ErroDeFormato(QStringLiteral("cabeçalho com soma errada"));
+    if (tipo == 4)
+        falha = ErroDeArquivo::naLeitura(caminho, std::error_code(codigo, std::generic_category()));
     QCOMPARE(detail::descrever(falha, QStringLiteral("/pasta/lumora")), esperado);
+}
+
+// Failures made by the file layer's seam, without root: the unpack words each cause and
+// leaves no file it claims as whole.
+void TesteDesempacote::falhasEnsaiadas_data() {
+    QTest::addColumn<bool>("escrita");
+    QTest::addColumn<int>("causa");
+    QTest::addColumn<int>("pular");
+    QTest::addColumn<QString>("esperado");  // %1 the install folder, %2 the package
+
+    const QString negado = QStringLiteral("Sem permissão para gravar em %1. Escolha outra pasta.");
+    const QString cheio = QStringLiteral("Faltou espaço em disco para instalar em %1.");
+    const QString emUso =
+        QStringLiteral("Um arquivo do lumora está em uso. Feche o lumora e tente de novo.");
+    QTest::newRow("pasta de destino negada") << true << int(Causa::AcessoNegado) << 0 << negado;
+    QTest::newRow("disco cheio no meio") << true << int(Causa::DiscoCheio) << 6 << cheio;
+    QTest::newRow("arquivo em uso no meio") << true << int(Causa::EmUso) << 3 << emUso;
+    QTest::newRow("pacote negado")
+        << false << int(Causa::AcessoNegado) << 0
+        << QStringLiteral("Não consegui ler o pacote %2: acesso negado.");
+    QTest::newRow("pacote falha no meio da leitura")
+        << false << int(Causa::Outra) << 1
+        << QStringLiteral(
+               "Não consegui ler o pacote %2: erro de leitura ou gravação no dispositivo.");
+}
+
+void TesteDesempacote::falhasEnsaiadas() {
+    QFETCH(bool, escrita);
+    QFETCH(int, causa);
+    QFETCH(int, pular);
+    QFETCH(QString, esperado);
+    QTemporaryDir d;
+    const QString pacote = empacotar(fonte_, d.path() + QStringLiteral("/p.tar.gz"), "pax");
+    const QString pasta = d.path() + QStringLiteral("/lumora");
+    ensaio::falharAProxima(escrita ? Operacao::Escrita : Operacao::Leitura,
+                           static_cast<Causa>(causa), pular);
+    const auto r = coletar(desempacotarPacote(pasta, pacote));
+    ensaio::limparFalhas();
+    QVERIFY(r.falha);
+    QCOMPARE(
+        r.falha->texto,
+        QString(esperado).replace(QLatin1String("%1"), pasta).replace(QLatin1String("%2"), pacote));
+    for (const auto& e : r.eventos) QVERIFY(!e.concluido);
 }
 
 void TesteDesempacote::necessario() {

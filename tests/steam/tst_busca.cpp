@@ -20,6 +20,9 @@ class TstBusca : public QObject {
 private slots:
     void alcance_data();
     void alcance();
+    void ignorados_data();
+    void ignorados();
+    void falhasPulamSoAPasta();
     void largura();
     void naoEntraNaRaizAchada();
     void naoSegueLinks();
@@ -54,6 +57,37 @@ void TstBusca::alcance() {
     const QString esperada = QDir::cleanPath(QDir(disco.path()).filePath(steam));
     QCOMPARE(pastas(procurarSteamApps({disco.path()})),
              achada ? QStringList{esperada} : QStringList{});
+}
+
+void TstBusca::ignorados_data() {
+    QTest::addColumn<QString>("nome");
+    for (const char* nome : {"Windows", "WINNT", "$Recycle.Bin", "System Volume Information",
+                             "ProgramData", "AppData", "node_modules", ".git", "proc", "sys", "dev",
+                             "Recovery", "PerfLogs", "MSOCache", "Boot", "Config.Msi", "$qualquer"})
+        QTest::newRow(nome) << QString::fromUtf8(nome);
+}
+
+void TstBusca::ignorados() {
+    QFETCH(QString, nome);
+    QTemporaryDir disco;
+    teste::pasta(disco.path(), nome + "/Steam/steamapps");
+    teste::pasta(disco.path(), nome + "x/Steam/steamapps");  // a name that only begins alike
+    const QStringList esperada =
+        nome.startsWith(u'$') ? QStringList{} : QStringList{disco.path() + "/" + nome + "x/Steam"};
+    QCOMPARE(pastas(procurarSteamApps({disco.path()})), esperada);
+}
+
+void TstBusca::falhasPulamSoAPasta() {
+    // A start that cannot be listed (a file), a folder whose "steamapps" cannot be checked (a
+    // link loop: the folder is skipped, nothing below it is seen) and one that still counts.
+    QTemporaryDir disco;
+    const QString arquivo = teste::arquivo(disco.path(), QStringLiteral("arquivo"), "x");
+    const QString ruim = teste::pasta(disco.path(), QStringLiteral("d/ruim"));
+    QVERIFY(teste::link(ruim + "/steamapps", ruim + "/steamapps"));
+    teste::pasta(ruim, QStringLiteral("Steam/steamapps"));
+    teste::pasta(disco.path(), QStringLiteral("d/boa/Steam/steamapps"));
+    QCOMPARE(pastas(procurarSteamApps({arquivo, disco.path() + "/d"})),
+             QStringList{disco.path() + "/d/boa/Steam"});
 }
 
 void TstBusca::largura() {

@@ -1,7 +1,9 @@
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "arvore.h"
@@ -52,6 +54,10 @@ struct Lugares {
     }
 };
 
+QString mensagem(std::errc e) {
+    return QString::fromStdString(std::make_error_code(e).message());
+}
+
 QStringList ids(const SteamInstall& s) {
     QStringList l;
     for (const auto& a : s.accounts) l << a.id;
@@ -68,7 +74,12 @@ private slots:
     void listaDeBibliotecas();
     void libraryfoldersDanificado_data();
     void libraryfoldersDanificado();
-    void lacoNoMeioDaListaGuardaOQueLeu();
+    void bibliotecaInutilizavelNaoDerrubaAsOutras_data();
+    void bibliotecaInutilizavelNaoDerrubaAsOutras();
+    void libraryfoldersQueNaoAbre();
+    void libraryfoldersSemBloco();
+    void mesmaBibliotecaPorLink();
+    void candidataEmDiscoQueNaoEstaPronto();
     void contas();
     void mesmaContaEmDuasRaizes();
     void userdataComErro();
@@ -176,24 +187,111 @@ void TstDiscovery::libraryfoldersDanificado() {
     QCOMPARE(s.notes, QStringList{r + QStringLiteral("/steamapps/libraryfolders.vdf: ") + falha});
 }
 
-void TstDiscovery::lacoNoMeioDaListaGuardaOQueLeu() {
+void TstDiscovery::bibliotecaInutilizavelNaoDerrubaAsOutras_data() {
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<int>("erro");  // errno given by the test's check; 0: a real failure
+    QTest::addColumn<bool>("ausente");
+    QTest::newRow("laco") << "laco" << 0 << false;
+    QTest::newRow("nome longo demais") << "longo" << 0 << false;
+    QTest::newRow("acesso negado") << "falha" << EACCES << false;
+    QTest::newRow("leitor de cartao vazio") << "falha" << ENOMEDIUM << true;
+    QTest::newRow("dispositivo sumiu") << "falha" << ENODEV << true;
+}
+
+void TstDiscovery::bibliotecaInutilizavelNaoDerrubaAsOutras() {
+    QFETCH(QString, tipo);
+    QFETCH(int, erro);
+    QFETCH(bool, ausente);
     QTemporaryDir d;
     const QString a = pasta(d.path(), QStringLiteral("A"));
     const QString b = pasta(d.path(), QStringLiteral("B"));
-    const QString laco = d.path() + QStringLiteral("/laco");
-    QVERIFY(teste::link(laco, laco));  // a junction that points at itself
+    QString ruim = d.path() + QStringLiteral("/ruim");
+    std::errc esperado = std::errc::too_many_symbolic_link_levels;
+    if (tipo == "laco") {
+        QVERIFY(teste::link(ruim, ruim));  // a junction that points at itself
+    } else if (tipo == "longo") {
+        ruim = d.path() + u'/' + QString(300, u'x');
+        esperado = std::errc::filename_too_long;
+    } else {
+        pasta(d.path(), QStringLiteral("ruim"));
+        esperado = static_cast<std::errc>(erro);
+    }
     const QString r = raizSteam(d.path(), QStringLiteral("Steam"),
                                 "libraryfolders { 1 \"" + vdfDeCaminho(a) + "\" 2 \"" +
-                                    vdfDeCaminho(laco) + "\" 3 \"" + vdfDeCaminho(b) + "\" }");
+                                    vdfDeCaminho(ruim) + "\" 3 \"" + vdfDeCaminho(b) + "\" }");
+    Lugares l;
+    l.candidatas = {r};
+    detail::LugaresDaSteam lugares = l();
+    if (erro != 0) {
+        lugares.eDiretorio = [&](const QString& c) {
+            if (c == ruim)
+                throw std::filesystem::filesystem_error("status", c.toStdString(),
+                                                        std::make_error_code(esperado));
+            return QFileInfo(c).isDir();
+        };
+    }
+    const SteamInstall s = detail::discoverSteam(std::nullopt, lugares);
+    QCOMPARE(s.libraries, (QStringList{r, a, b}));
+    QCOMPARE(s.notes, QStringList{ausente ? QStringLiteral("biblioteca ausente: ") + ruim
+                                          : ruim + QStringLiteral(": ") + mensagem(esperado)});
+}
+
+void TstDiscovery::libraryfoldersQueNaoAbre() {
+    QTemporaryDir d;
+    const QString r = raizSteam(d.path(), QStringLiteral("Steam"));
+    const QString vdf = r + QStringLiteral("/steamapps/libraryfolders.vdf");
+    QVERIFY(teste::link(vdf, vdf));
     Lugares l;
     l.candidatas = {r};
     const SteamInstall s = detail::discoverSteam(std::nullopt, l());
-    QCOMPARE(s.libraries, (QStringList{r, a}));
-    QCOMPARE(
-        s.notes,
-        QStringList{r + QStringLiteral("/steamapps/libraryfolders.vdf: ") +
-                    QString::fromStdString(
-                        std::make_error_code(std::errc::too_many_symbolic_link_levels).message())});
+    QCOMPARE(s.libraries, QStringList{r});
+    QCOMPARE(s.notes, QStringList{vdf + ": " + mensagem(std::errc::too_many_symbolic_link_levels)});
+}
+
+void TstDiscovery::libraryfoldersSemBloco() {
+    QTemporaryDir d;
+    const QString a = pasta(d.path(), QStringLiteral("A"));
+    const QString r = raizSteam(d.path(), QStringLiteral("Steam"),
+                                "\"outra\" { \"1\" \"" + vdfDeCaminho(a) + "\" }");
+    Lugares l;
+    l.candidatas = {r};
+    const SteamInstall s = detail::discoverSteam(std::nullopt, l());
+    QCOMPARE(s.libraries, QStringList{r});
+    QVERIFY(s.notes.isEmpty());
+}
+
+void TstDiscovery::mesmaBibliotecaPorLink() {
+    QTemporaryDir d;
+    const QString a = pasta(d.path(), QStringLiteral("A"));
+    const QString atalho = d.path() + QStringLiteral("/atalho");
+    QVERIFY(teste::link(a, atalho));
+    const QString r = d.path() + QStringLiteral("/Steam");
+    raizSteam(d.path(), QStringLiteral("Steam"),
+              "libraryfolders { 1 \"" + vdfDeCaminho(atalho) + "\" 2 \"" + vdfDeCaminho(a) +
+                  "\" 3 \"" + vdfDeCaminho(r) + "\" }");
+    Lugares l;
+    l.candidatas = {r};
+    const SteamInstall s = detail::discoverSteam(std::nullopt, l());
+    QCOMPARE(s.libraries, (QStringList{r, atalho}));
+    QVERIFY(s.notes.isEmpty());
+}
+
+void TstDiscovery::candidataEmDiscoQueNaoEstaPronto() {
+    QTemporaryDir d;
+    const QString r = raizSteam(d.path(), QStringLiteral("Steam"));
+    const QString cartao = d.path() + QStringLiteral("/cartao");
+    Lugares l;
+    l.candidatas = {cartao, r};
+    detail::LugaresDaSteam lugares = l();
+    lugares.eDiretorio = [&](const QString& c) {
+        if (c.startsWith(cartao))
+            throw std::filesystem::filesystem_error(
+                "status", c.toStdString(), std::make_error_code(std::errc::no_such_device));
+        return QFileInfo(c).isDir();
+    };
+    const SteamInstall s = detail::discoverSteam(std::nullopt, lugares);
+    QCOMPARE(s.roots, QStringList{r});
+    QVERIFY(s.notes.isEmpty());
 }
 
 void TstDiscovery::contas() {

@@ -62,7 +62,11 @@ void TstInspectSteam::steamComoOReal() {
     const QString a =
         teste::arquivo(raiz, QStringLiteral("userdata/1001/config/localconfig.vdf"), "x{}");
     const QString b =
-        teste::arquivo(raiz, QStringLiteral("userdata/2002/config/localconfig.vdf"), "x{}");
+        teste::arquivo(raiz, QStringLiteral("userdata/2002/config/localconfig.vdf"),
+                       "UserLocalConfigStore { Software { Valve { Steam { apps { 30 { Playtime 125 "
+                       "LastPlayed 1700000000 } } } } } }");
+    teste::arquivo(lib, QStringLiteral("appmanifest_20.acf"),
+                   "AppState { appid 20 installdir Vinte LastPlayed 1700000000 }");
     teste::mudarHora(a, QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC));
     teste::mudarHora(b, QDateTime(QDate(2025, 5, 1), QTime(8, 0), Qt::UTC));
 
@@ -80,8 +84,23 @@ void TstInspectSteam::steamComoOReal() {
     QCOMPARE(contas[1].toObject().value("id").toString(), QStringLiteral("1001"));
     QCOMPARE(o.value("notes").toArray(),
              QJsonArray{QStringLiteral("biblioteca ausente: ") + d.path() + "/E/SteamLibrary"});
-    QVERIFY(o.contains("library") && o.value("library").isNull());
+<<<<<<< HEAD
+    // Read for the PC's account (the newest) only, as the scan reads it.
+    QCOMPARE(o.value("library").toArray(),
+             QJsonDocument::fromJson(
+                 R"([{"appId": "20", "name": null, "displayName": "App 20", "installDir": "Vinte",
+                      "minutes": 0, "lastPlayed": "2023-11-14T22:13:20.000Z", "accountIds": []},
+                     {"appId": "30", "name": null, "displayName": "App 30", "installDir": null,
+                      "minutes": 125, "lastPlayed": "2023-11-14T22:13:20.000Z",
+                      "accountIds": ["2002"]}])")
+                 .array());
     QVERIFY(o.contains("achievements") && o.value("achievements").isNull());
+=======
+    QVERIFY(o.value("library").isArray());
+    QCOMPARE(
+        o.value("achievements").toObject().value("notes").toArray(),
+        QJsonArray{QStringLiteral("appcache/stats ausente — conta nova ou Steam recém-instalada")});
+>>>>>>> binkv
 }
 
 void TstInspectSteam::vdf_data() {

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -41,6 +42,8 @@ private slots:
     void saidaDoReg();
     void lerViaReg_data();
     void lerViaReg();
+    void regQueNaoResponde_data();
+    void regQueNaoResponde();
     void regSemRegistro();
     void regConsultaTudo();
     void regAddSemForcar();
@@ -170,6 +173,39 @@ void TstWindowsRoots::lerViaReg() {
                  .codigo,
              0);
     QCOMPARE(lerRegistroViaReg(chave, valor).value_or(QString()), esperado);
+}
+
+void TstWindowsRoots::regQueNaoResponde_data() {
+    QTest::addColumn<QString>("programa");
+    QTest::addColumn<QString>("script");
+    QTest::newRow("nao inicia") << "/nao/existe/reg" << QString();
+    QTest::newRow("sem pasta de sistema") << QString() << QString();
+    // Writes a valid answer, then hangs: the answer of a tool that was stopped is not taken.
+    QTest::newRow("pendurado") << "reg"
+                               << "printf 'SteamPath    REG_SZ    C:\\Steam\\n'; exec sleep 30";
+    QTest::newRow("morto") << "reg"
+                           << "printf 'SteamPath    REG_SZ    C:\\Steam\\n'; kill -9 $$";
+}
+
+void TstWindowsRoots::regQueNaoResponde() {
+#ifdef Q_OS_WIN
+    QSKIP("POSIX shell");
+#endif
+    QFETCH(QString, programa);
+    QFETCH(QString, script);
+    if (!script.isEmpty()) {
+        programa = tmp_->filePath(programa);
+        QFile f(programa);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + script.toUtf8() + "\n");
+        f.close();
+        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    QElapsedTimer t;
+    t.start();
+    QCOMPARE(lerRegistroViaReg("HKCU\\Software\\Valve\\Steam", "SteamPath", programa, 500),
+             std::nullopt);
+    QVERIFY(t.elapsed() < 10000);
 }
 
 void TstWindowsRoots::regSemRegistro() {

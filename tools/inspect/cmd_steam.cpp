@@ -1,7 +1,10 @@
+#include <algorithm>
 #include <filesystem>
 
 #include "comando.h"
+#include "conquistas_json.h"
 #include "core/steam/discovery.h"
+#include "core/steam/library.h"
 #include "json.h"
 
 namespace {
@@ -12,7 +15,28 @@ inspect::Json lista(const QStringList& l) {
     return j;
 }
 
-// The library and achievement readers come later; until then their fields are null.
+// The entries in library order, read for the PC's account as the scan reads them.
+inspect::Json biblioteca(const lumora::Library& library) {
+    using inspect::Json;
+    Json l = Json::lista();
+    for (const lumora::LibraryEntry& e : library.all()) {
+        QStringList contas(e.accountIds.cbegin(), e.accountIds.cend());
+        std::sort(contas.begin(), contas.end());
+        Json o = Json::objeto()
+                     .com(QStringLiteral("appId"), e.appId)
+                     .com(QStringLiteral("name"), Json::opcional(e.name))
+                     .com(QStringLiteral("displayName"), e.displayName())
+                     .com(QStringLiteral("installDir"), Json::opcional(e.installDir))
+                     .com(QStringLiteral("minutes"), e.minutes)
+                     .com(QStringLiteral("lastPlayed"),
+                          e.lastPlayed ? Json::data(e.lastPlayed->toUTC()) : Json())
+                     .com(QStringLiteral("accountIds"), lista(contas));
+        inspect::comConquistas(o, e);
+        l.mais(o);
+    }
+    return l;
+}
+
 int steam(const QStringList& args) {
     using inspect::Json;
     if (args.size() > 1) return inspect::usoErrado("steam");
@@ -21,6 +45,15 @@ int steam(const QStringList& args) {
     lumora::SteamInstall s;
     try {
         s = lumora::discoverSteam(pasta);
+    } catch (const std::filesystem::filesystem_error& e) {
+        return inspect::recusar(QString::fromLocal8Bit(e.what()));
+    }
+    std::vector<lumora::SteamAccount> daConta;
+    if (const auto a = s.account()) daConta.push_back(*a);
+    lumora::Library library = lumora::readLibrary(s, daConta);
+    Json conquistas;
+    try {
+        conquistas = inspect::conquistas(library, s);
     } catch (const std::filesystem::filesystem_error& e) {
         return inspect::recusar(QString::fromLocal8Bit(e.what()));
     }
@@ -35,8 +68,8 @@ int steam(const QStringList& args) {
                                  .com(QStringLiteral("libraries"), lista(s.libraries))
                                  .com(QStringLiteral("accounts"), contas)
                                  .com(QStringLiteral("notes"), lista(s.notes))
-                                 .com(QStringLiteral("library"), Json())
-                                 .com(QStringLiteral("achievements"), Json()));
+                                 .com(QStringLiteral("library"), biblioteca(library))
+                                 .com(QStringLiteral("achievements"), conquistas));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "json.h"
 
+#include <QLocale>
 #include <QTimeZone>
 
 #include <cmath>
@@ -60,7 +61,7 @@ void Json::escrever(QByteArray& saida) const {
                 saida += QByteArray::number(x);
             } else if constexpr (std::is_same_v<T, double>) {
                 if (!std::isfinite(x)) saida += "null";
-                else saida += QByteArray::number(x, 'g', 17);
+                else saida += QByteArray::number(x, 'g', QLocale::FloatingPointShortest);
             } else if constexpr (std::is_same_v<T, QString>) {
                 escreverTexto(saida, x);
             } else if constexpr (std::is_same_v<T, std::shared_ptr<Objeto>>) {

@@ -13,15 +13,10 @@
 #include <vector>
 
 #include <curl/curl.h>
-#include <fcntl.h>
 #include <openssl/evp.h>
 
-#ifdef _WIN32
-#include <io.h>
-#include <sys/stat.h>
-#else
-#include <unistd.h>
-#endif
+#include "core/base/arquivo.h"
+#include "core/base/caminhos.h"
 
 namespace lumora::detail {
 namespace {
@@ -37,14 +32,6 @@ QString chegouDiferente() {
 
 [[noreturn]] void falharNoArquivo(const std::error_code& erro, const char* texto) {
     throw FalhaDoDownload{Tipo::arquivo, QString::fromUtf8(texto), codigoDoSistema(erro)};
-}
-
-std::error_code ultimoErro() {
-#ifdef _WIN32
-    return {errno, std::generic_category()};
-#else
-    return {errno, std::system_category()};
-#endif
 }
 
 // A chunked SHA-256 with OpenSSL (several times faster than QCryptographicHash).
@@ -188,51 +175,6 @@ private:
     std::thread linha_;
 };
 
-// A file read from start to end; the descriptor is closed on every path.
-class ArquivoDeLeitura {
-public:
-    explicit ArquivoDeLeitura(const std::filesystem::path& caminho) {
-#ifdef _WIN32
-        fd_ = _wopen(caminho.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT | _O_SEQUENTIAL);
-#else
-        fd_ = ::open(caminho.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ >= 0) (void)posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
-#endif
-        if (fd_ < 0) erro_ = ultimoErro();
-    }
-    ~ArquivoDeLeitura() {
-#ifdef _WIN32
-        if (fd_ >= 0) _close(fd_);
-#else
-        if (fd_ >= 0) ::close(fd_);
-#endif
-    }
-    ArquivoDeLeitura(const ArquivoDeLeitura&) = delete;
-    ArquivoDeLeitura& operator=(const ArquivoDeLeitura&) = delete;
-
-    std::error_code erro() const {
-        return erro_;
-    }
-    // Bytes read, 0 at the end, -1 on error (then erro()).
-    std::int64_t ler(char* destino, std::size_t n) {
-        for (;;) {
-#ifdef _WIN32
-            const auto lidos = _read(fd_, destino, static_cast<unsigned>(n));
-#else
-            const auto lidos = ::read(fd_, destino, n);
-#endif
-            if (lidos >= 0) return static_cast<std::int64_t>(lidos);
-            if (errno == EINTR) continue;
-            erro_ = ultimoErro();
-            return -1;
-        }
-    }
-
-private:
-    int fd_ = -1;
-    std::error_code erro_;
-};
-
 bool digestValido(const QString& sha256) {
     static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
     return hex.match(sha256).hasMatch();
@@ -248,7 +190,7 @@ void iniciarCurl() {
 class Transferencia {
 public:
     Transferencia(const InicioDoTrabalho& inicio, const RespostaDoTrabalho& resposta,
-                  std::stop_token parada, std::filesystem::path parcial)
+                  std::stop_token parada, QString parcial)
         : inicio_(inicio),
           resposta_(resposta),
           parada_(std::move(parada)),
@@ -276,7 +218,7 @@ private:
     const InicioDoTrabalho& inicio_;
     const RespostaDoTrabalho& resposta_;
     std::stop_token parada_;
-    std::filesystem::path parcial_;
+    QString parcial_;
 
     CURL* easy_ = nullptr;
     ArquivoDeEscrita arquivo_;
@@ -293,7 +235,7 @@ private:
 
 bool Transferencia::abrirParcial() {
     if (arquivo_.aberto()) return true;
-    if (const auto erro = arquivo_.abrir(parcial_)) {
+    if (const auto erro = arquivo_.abrir(caminhoNativo(parcial_))) {
         falha_ = FalhaDoDownload{Tipo::arquivo,
                                  QStringLiteral("não foi possível criar o arquivo do download."),
                                  codigoDoSistema(erro)};
@@ -446,7 +388,7 @@ bool Transferencia::rodar() {
         gravador_.abandonar();
         (void)arquivo_.fechar();
         std::error_code ignorado;
-        std::filesystem::remove(parcial_, ignorado);
+        std::filesystem::remove(caminhoFs(parcial_), ignorado);
         throw *falha_;
     }
     // A write failure outranks whatever it made libcurl report.
@@ -465,111 +407,59 @@ bool Transferencia::rodar() {
 }  // namespace
 
 int codigoDoSistema(const std::error_code& erro) {
-#ifdef _WIN32
-    const bool posix = erro.category() == std::generic_category();
-#else
-    const bool posix =
-        erro.category() == std::generic_category() || erro.category() == std::system_category();
+    const int w = erroDoSistema(erro).codigoDoWindows();
+    if (w) return w;
+#ifdef Q_OS_WIN
+    if (erro.category() == std::system_category()) return erro.value();
 #endif
-    if (!posix) return erro.value();
-    switch (erro.value()) {
-        case ENOSPC:
-#ifdef EDQUOT
-        case EDQUOT:
-#endif
-            return 112;
-        case EACCES:
-        case EPERM:
-            return 5;
-#ifdef ETXTBSY
-        case ETXTBSY:
-#endif
-        case EBUSY:
-            return 32;
-        default:
-            // Negated, so that no errno poses as a Windows code (EHOSTDOWN is 112 on Linux).
-            return -erro.value();
-    }
+    return -erro.value();
 }
 
-std::filesystem::path caminhoNativo(const QString& caminho) {
-#ifdef _WIN32
-    return std::filesystem::path(caminho.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(caminho).toStdString());
-#endif
-}
-
-ArquivoDeEscrita::~ArquivoDeEscrita() {
+std::error_code ArquivoDeEscrita::abrir(const QString& caminho) {
+    std::error_code erro;
     (void)fechar();
-}
-
-std::error_code ArquivoDeEscrita::abrir(const std::filesystem::path& caminho) {
-    (void)fechar();
-#ifdef _WIN32
-    fd_ = _wopen(caminho.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
-                 _S_IREAD | _S_IWRITE);
-#else
     // No link is followed: the cache folder sits in a temporary folder others may write to.
-    fd_ = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-#endif
-    return fd_ < 0 ? ultimoErro() : std::error_code{};
+    arquivo_.abrir(caminho, erro, false, false);
+    return erro;
 }
 
 std::error_code ArquivoDeEscrita::gravar(const char* dados, std::size_t n) {
-    while (n > 0) {
-#ifdef _WIN32
-        const auto escritos =
-            _write(fd_, dados, static_cast<unsigned>(std::min<std::size_t>(n, 1u << 30)));
-#else
-        const auto escritos = ::write(fd_, dados, n);
-#endif
-        if (escritos < 0) {
-            if (errno == EINTR) continue;
-            return ultimoErro();
-        }
-        dados += escritos;
-        n -= static_cast<std::size_t>(escritos);
-    }
-    return {};
+    std::error_code erro;
+    arquivo_.gravar(dados, n, erro);
+    return erro;
 }
 
 std::error_code ArquivoDeEscrita::fechar() {
-    if (fd_ < 0) return {};
-#ifdef _WIN32
-    const int r = _close(fd_);
-#else
-    const int r = ::close(fd_);
-#endif
-    fd_ = -1;
-    return r != 0 ? ultimoErro() : std::error_code{};
+    std::error_code erro;
+    arquivo_.fechar(erro);
+    return erro;
 }
 
 std::error_code apagarArquivo(const QString& caminho) {
     std::error_code erro;
-    if (!std::filesystem::remove(caminhoNativo(caminho), erro) && !erro)
+    if (!std::filesystem::remove(caminhoFs(caminho), erro) && !erro)
         erro = std::make_error_code(std::errc::no_such_file_or_directory);
     return erro;
 }
 
 bool integro(const QString& arquivo, std::int64_t tamanho, const QString& sha256,
              std::stop_token parada) {
-    const auto caminho = caminhoNativo(arquivo);
+    const auto caminho = caminhoFs(arquivo);
     std::error_code erro;
     if (!std::filesystem::is_regular_file(caminho, erro)) return false;
     const auto n = std::filesystem::file_size(caminho, erro);
     if (erro || static_cast<std::int64_t>(n) != tamanho) return false;
 
-    ArquivoDeLeitura leitura(caminho);
-    if (leitura.erro())
-        falharNoArquivo(leitura.erro(), "não foi possível ler o pacote já baixado.");
+    arquivo::Entrada leitura;
+    if (!leitura.abrir(caminhoNativo(arquivo), erro))
+        falharNoArquivo(erro, "não foi possível ler o pacote já baixado.");
     Sha256 sha;
     std::vector<char> bloco(std::size_t{1} << 20);
     std::int64_t lidos = 0;
     for (;;) {
         if (parada.stop_requested()) return false;
-        const auto r = leitura.ler(bloco.data(), bloco.size());
-        if (r < 0) falharNoArquivo(leitura.erro(), "não foi possível ler o pacote já baixado.");
+        const auto r = leitura.ler(bloco.data(), bloco.size(), erro);
+        if (r < 0) falharNoArquivo(erro, "não foi possível ler o pacote já baixado.");
         if (r == 0) break;
         sha.somar(bloco.data(), static_cast<std::size_t>(r));
         lidos += r;
@@ -583,11 +473,11 @@ void trabalhar(const InicioDoTrabalho& inicio, const RespostaDoTrabalho& respost
         if (!digestValido(inicio.sha256) || inicio.tamanho < 0)
             throw FalhaDoDownload{Tipo::outra, QStringLiteral("o pacote esperado é inválido.")};
         const QString final = arquivoDoPacote(inicio.pasta, inicio.sha256);
-        const auto parcial = caminhoNativo(arquivoParcial(inicio.pasta, inicio.sha256));
+        const QString parcial = arquivoParcial(inicio.pasta, inicio.sha256);
 
         std::error_code erro;
-        std::filesystem::create_directories(caminhoNativo(inicio.pasta), erro);
-        if (erro) falharNoArquivo(erro, "não foi possível criar a pasta.");
+        if (const auto falha = criarPastas(inicio.pasta))
+            falharNoArquivo(falha->codigo, "não foi possível criar a pasta.");
 
         if (integro(final, inicio.tamanho, inicio.sha256, parada)) {
             resposta.fim(final);
@@ -599,12 +489,12 @@ void trabalhar(const InicioDoTrabalho& inicio, const RespostaDoTrabalho& respost
         if (!transferencia.rodar()) return;
         if (transferencia.recebidos() == inicio.tamanho &&
             transferencia.resumo() == inicio.sha256) {
-            std::filesystem::rename(parcial, caminhoNativo(final), erro);
+            std::filesystem::rename(caminhoFs(parcial), caminhoFs(final), erro);
             if (erro) falharNoArquivo(erro, "não foi possível pôr o pacote baixado no lugar.");
             resposta.fim(final);
             return;
         }
-        std::filesystem::remove(parcial, erro);
+        std::filesystem::remove(caminhoFs(parcial), erro);
         throw FalhaDoDownload{Tipo::recusa, chegouDiferente()};
     } catch (const FalhaDoDownload& falha) {
         if (!parada.stop_requested()) resposta.erro(descrever(falha, inicio.pasta));

@@ -1,7 +1,7 @@
 #pragma once
-// The download's contact with the system: the worker with libcurl and OpenSSL, and a thin
-// file layer that keeps the system's error code (QFile hides it; a full disk must be told
-// apart from any other write failure).
+// The download's contact with the system: the worker with libcurl and OpenSSL. Files go
+// through the one file layer (core/base/arquivo_io.h), which keeps the system's error code: a
+// full disk must be told apart from any other write failure.
 #include <QByteArray>
 #include <QString>
 
@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "core/baixar/baixar.h"
+#include "core/base/arquivo_io.h"
 
 namespace lumora::detail {
 
@@ -46,28 +47,22 @@ void trabalhar(const InicioDoTrabalho& inicio, const RespostaDoTrabalho& respost
 bool integro(const QString& arquivo, std::int64_t tamanho, const QString& sha256,
              std::stop_token parada = {});
 
-// Windows' code for a system error: 112 disk full (ENOSPC, EDQUOT), 5 access denied,
-// 32 in use; Windows codes pass through, other POSIX codes come out negated.
+// Windows' code for a system error, through the one table: 112 disk full, 5 access denied,
+// 32 in use, 2 not found; other Windows codes pass through, other POSIX codes come out
+// negated (so that none poses as a Windows code: EHOSTDOWN is 112 on Linux).
 int codigoDoSistema(const std::error_code& erro);
 
-std::filesystem::path caminhoNativo(const QString& caminho);
-
-// A file written sequentially, with the system's error code kept.
+// The partial file, written sequentially through the file layer.
 class ArquivoDeEscrita {
 public:
-    ArquivoDeEscrita() = default;
-    ~ArquivoDeEscrita();
-    ArquivoDeEscrita(const ArquivoDeEscrita&) = delete;
-    ArquivoDeEscrita& operator=(const ArquivoDeEscrita&) = delete;
-
     // Creates or truncates. Does not follow a link in the last component.
-    std::error_code abrir(const std::filesystem::path& caminho);
+    std::error_code abrir(const QString& caminho);
     std::error_code gravar(const char* dados, std::size_t n);
     std::error_code fechar();
-    bool aberto() const { return fd_ >= 0; }
+    bool aberto() const { return arquivo_.aberta(); }
 
 private:
-    int fd_ = -1;
+    arquivo::Saida arquivo_;
 };
 
 // Deletes a file; gives the error, if any (a missing file is an error here).

@@ -1,10 +1,14 @@
 #pragma once
 // The one file and system-error layer: every reader and writer words an OS error through
-// `erroDoSistema`, and reads whole files through `lerArquivo`.
+// `erroDoSistema`, reads files through `lerArquivo` or `mapearArquivo`, and creates folders
+// through `criarPastas`. Chunked reads and writes are in arquivo_io.h, on the same table.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <system_error>
 
 namespace lumora {
@@ -18,13 +22,23 @@ struct ErroDeSistema {
 
     // Windows' numbering for the causes the messages tell apart: 5, 32, 112, 2; else 0.
     int codigoDoWindows() const;
-    // Portuguese words for the cause; for `Outra`, the system's own text decoded from the
-    // local code page, never English strerror text.
+    // Portuguese words for the error ("acesso negado", "o disco está cheio", …). Never the
+    // C library's English text; on Windows an error without words of ours gets the
+    // system's own message, in the system's language.
     QString descricao() const;
 };
 
-// The one table from an OS error to its cause.
+// The one table from an OS error to its cause. POSIX codes (generic category, and the
+// system category off Windows) and Windows codes (system category on Windows) both map:
+//  - access denied: EACCES, EPERM, EROFS; Windows 5, 19 (write-protected);
+//  - in use: EBUSY, ETXTBSY; Windows 32, 33;
+//  - disk full: ENOSPC, EDQUOT; Windows 112, 39;
+//  - not found: ENOENT, ENOTDIR; Windows 2, 3;
+//  - anything else: Outra.
 ErroDeSistema erroDoSistema(std::error_code ec);
+
+// `erroDoSistema(ec).descricao()`: the words for an OS error in a note or a message.
+QString descreverErro(std::error_code ec);
 
 struct Leitura {
     QByteArray bytes;
@@ -33,9 +47,74 @@ struct Leitura {
 };
 
 // The whole file. `caminho` may follow Windows' rules; it is converted to the native form.
+// A folder, or a file too large to hold in memory, is an error (Causa::Outra).
 Leitura lerArquivo(const QString& caminho);
 
-// Creates `pasta` and its missing parents; an existing folder is fine.
+// A file mapped read-only into memory, for large files read once (Steam's appinfo cache).
+// The bytes stay valid while the object lives. A file cut short by another program while it
+// is mapped is outside what this guards against.
+class ArquivoMapeado {
+public:
+    ArquivoMapeado() = default;
+    ~ArquivoMapeado();
+    ArquivoMapeado(ArquivoMapeado&& outro) noexcept;
+    ArquivoMapeado& operator=(ArquivoMapeado&& outro) noexcept;
+    ArquivoMapeado(const ArquivoMapeado&) = delete;
+    ArquivoMapeado& operator=(const ArquivoMapeado&) = delete;
+
+    bool ok() const { return !erro_; }
+    const std::optional<ErroDeSistema>& erro() const { return erro_; }
+    QByteArrayView bytes() const { return {dados_, static_cast<qsizetype>(tamanho_)}; }
+
+private:
+    friend ArquivoMapeado mapearArquivo(const QString& caminho);
+    void soltar();
+
+    const char* dados_ = nullptr;
+    std::int64_t tamanho_ = 0;
+    void* base_ = nullptr;  // what to unmap; null for an empty file
+    std::optional<ErroDeSistema> erro_;
+};
+
+// Maps `caminho` (Windows-rule or native) whole; an empty file maps to no bytes.
+ArquivoMapeado mapearArquivo(const QString& caminho);
+
+// Creates `pasta` and its missing parents; an existing folder is fine, a file in its place
+// is not. On Windows the drive, or the server and share of a UNC path, are never created.
 std::optional<ErroDeSistema> criarPastas(const QString& pasta);
+
+namespace detail {
+// Length of the part of a Windows path that no folder creation may touch: "C:\" (3),
+// "\\server\share\" , "\\?\C:\", "\\?\UNC\server\share\"; 0 for a relative path.
+qsizetype raizDoWindows(const QString& caminho);
+// The code the layer fails with for `causa` in the test seam below.
+std::error_code codigoDaCausa(Causa causa);
+}  // namespace detail
+
+#ifdef Q_OS_WIN
+// The form for Win32 file calls: made absolute and normalised by GetFullPathNameW ("..",
+// doubled separators, trailing dots and spaces), then given the \\?\ prefix so MAX_PATH does
+// not apply. The prefix turns off Windows' own parsing, so it is never put on raw text.
+std::wstring caminhoLongo(const QString& caminho);
+#endif
+
+// What the layer's calls do: reading (open to read, read, map) or writing (create, write,
+// close a written file, create a folder, rename).
+enum class Operacao { Leitura, Escrita };
+
+// A seam for tests: the next operations of the layer fail with a chosen cause, so that a full
+// disk or a refused folder is tested without root. Process-wide, for any thread.
+namespace ensaio {
+// The operation of kind `op` that comes after `pular` successful ones fails with `causa`.
+// One pending failure per kind; a later call replaces it.
+void falharAProxima(Operacao op, Causa causa, int pular = 0);
+// Drops pending failures.
+void limparFalhas();
+}  // namespace ensaio
+
+namespace detail {
+// Called by the layer at each operation: the failure the seam asks for, if it is this one.
+std::optional<std::error_code> falhaEnsaiada(Operacao op);
+}  // namespace detail
 
 }  // namespace lumora

@@ -3,8 +3,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "core/base/arquivo.h"
+#include "core/base/arquivo_io.h"
+#include "core/base/caminhos.h"
 #include "core/base/trabalho.h"
-#include "core/consentimento/arquivo_io.h"
 
 namespace lumora {
 
@@ -81,13 +83,11 @@ std::optional<ConsentimentoNoDisco> ConsentimentoNoDisco::daMaquina() {
 std::optional<QString> ConsentimentoNoDisco::gravarAgora(const Consentimento& c) const {
     const QString dir = pasta(arquivo_);
     if (!dir.isEmpty()) {
-        if (const auto e = gravacao::criarPastas(gravacao::caminhoNativo(dir)))
-            return gravacao::falhaAoGravar(dir, e);
+        if (const auto e = criarPastas(dir)) return arquivo::falhaAoGravar(dir, e->codigo);
     }
     const QString sufixo = QStringLiteral(".gravando");
-    if (const auto e =
-            gravacao::gravarPorCima(gravacao::caminhoNativo(arquivo_), c.jsonCompacto(), sufixo))
-        return gravacao::falhaAoGravar(arquivo_ + sufixo, e);
+    if (const auto e = arquivo::gravarPorCima(caminhoNativo(arquivo_), c.jsonCompacto(), sufixo))
+        return arquivo::falhaAoGravar(arquivo_ + sufixo, e);
     return std::nullopt;
 }
 

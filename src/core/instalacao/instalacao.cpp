@@ -3,7 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "core/instalacao/arquivo_io.h"
+#include "core/base/arquivo.h"
+#include "core/base/caminhos.h"
 
 namespace lumora::detail {
 
@@ -17,19 +18,25 @@ QString descrever(const FalhaDoDesempacote& falha, const QString& pasta) {
         if (!a->codigo())
             return QStringLiteral("Não consegui gravar ") + onde + QStringLiteral(": ") +
                    a->mensagem();
-        switch (arquivo::codigoDoWindows(a->codigo())) {
-            case 5:
+        const ErroDeSistema erro = erroDoSistema(a->codigo());
+        if (a->leitura())
+            return QStringLiteral("Não consegui ler o pacote ") + onde + QStringLiteral(": ") +
+                   erro.descricao() + u'.';
+        switch (erro.causa) {
+            case Causa::AcessoNegado:
                 return QStringLiteral("Sem permissão para gravar em ") + pasta +
                        QStringLiteral(". Escolha outra pasta.");
-            case 32:
+            case Causa::EmUso:
                 return QStringLiteral(
                     "Um arquivo do lumora está em uso. Feche o lumora e tente de novo.");
-            case 112:
+            case Causa::DiscoCheio:
                 return QStringLiteral("Faltou espaço em disco para instalar em ") + pasta + u'.';
-            default:
-                return QStringLiteral("Não consegui gravar ") + onde + QStringLiteral(": ") +
-                       QString::fromLocal8Bit(a->codigo().message()).trimmed();
+            case Causa::NaoEncontrado:
+            case Causa::Outra:
+                break;
         }
+        return QStringLiteral("Não consegui gravar ") + onde + QStringLiteral(": ") +
+               erro.descricao();
     }
     if (const auto* f = std::get_if<ErroDeFormato>(&falha))
         return QStringLiteral("O pacote do client está corrompido (") + f->mensagem() +

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/base/arquivo_io.h"
 #include "core/base/trabalho.h"
 #include "core/disco/disco.h"
-#include "core/instalacao/arquivo_io.h"
 #include "core/instalacao/gzip.h"
 #include "core/instalacao/instalacao.h"
 
@@ -109,7 +109,7 @@ void decodificar(arquivo::Entrada& arquivo, const QString& pacote, Canal& canal,
             if (inflador.precisaDeEntrada()) {
                 std::error_code ec;
                 const std::int64_t n = arquivo.ler(entrada.data(), entrada.size(), ec);
-                if (n < 0) throw ErroDeArquivo(pacote, ec);
+                if (n < 0) throw ErroDeArquivo::naLeitura(pacote, ec);
                 if (n == 0) {
                     // End of the file: take what the decoder still holds.
                     for (;;) {
@@ -163,9 +163,9 @@ void trabalhar(const Emissor<Progresso>& e, const QString& pacote, const QString
     try {
         arquivo::Entrada arquivo;
         std::error_code ec;
-        if (!arquivo.abrir(pacote, ec)) throw ErroDeArquivo(pacote, ec);
+        if (!arquivo.abrir(pacote, ec)) throw ErroDeArquivo::naLeitura(pacote, ec);
         const std::int64_t total = arquivo.tamanho(ec);
-        if (total < 0) throw ErroDeArquivo(pacote, ec);
+        if (total < 0) throw ErroDeArquivo::naLeitura(pacote, ec);
         if (!arquivo::criarPastas(destino, ec)) throw ErroDeArquivo(destino, ec);
 
         std::vector<std::unique_ptr<std::uint8_t[]>> pool;

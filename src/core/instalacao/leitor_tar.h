@@ -13,7 +13,7 @@
 #include <string>
 #include <system_error>
 
-#include "core/instalacao/arquivo_io.h"
+#include "core/base/arquivo_io.h"
 
 namespace lumora {
 
@@ -35,6 +35,13 @@ class ErroDeArquivo : public std::exception {
 public:
     ErroDeArquivo(QString caminho, std::error_code codigo, QString mensagem = {})
         : caminho_(std::move(caminho)), codigo_(codigo), mensagem_(std::move(mensagem)) {}
+    // The package itself could not be read: worded as a read failure, whatever the cause.
+    static ErroDeArquivo naLeitura(QString caminho, std::error_code codigo) {
+        ErroDeArquivo e(std::move(caminho), codigo);
+        e.leitura_ = true;
+        return e;
+    }
+    bool leitura() const { return leitura_; }
     const QString& caminho() const { return caminho_; }
     const std::error_code& codigo() const { return codigo_; }
     const QString& mensagem() const { return mensagem_; }
@@ -44,6 +51,7 @@ private:
     QString caminho_;
     std::error_code codigo_;
     QString mensagem_;
+    bool leitura_ = false;
 };
 
 namespace detail {

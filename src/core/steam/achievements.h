@@ -1,6 +1,6 @@
 #pragma once
-// Achievement counts and unlock times read from Steam's stats cache. Header-only so the report
-// can use it without the reader.
+// Achievement counts and unlock times read from Steam's stats cache. The records are
+// header-only so the report can use them without the reader.
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -36,5 +36,14 @@ struct AchievementScan {
 private:
     static bool earlier(const Unlock& a, const Unlock& b) { return a.time < b.time; }
 };
+
+class Library;
+
+// Reads the schemas in <root>/appcache/stats and the statistics of `accountIds` for them; sets
+// each app's counts in `library` (creating entries, naming unnamed ones). A bad file becomes a
+// note. A file-system error while listing the folder is let through as
+// std::filesystem::filesystem_error.
+AchievementScan readAchievements(Library& library, const QString& root,
+                                 const QStringList& accountIds);
 
 }  // namespace lumora

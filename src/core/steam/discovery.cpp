@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -49,9 +50,11 @@ QString textoDoErro(const std::error_code& ec) {
     return QString::fromStdString(ec.message());
 }
 
-QStringList librariesOf(const QString& raiz, QStringList& notes) {
+using Existe = std::function<bool(const QString&)>;
+
+QStringList librariesOf(const QString& raiz, QStringList& notes, const Existe& eDiretorio) {
     QStringList resultado{raiz};
-    QStringList chaves{chaveDeCaminho(raiz)};
+    QSet<QString> chaves{chaveDeCaminho(raiz)};
     const QString arquivo =
         steamfs::juntar(steamfs::juntar(raiz, steamapps), QStringLiteral("libraryfolders.vdf"));
     try {
@@ -71,13 +74,23 @@ QStringList librariesOf(const QString& raiz, QStringList& notes) {
                 caminho = e.node.asLeaf()->value;
             }
             const QString nativo = caminhoNativo(caminho);
-            if (!steamfs::eDiretorio(nativo)) {
+            // One library that cannot be checked is noted on its own; the rest are still read.
+            bool existe = false;
+            try {
+                existe = eDiretorio(nativo);
+            } catch (const fs::filesystem_error& falha) {
+                if (!detail::dispositivoAusente(falha.code())) {
+                    notes.append(caminho + QStringLiteral(": ") + textoDoErro(falha.code()));
+                    continue;
+                }
+            }
+            if (!existe) {
                 notes.append(QStringLiteral("biblioteca ausente: ") + caminho);
                 continue;
             }
             const QString chave = chaveDeCaminho(nativo);
             if (chaves.contains(chave)) continue;
-            chaves.append(chave);
+            chaves.insert(chave);
             resultado.append(nativo);
         }
     } catch (const VdfException& e) {
@@ -131,7 +144,43 @@ LugaresDaSteam lugaresDoSistema() {
     };
 }
 
+bool dispositivoAusente(const std::error_code& ec) {
+#ifdef Q_OS_WIN
+    if (ec.category() == std::system_category()) {
+        switch (ec.value()) {
+            case 15:    // ERROR_INVALID_DRIVE
+            case 21:    // ERROR_NOT_READY: an empty card reader or disc drive
+            case 53:    // ERROR_BAD_NETPATH
+            case 55:    // ERROR_DEV_NOT_EXIST
+            case 67:    // ERROR_BAD_NET_NAME: a share that has gone away
+            case 1112:  // ERROR_NO_MEDIA_IN_DRIVE
+                return true;
+            default:
+                return false;
+        }
+    }
+    const bool posix = ec.category() == std::generic_category();
+#else
+    const bool posix =
+        ec.category() == std::generic_category() || ec.category() == std::system_category();
+#endif
+    if (!posix) return false;
+    switch (ec.value()) {
+#ifdef ENOMEDIUM
+        case ENOMEDIUM:
+#endif
+        case ENXIO:
+        case ENODEV:
+            return true;
+        default:
+            return false;
+    }
+}
+
 SteamInstall discoverSteam(const std::optional<QString>& root, const LugaresDaSteam& lugares) {
+    const Existe eDiretorio = lugares.eDiretorio
+                                  ? lugares.eDiretorio
+                                  : Existe([](const QString& c) { return steamfs::eDiretorio(c); });
     SteamInstall install;
     QStringList raizes;
     QSet<QString> vistas;
@@ -145,7 +194,14 @@ SteamInstall discoverSteam(const std::optional<QString>& root, const LugaresDaSt
     if (!root) {
         for (const QString& candidata : lugares.candidatas()) {
             const QString pasta = caminhoNativo(candidata);
-            if (steamfs::eDiretorio(steamfs::juntar(pasta, steamapps))) tomar(pasta);
+            bool tem = false;
+            try {
+                tem = eDiretorio(steamfs::juntar(pasta, steamapps));
+            } catch (const fs::filesystem_error& e) {
+                // A registry path on a drive that is not ready is a candidate that is not there.
+                if (!dispositivoAusente(e.code())) throw;
+            }
+            if (tem) tomar(pasta);
         }
         if (raizes.isEmpty()) {
             const QStringList pontos = lugares.pontosDePartida();
@@ -158,7 +214,7 @@ SteamInstall discoverSteam(const std::optional<QString>& root, const LugaresDaSt
                                      QStringLiteral(" de disco sem achar uma pasta steamapps"));
             }
         }
-    } else if (steamfs::eDiretorio(steamfs::juntar(*root, steamapps))) {
+    } else if (eDiretorio(steamfs::juntar(*root, steamapps))) {
         raizes.append(*root);
     } else {
         install.notes.append(*root + QStringLiteral(" não tem steamapps dentro"));
@@ -168,7 +224,7 @@ SteamInstall discoverSteam(const std::optional<QString>& root, const LugaresDaSt
     QSet<QString> bibliotecasVistas;
     QSet<QString> contasVistas;
     for (const QString& raiz : raizes) {
-        for (const QString& b : librariesOf(raiz, install.notes)) {
+        for (const QString& b : librariesOf(raiz, install.notes, eDiretorio)) {
             const QString chave = chaveReal(b);
             if (bibliotecasVistas.contains(chave)) continue;
             bibliotecasVistas.insert(chave);

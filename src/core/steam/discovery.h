@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include "core/steam/busca.h"
@@ -47,7 +48,14 @@ struct LugaresDaSteam {
     std::function<QStringList()> candidatas;       // raizesWindows(environment)
     std::function<QStringList()> pontosDePartida;  // the drive roots
     std::function<std::vector<RaizAchada>(const QStringList&)> procurar;  // procurarSteamApps
+    // Whether a folder exists; throws std::filesystem::filesystem_error for any other answer.
+    // steamfs::eDiretorio when empty (tests make it fail with a cause of their choice).
+    std::function<bool(const QString&)> eDiretorio = {};
 };
+
+// An error that says the drive or share holding a path is not there (an empty card reader, a
+// share that has gone away), not that the path itself is unreadable.
+bool dispositivoAusente(const std::error_code& ec);
 
 LugaresDaSteam lugaresDoSistema();
 SteamInstall discoverSteam(const std::optional<QString>& root, const LugaresDaSteam& lugares);

@@ -10,8 +10,12 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <vector>
 
 namespace lumora {
+
+struct SteamInstall;
+struct SteamAccount;
 
 // Steam's own tools and runtimes: never games of the player.
 inline bool isExcludedAppId(const QString& appId) {
@@ -71,5 +75,10 @@ private:
     Entries entries_;
     QHash<QString, std::size_t> index_;
 };
+
+// Installed apps from each library's manifests, playtime and last play from each account's
+// localconfig.vdf, then names missing or left as placeholders from each root's appinfo cache.
+// Never fails for missing, unreadable or damaged Steam files: they are skipped.
+Library readLibrary(const SteamInstall& install, const std::vector<SteamAccount>& accounts);
 
 }  // namespace lumora

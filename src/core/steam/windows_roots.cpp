@@ -66,9 +66,13 @@ std::optional<QString> valorDaSaidaDoReg(const QString& saida) {
 }
 
 std::optional<QString> lerRegistroViaReg(const QString& chave, const QString& valor) {
-    const ResultadoDoProcesso r =
-        rodarProcesso(caminhoDaFerramenta(QStringLiteral("reg")),
-                      {QStringLiteral("query"), chave, QStringLiteral("/v"), valor}, limiteDoReg);
+    return lerRegistroViaReg(chave, valor, caminhoDaFerramenta(QStringLiteral("reg")), limiteDoReg);
+}
+
+std::optional<QString> lerRegistroViaReg(const QString& chave, const QString& valor,
+                                         const QString& programa, int limiteMs) {
+    const ResultadoDoProcesso r = rodarProcesso(
+        programa, {QStringLiteral("query"), chave, QStringLiteral("/v"), valor}, limiteMs);
     if (!r.iniciou || r.codigo != 0) return std::nullopt;
     return valorDaSaidaDoReg(r.saida);
 }

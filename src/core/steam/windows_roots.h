@@ -18,6 +18,9 @@ QStringList pontosDePartida();
 // program, with forward slashes turned into backslashes and normalised. Absent for a missing
 // value, another type, a failing "reg" or one that cannot be started.
 std::optional<QString> lerRegistroViaReg(const QString& chave, const QString& valor);
+// The same through the given "reg" program, stopped after `limiteMs` (tests pass their own).
+std::optional<QString> lerRegistroViaReg(const QString& chave, const QString& valor,
+                                         const QString& programa, int limiteMs);
 // The value found in the standard output of "reg query KEY /v VALUE".
 std::optional<QString> valorDaSaidaDoReg(const QString& saida);
 

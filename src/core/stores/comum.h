@@ -5,7 +5,17 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 namespace lumora {
+
+// What the Epic Games and GOG readers take from one item before checking the disk.
+struct ItemDeLoja {
+    std::optional<QString> executavel;
+    QString pasta;
+    QString titulo;
+    bool operator==(const ItemDeLoja&) const = default;
+};
 
 // Creation time of `pasta` (links followed) as a local time; where the file system keeps no
 // creation time, the last status change. A missing folder or any error gives 1970-01-01

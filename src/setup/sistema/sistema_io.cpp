@@ -3,9 +3,10 @@
 #include <QCoreApplication>
 #include <QProcess>
 
+#include "core/base/arquivo_io.h"
+#include "core/base/caminhos.h"
 #include "core/base/ferramentas.h"
 #include "core/base/trabalho.h"
-#include "core/consentimento/arquivo_io.h"
 #include "core/consentimento/consentimento.h"
 #include "setup/sistema/sistema.h"
 
@@ -34,9 +35,9 @@ std::optional<QString> registrarAgora(const RegistroDeInstalacao& r, std::stop_t
     const QString cancelado = QStringLiteral("registro cancelado");
     const QString script = caminhoDoScript(r.pasta);
     const QByteArray bytes = "\xEF\xBB\xBF" + scriptDeDesinstalacao(r.pasta).toUtf8();
-    if (const auto e = gravacao::gravarPorCima(gravacao::caminhoNativo(script), bytes,
-                                               QStringLiteral(".gravando")))
-        return gravacao::falhaAoGravar(script, e);
+    if (const auto e =
+            arquivo::gravarPorCima(caminhoNativo(script), bytes, QStringLiteral(".gravando")))
+        return arquivo::falhaAoGravar(script, e);
 
     const QString exe = executavelDoClient(r.pasta);
     if (parada.stop_requested()) return cancelado;
@@ -61,8 +62,8 @@ std::optional<QString> registrarAgora(const RegistroDeInstalacao& r, std::stop_t
 std::optional<QString> iniciarClient(const QString& pasta) {
     const QString exe = executavelDoClient(pasta);
     QProcess p;
-    p.setProgram(gravacao::caminhoNativo(exe));
-    p.setWorkingDirectory(gravacao::caminhoNativo(pasta));
+    p.setProgram(caminhoNativo(exe));
+    p.setWorkingDirectory(caminhoNativo(pasta));
     // Detached means detached: the client keeps none of our handles or pipes.
     p.setStandardInputFile(QProcess::nullDevice());
     p.setStandardOutputFile(QProcess::nullDevice());

@@ -1,8 +1,12 @@
 #pragma once
-// A thin file layer that keeps the operating system's error code (QFile hides it, and the
-// install messages are worded from it).
+// Chunked reads and writes that keep the operating system's error code (QFile hides it, and
+// messages are worded from it through `erroDoSistema`). Paths here are native; on Windows
+// they are normalised and take the long-path prefix (see `caminhoLongo`). Every call goes
+// through the test seam of arquivo.h.
+#include <QByteArray>
 #include <QString>
 
+#include "core/base/arquivo.h"
 #include "core/base/caminhos.h"
 
 #include <cstddef>
@@ -18,12 +22,18 @@ inline constexpr char16_t separador = u'\\';
 inline constexpr char16_t separador = u'/';
 #endif
 
-// The operating system's code in Windows' numbering for the codes the messages tell apart
-// (5 access denied, 32 file in use, 112 disk full); 0 for any other error.
-int codigoDoWindows(const std::error_code& ec);
-
-// Creates `pasta` and its missing parents. An existing folder is fine.
+// `lumora::criarPastas` with the error as a code, for code that throws it on.
 bool criarPastas(const QString& pasta, std::error_code& ec);
+
+// Writes `bytes` to `destino` through the sibling `destino + sufixo`: the sibling is
+// replaced, written, flushed to disk and renamed over `destino`. A reader of `destino` sees
+// the old file or the new one, never half of one. On failure the sibling is removed and
+// `destino` is left as it was.
+std::error_code gravarPorCima(const QString& destino, const QByteArray& bytes,
+                              const QString& sufixo);
+
+// The failure text of a write: "não consegui gravar PATH: DESCRIPTION (código N)".
+QString falhaAoGravar(const QString& caminho, const std::error_code& erro);
 
 // A file written from the start (created or truncated).
 class Saida {
@@ -34,7 +44,10 @@ public:
     Saida& operator=(const Saida&) = delete;
 
     // `executavel`: keep the archive's execute bit where the system has one (not Windows).
-    bool abrir(const QString& caminho, std::error_code& ec, bool executavel = false);
+    // `seguirLink` false: a link in the last component is refused (POSIX), for files made
+    // in folders others may write to.
+    bool abrir(const QString& caminho, std::error_code& ec, bool executavel = false,
+               bool seguirLink = true);
     bool gravar(const void* dados, std::size_t n, std::error_code& ec);
     bool fechar(std::error_code& ec);
     bool aberta() const;

@@ -1,9 +1,10 @@
-#include "core/instalacao/arquivo_io.h"
+#include "core/base/arquivo_io.h"
 
 #include <QFile>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +15,31 @@
 
 namespace lumora::arquivo {
 
+namespace {
+// The test seam: true, with `ec` set, when this operation is to fail.
+bool falhou(Operacao op, std::error_code& ec) {
+    if (auto f = detail::falhaEnsaiada(op)) {
+        ec = *f;
+        return true;
+    }
+    return false;
+}
+}  // namespace
+
+bool criarPastas(const QString& pasta, std::error_code& ec) {
+    if (auto e = lumora::criarPastas(pasta)) {
+        ec = e->codigo;
+        return false;
+    }
+    return true;
+}
+
+QString falhaAoGravar(const QString& caminho, const std::error_code& erro) {
+    return QStringLiteral("não consegui gravar %1: %2 (código %3)")
+        .arg(caminho, descreverErro(erro))
+        .arg(erro.value());
+}
+
 #ifdef Q_OS_WIN
 
 namespace {
@@ -21,48 +47,7 @@ std::error_code ultimoErro() {
     return {static_cast<int>(GetLastError()), std::system_category()};
 }
 
-// Long paths: an absolute path goes through \\?\ so MAX_PATH does not apply.
-std::wstring longo(const QString& caminho) {
-    QString c = caminho;
-    c.replace(u'/', u'\\');
-    if (c.startsWith(QLatin1String("\\\\?\\"))) return c.toStdWString();
-    if (c.startsWith(QLatin1String("\\\\")))
-        c = QStringLiteral("\\\\?\\UNC\\") + c.mid(2);
-    else if (c.size() >= 3 && c[1] == u':' && c[2] == u'\\')
-        c = QStringLiteral("\\\\?\\") + c;
-    return c.toStdWString();
-}
 }  // namespace
-
-int codigoDoWindows(const std::error_code& ec) {
-    if (ec.category() != std::system_category()) return 0;
-    const int v = ec.value();
-    return (v == 5 || v == 32 || v == 112) ? v : 0;
-}
-
-bool criarPastas(const QString& pasta, std::error_code& ec) {
-    const std::wstring c = longo(pasta);
-    if (CreateDirectoryW(c.c_str(), nullptr)) return true;
-    DWORD e = GetLastError();
-    if (e == ERROR_ALREADY_EXISTS) {
-        const DWORD a = GetFileAttributesW(c.c_str());
-        if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) return true;
-        ec = {static_cast<int>(e), std::system_category()};
-        return false;
-    }
-    if (e == ERROR_PATH_NOT_FOUND) {
-        QString p = pasta;
-        p.replace(u'/', u'\\');
-        while (p.endsWith(u'\\')) p.chop(1);
-        const qsizetype i = p.lastIndexOf(u'\\');
-        if (i > 0 && !criarPastas(p.left(i), ec)) return false;
-        if (CreateDirectoryW(c.c_str(), nullptr)) return true;
-        e = GetLastError();
-        if (e == ERROR_ALREADY_EXISTS) return true;
-    }
-    ec = {static_cast<int>(e), std::system_category()};
-    return false;
-}
 
 Saida::~Saida() {
     if (h_) CloseHandle(h_);
@@ -70,8 +55,9 @@ Saida::~Saida() {
 bool Saida::aberta() const {
     return h_ != nullptr;
 }
-bool Saida::abrir(const QString& caminho, std::error_code& ec, bool) {
-    HANDLE h = CreateFileW(longo(caminho).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+bool Saida::abrir(const QString& caminho, std::error_code& ec, bool, bool) {
+    if (falhou(Operacao::Escrita, ec)) return false;
+    HANDLE h = CreateFileW(caminhoLongo(caminho).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         ec = ultimoErro();
@@ -81,6 +67,7 @@ bool Saida::abrir(const QString& caminho, std::error_code& ec, bool) {
     return true;
 }
 bool Saida::gravar(const void* dados, std::size_t n, std::error_code& ec) {
+    if (falhou(Operacao::Escrita, ec)) return false;
     const char* p = static_cast<const char*>(dados);
     while (n > 0) {
         const DWORD parte = static_cast<DWORD>(n > (1u << 30) ? (1u << 30) : n);
@@ -106,7 +93,8 @@ Entrada::~Entrada() {
     fechar();
 }
 bool Entrada::abrir(const QString& caminho, std::error_code& ec) {
-    HANDLE h = CreateFileW(longo(caminho).c_str(), GENERIC_READ,
+    if (falhou(Operacao::Leitura, ec)) return false;
+    HANDLE h = CreateFileW(caminhoLongo(caminho).c_str(), GENERIC_READ,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
@@ -125,6 +113,7 @@ std::int64_t Entrada::tamanho(std::error_code& ec) const {
     return t.QuadPart;
 }
 std::int64_t Entrada::ler(void* destino, std::size_t n, std::error_code& ec) {
+    if (falhou(Operacao::Leitura, ec)) return -1;
     DWORD lidos = 0;
     const DWORD parte = static_cast<DWORD>(n > (1u << 30) ? (1u << 30) : n);
     if (!ReadFile(h_, destino, parte, &lidos, nullptr)) {
@@ -147,6 +136,32 @@ void Entrada::fechar() {
     h_ = nullptr;
 }
 
+std::error_code gravarPorCima(const QString& destino, const QByteArray& bytes,
+                              const QString& sufixo) {
+    std::error_code erro;
+    if (falhou(Operacao::Escrita, erro)) return erro;
+    const std::wstring temp = caminhoLongo(destino + sufixo);
+    HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return ultimoErro();
+    qsizetype feito = 0;
+    while (feito < bytes.size() && !erro) {
+        DWORD escritos = 0;
+        const qsizetype resta = bytes.size() - feito;
+        const DWORD pedaco = static_cast<DWORD>(resta > (1 << 20) ? (1 << 20) : resta);
+        if (!WriteFile(h, bytes.constData() + feito, pedaco, &escritos, nullptr))
+            erro = ultimoErro();
+        feito += escritos;
+    }
+    if (!erro && !FlushFileBuffers(h)) erro = ultimoErro();
+    if (!CloseHandle(h) && !erro) erro = ultimoErro();
+    if (!erro && !MoveFileExW(temp.c_str(), caminhoLongo(destino).c_str(),
+                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        erro = ultimoErro();
+    if (erro) DeleteFileW(temp.c_str());
+    return erro;
+}
+
 #else
 
 namespace {
@@ -155,53 +170,17 @@ std::error_code ultimoErro() {
 }
 }  // namespace
 
-int codigoDoWindows(const std::error_code& ec) {
-    if (ec.category() != std::generic_category() && ec.category() != std::system_category())
-        return 0;
-    switch (ec.value()) {
-        case EACCES:
-        case EPERM:
-            return 5;
-        case ETXTBSY:
-            return 32;
-        case ENOSPC:
-        case EDQUOT:
-            return 112;
-        default:
-            return 0;
-    }
-}
-
-bool criarPastas(const QString& pasta, std::error_code& ec) {
-    const QByteArray c = QFile::encodeName(pasta);
-    if (::mkdir(c.constData(), 0777) == 0) return true;
-    int e = errno;
-    if (e == ENOENT) {
-        QString p = pasta;
-        while (p.size() > 1 && p.endsWith(u'/')) p.chop(1);
-        const qsizetype i = p.lastIndexOf(u'/');
-        if (i > 0 && !criarPastas(p.left(i), ec)) return false;
-        if (::mkdir(c.constData(), 0777) == 0) return true;
-        e = errno;
-    }
-    if (e == EEXIST) {
-        struct stat st;
-        if (::stat(c.constData(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
-        e = EEXIST;
-    }
-    ec = {e, std::generic_category()};
-    return false;
-}
-
 Saida::~Saida() {
     if (fd_ >= 0) ::close(fd_);
 }
 bool Saida::aberta() const {
     return fd_ >= 0;
 }
-bool Saida::abrir(const QString& caminho, std::error_code& ec, bool executavel) {
+bool Saida::abrir(const QString& caminho, std::error_code& ec, bool executavel, bool seguirLink) {
+    if (falhou(Operacao::Escrita, ec)) return false;
     const int fd = ::open(QFile::encodeName(caminho).constData(),
-                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, executavel ? 0777 : 0666);
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (seguirLink ? 0 : O_NOFOLLOW),
+                          executavel ? 0777 : 0666);
     if (fd < 0) {
         ec = ultimoErro();
         return false;
@@ -210,6 +189,7 @@ bool Saida::abrir(const QString& caminho, std::error_code& ec, bool executavel) 
     return true;
 }
 bool Saida::gravar(const void* dados, std::size_t n, std::error_code& ec) {
+    if (falhou(Operacao::Escrita, ec)) return false;
     const char* p = static_cast<const char*>(dados);
     while (n > 0) {
         const ssize_t w = ::write(fd_, p, n);
@@ -239,6 +219,7 @@ Entrada::~Entrada() {
     fechar();
 }
 bool Entrada::abrir(const QString& caminho, std::error_code& ec) {
+    if (falhou(Operacao::Leitura, ec)) return false;
     const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         ec = ultimoErro();
@@ -262,6 +243,7 @@ std::int64_t Entrada::tamanho(std::error_code& ec) const {
     return st.st_size;
 }
 std::int64_t Entrada::ler(void* destino, std::size_t n, std::error_code& ec) {
+    if (falhou(Operacao::Leitura, ec)) return -1;
     for (;;) {
         const ssize_t r = ::read(fd_, destino, n);
         if (r >= 0) return r;
@@ -280,6 +262,32 @@ bool Entrada::posicionar(std::int64_t posicao, std::error_code& ec) {
 void Entrada::fechar() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+}
+
+std::error_code gravarPorCima(const QString& destino, const QByteArray& bytes,
+                              const QString& sufixo) {
+    std::error_code erro;
+    if (falhou(Operacao::Escrita, erro)) return erro;
+    const QByteArray temp = QFile::encodeName(destino + sufixo);
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return ultimoErro();
+    qsizetype feito = 0;
+    while (feito < bytes.size()) {
+        const ssize_t n =
+            ::write(fd, bytes.constData() + feito, static_cast<size_t>(bytes.size() - feito));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            erro = ultimoErro();
+            break;
+        }
+        feito += n;
+    }
+    if (!erro && ::fsync(fd) != 0) erro = ultimoErro();
+    if (::close(fd) != 0 && !erro) erro = ultimoErro();
+    if (!erro && ::rename(temp.constData(), QFile::encodeName(destino).constData()) != 0)
+        erro = ultimoErro();
+    if (erro) ::unlink(temp.constData());
+    return erro;
 }
 
 #endif

@@ -1,0 +1,75 @@
+#include "core/games/atividade.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <optional>
+
+#include "core/base/caminhos.h"
+#include "core/stores/arquivos_io.h"
+
+namespace lumora {
+
+namespace {
+
+struct Rastro {
+    QLatin1String prefixo;
+    QLatin1String subpasta;
+};
+
+constexpr Rastro rastros[] = {
+    {QLatin1String("moonlighter2"),
+     QLatin1String("AppData\\LocalLow\\11BitStudios\\Moonlighter 2 The Endless Vault")},
+};
+
+QString normal(const QString& titulo) {
+    static const QRegularExpression fora(QStringLiteral("[^a-z0-9]"));
+    return titulo.toLower().remove(fora);
+}
+
+void olhar(const QString& pasta, int profundidade, std::optional<QDateTime>& maisNovo) {
+    const lojas::Listagem lista = lojas::listar(pasta);
+    for (const lojas::Entrada& e : lista.entradas) {
+        if (e.arquivo) {
+            const QDateTime t = QFileInfo(caminhoNativo(e.caminho)).lastModified();
+            if (t.isValid() && (!maisNovo || t > *maisNovo)) maisNovo = t;
+        } else if (e.pasta && profundidade < 2) {
+            olhar(e.caminho, profundidade + 1, maisNovo);
+        }
+    }
+}
+
+std::optional<QDateTime> maisRecente(const QString& pasta) {
+    std::optional<QDateTime> maisNovo;
+    olhar(pasta, 0, maisNovo);
+    return maisNovo;
+}
+
+}  // namespace
+
+QHash<QString, QDateTime> ultimaAtividade(const QList<JogoInstalado>& jogos) {
+    return ultimaAtividade(jogos, QProcessEnvironment::systemEnvironment());
+}
+
+QHash<QString, QDateTime> ultimaAtividade(const QList<JogoInstalado>& jogos,
+                                          const QProcessEnvironment& ambiente) {
+    QHash<QString, QDateTime> mapa;
+    if (!ambiente.contains(QStringLiteral("USERPROFILE"))) return mapa;
+    const QString perfil = ambiente.value(QStringLiteral("USERPROFILE"));
+    for (const JogoInstalado& jogo : jogos) {
+        const QString titulo = normal(jogo.titulo);
+        for (const Rastro& r : rastros) {
+            if (!titulo.startsWith(r.prefixo)) continue;
+            const QString saves = perfil + u'\\' + r.subpasta;
+            try {
+                if (!lojas::ePasta(saves)) continue;
+            } catch (const lojas::FalhaDoSistema&) {
+                continue;  // nothing here is reported
+            }
+            if (const auto t = maisRecente(saves)) mapa.insert(chaveDoCaminho(jogo.pasta), *t);
+        }
+    }
+    return mapa;
+}
+
+}  // namespace lumora

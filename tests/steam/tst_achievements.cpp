@@ -1,0 +1,331 @@
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "arvore.h"
+#include "binkv_bytes.h"
+#include "core/steam/achievements.h"
+#include "core/steam/library.h"
+
+using namespace lumora;
+
+namespace {
+
+const QString ausente =
+    QStringLiteral("appcache/stats ausente — conta nova ou Steam recém-instalada");
+
+QDateTime utc(qint64 s) {
+    return QDateTime::fromSecsSinceEpoch(s, Qt::UTC);
+}
+
+// An achievement stat as Steam writes it: id, type and one block per bit.
+kvb::Escritor& stat(kvb::Escritor& w, const QByteArray& id, const QByteArray& tipo, int bits) {
+    w.bloco(id).str("name", "ACH_" + id).str("type", tipo).i32("type_int", 4).bloco("bits");
+    for (int b = 0; b < bits; ++b)
+        w.bloco(QByteArray::number(b))
+            .str("name", "ACH_" + QByteArray::number(b))
+            .i32("bit", b)
+            .bloco("display")
+            .bloco("name")
+            .str("english", "Conquista")
+            .str("token", "#Ach")
+            .fim()
+            .str("hidden", "0")
+            .str("icon", "a.jpg")
+            .fim()
+            .fim();
+    return w.fim().fim();
+}
+
+// A schema for `appId` with `bits` achievements in one stat, under its app id.
+QByteArray esquema(const QByteArray& appId, const QByteArray& nome, int bits) {
+    kvb::Escritor w;
+    w.bloco(appId);
+    if (!nome.isNull()) w.str("gamename", nome);
+    w.str("version", "3").bloco("stats");
+    stat(w, "1", "ACHIEVEMENTS", bits);
+    return w.fim().fim().fim();
+}
+
+using Tempos = QList<QPair<QByteArray, qint64>>;  // bit → Unix seconds
+
+// A statistics file: "cache" with one stat and its "AchievementTimes".
+QByteArray estatisticas(const QByteArray& statId, const Tempos& tempos) {
+    kvb::Escritor w;
+    w.bloco("cache").i32("crc", 12345).i32("PendingChanges", 0).bloco(statId).i32("data", 7);
+    w.bloco("AchievementTimes");
+    for (const auto& [bit, t] : tempos) w.i32(bit, static_cast<std::int32_t>(t));
+    return w.fim().fim().fim().fim();
+}
+
+struct Steam {
+    QTemporaryDir dir;
+    QString raiz() const { return dir.path(); }
+    void esquema(const QString& appId, const QByteArray& bytes) const {
+        teste::arquivo(
+            raiz(), QStringLiteral("appcache/stats/UserGameStatsSchema_%1.bin").arg(appId), bytes);
+    }
+    QString stats(const QString& conta, const QString& appId, const QByteArray& bytes) const {
+        return teste::arquivo(
+            raiz(), QStringLiteral("appcache/stats/UserGameStats_%1_%2.bin").arg(conta, appId),
+            bytes);
+    }
+};
+
+}  // namespace
+
+class TstAchievements : public QObject {
+    Q_OBJECT
+private slots:
+    void semPastaDeStats();
+    void catalogo_data();
+    void catalogo();
+    void desbloqueios();
+    void ondeEstaoAsEstatisticas_data();
+    void ondeEstaoAsEstatisticas();
+    void arquivosDanificados();
+    void nomesEEntradas();
+    void contagensPostasNaoSomadas();
+};
+
+void TstAchievements::semPastaDeStats() {
+    Steam s;
+    teste::pasta(s.raiz(), QStringLiteral("appcache"));
+    Library lib;
+    lib.entry(QStringLiteral("440")).name = QStringLiteral("Jogo");
+    const AchievementScan scan = readAchievements(lib, s.raiz(), {QStringLiteral("1")});
+    QCOMPARE(scan.notes, QStringList{ausente});
+    QCOMPARE(ausente.count(QChar(0x2014)), 1);
+    QCOMPARE(scan.totalAchievements, 0);
+    QCOMPARE(scan.gamesWithAchievements, 0);
+    QCOMPARE(scan.unlocked(), 0);
+    QCOMPARE(scan.first(), std::nullopt);
+    QCOMPARE(scan.last(), std::nullopt);
+    QCOMPARE(lib.all().size(), std::size_t(1));
+    QCOMPARE(lib.all()[0].achievementsTotal, 0);
+}
+
+void TstAchievements::catalogo_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("total");
+
+    QTest::newRow("tres bits") << esquema("10", "X", 3) << 3;
+    QTest::newRow("sem conquistas") << esquema("10", "X", 0) << 0;
+    {
+        kvb::Escritor w;
+        w.bloco("10").bloco("stats");
+        stat(w, "1", "achievements", 2);
+        stat(w, "2", "Achievements", 1);
+        stat(w, "3", "INT", 4);                          // another type
+        stat(w, "abc", "ACHIEVEMENTS", 5);               // stat id not a number
+        w.bloco("4").str("type", "ACHIEVEMENTS").fim();  // no bits
+        w.bloco("5").i32("type", 4).bloco("bits").bloco("0").fim().fim().fim();  // type not a
+                                                                                 // string
+        w.str("6", "ACHIEVEMENTS");                                              // not a block
+        QTest::newRow("caixa baixa e mista contam, o resto nao")
+            << w.fim().fim().fim().bytes() << 3;
+    }
+    {
+        kvb::Escritor w;
+        w.bloco("10").bloco("stats").bloco("1").str("type", "ACHIEVEMENTS").bloco("bits");
+        w.bloco("0").fim().bloco("x").fim().i32("1", 1).bloco("-2").fim().bloco("31").fim();
+        QTest::newRow("bits: numeros e blocos") << w.fim().fim().fim().fim().fim().bytes() << 3;
+    }
+    {
+        kvb::Escritor w;
+        w.str("versao", "1").bloco("outro").bloco("stats");
+        stat(w, "1", "ACHIEVEMENTS", 2);
+        QTest::newRow("sem a chave do app: o primeiro bloco") << w.fim().fim().fim().bytes() << 2;
+    }
+    QTest::newRow("sem stats")
+        << kvb::Escritor().bloco("10").str("gamename", "X").fim().fim().bytes() << 0;
+}
+
+void TstAchievements::catalogo() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, total);
+    Steam s;
+    s.esquema(QStringLiteral("10"), bytes);
+    Library lib;
+    const AchievementScan scan = readAchievements(lib, s.raiz(), {});
+    QCOMPARE(scan.notes, QStringList());
+    QCOMPARE(scan.totalAchievements, total);
+    QCOMPARE(scan.gamesWithAchievements, total > 0 ? 1 : 0);
+    QCOMPARE(lib.all().size(), std::size_t(1));
+    QCOMPARE(lib.entry(QStringLiteral("10")).achievementsTotal, total);
+}
+
+void TstAchievements::desbloqueios() {
+    Steam s;
+    s.esquema(QStringLiteral("440"), esquema("440", "Jogo", 3));
+    // Value 0, a string value, a key that is not a number and a stat the schema does not
+    // declare: only the last of these is an unlock.
+    kvb::Escritor a;
+    a.bloco("cache").i32("crc", 1).bloco("1").i32("data", 3).bloco("AchievementTimes");
+    a.i32("0", 1600000000).i32("1", 0).str("2", "1600000001").i32("x", 1600000002).i32("3", -5);
+    a.fim().fim().bloco("7").bloco("AchievementTimes").i64("0", 1700000000, 7).fim().fim();
+    a.bloco("abc").bloco("AchievementTimes").i32("0", 1650000000).fim().fim();
+    a.bloco("8").i32("AchievementTimes", 1).fim().fim();
+    s.stats(QStringLiteral("111"), QStringLiteral("440"), a.fim());
+    s.stats(QStringLiteral("222"), QStringLiteral("440"), estatisticas("1", {{"0", 1600000000}}));
+    s.stats(QStringLiteral("333"), QStringLiteral("440"), estatisticas("1", {{"0", 1500000000}}));
+
+    Library lib;
+    const AchievementScan scan = readAchievements(
+        lib, s.raiz(), {QStringLiteral("111"), QStringLiteral("222"), QStringLiteral("999")});
+    QCOMPARE(scan.notes, QStringList());
+    QCOMPARE(scan.totalAchievements, 3);
+    QCOMPARE(scan.gamesWithAchievements, 1);
+    // Two accounts with the same achievement give two unlocks; account 333 is not asked for.
+    QCOMPARE(scan.unlocked(), 3);
+    QCOMPARE(scan.unlocks[0].time, utc(1600000000));
+    QCOMPARE(scan.unlocks[1].time, utc(1700000000));
+    QCOMPARE(scan.unlocks[2].time, utc(1600000000));
+    QCOMPARE(scan.unlocks[0].time.timeSpec(), Qt::UTC);
+    QCOMPARE(scan.first(), std::optional<QDateTime>(utc(1600000000)));
+    QCOMPARE(scan.last(), std::optional<QDateTime>(utc(1700000000)));
+    QCOMPARE(lib.entry(QStringLiteral("440")).achievementsUnlocked, 3);
+    QCOMPARE(lib.entry(QStringLiteral("440")).achievementsTotal, 3);
+
+    const AchievementScan um = readAchievements(lib, s.raiz(), {QStringLiteral("222")});
+    QCOMPARE(um.unlocked(), 1);
+    QCOMPARE(um.first(), um.last());
+    QCOMPARE(lib.entry(QStringLiteral("440")).achievementsUnlocked, 1);
+}
+
+void TstAchievements::ondeEstaoAsEstatisticas_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("desbloqueadas");
+    QTest::addColumn<QStringList>("notas");
+
+    auto tempos = [](kvb::Escritor& w) -> kvb::Escritor& {
+        return w.bloco("1").bloco("AchievementTimes").i32("0", 1600000000).fim().fim();
+    };
+    kvb::Escritor cache, app, primeiro, naoBloco, vazio;
+    tempos(cache.bloco("outro")
+               .bloco("1")
+               .bloco("AchievementTimes")
+               .i32("0", 5)
+               .fim()
+               .fim()
+               .fim()
+               .bloco("cache"));
+    tempos(app.bloco("20"));
+    tempos(primeiro.i32("versao", 1).bloco("qualquer"));
+    tempos(naoBloco.str("20", "x").bloco("qualquer"));
+    vazio.i32("versao", 1);
+    QTest::newRow("cache antes de tudo") << cache.fim().fim().bytes() << 1 << QStringList();
+    QTest::newRow("sob o app id") << app.fim().fim().bytes() << 1 << QStringList();
+    QTest::newRow("primeiro bloco") << primeiro.fim().fim().bytes() << 1 << QStringList();
+    QTest::newRow("nenhum bloco") << vazio.fim().bytes() << 0 << QStringList();
+    QTest::newRow("app id que nao e bloco")
+        << naoBloco.fim().fim().bytes() << 0
+        << QStringList{QStringLiteral("o valor de 20 não é um bloco")};
+}
+
+void TstAchievements::ondeEstaoAsEstatisticas() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, desbloqueadas);
+    QFETCH(QStringList, notas);
+    Steam s;
+    s.esquema(QStringLiteral("20"), esquema("20", "X", 1));
+    const QString caminho = s.stats(QStringLiteral("5"), QStringLiteral("20"), bytes);
+    Library lib;
+    const AchievementScan scan = readAchievements(lib, s.raiz(), {QStringLiteral("5")});
+    for (QString& n : notas) n = caminho + QStringLiteral(": ") + n;
+    QCOMPARE(scan.notes, notas);
+    QCOMPARE(scan.unlocked(), desbloqueadas);
+    QCOMPARE(lib.entry(QStringLiteral("20")).achievementsUnlocked, desbloqueadas);
+}
+
+void TstAchievements::arquivosDanificados() {
+    Steam s;
+    // A schema cut inside a number: one note with the file's name, no entry.
+    const QByteArray cortado = esquema("30", "Cortado", 2);
+    const qsizetype numero = cortado.indexOf(QByteArray("\x02"
+                                                        "bit\0",
+                                                        5)) +
+                             5;
+    s.esquema(QStringLiteral("30"), cortado.left(numero + 2));
+    s.esquema(QStringLiteral("31"), esquema("31", "Bom", 2));
+    // Account 1 reads fine; account 2's file is cut, so the whole file is refused; account 3's
+    // second time cannot be a date, so its first unlock stays.
+    s.stats(QStringLiteral("1"), QStringLiteral("31"), estatisticas("1", {{"0", 1600000000}}));
+    const QByteArray bom = estatisticas("1", {{"0", 1600000100}, {"1", 1600000200}});
+    const QString c2 = s.stats(QStringLiteral("2"), QStringLiteral("31"), bom.left(bom.size() - 7));
+    kvb::Escritor w;
+    w.bloco("cache").bloco("1").bloco("AchievementTimes").i32("0", 1600000300);
+    w.i64("1", 9'000'000'000'000'000LL).i32("2", 1600000400);
+    const QString c3 =
+        s.stats(QStringLiteral("3"), QStringLiteral("31"), w.fim().fim().fim().fim());
+
+    Library lib;
+    const AchievementScan scan = readAchievements(
+        lib, s.raiz(), {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+    QCOMPARE(scan.notes.size(), 3);
+    QVERIFY2(scan.notes.contains(QStringLiteral("UserGameStatsSchema_30.bin: BinKvException: "
+                                                "faltam 4 bytes (offset %1)")
+                                     .arg(numero)),
+             qPrintable(scan.notes.join(u'\n')));
+    QVERIFY(scan.notes.contains(
+        c2 + QStringLiteral(": BinKvException: faltam 4 bytes (offset %1)").arg(bom.size() - 8)));
+    QVERIFY(scan.notes.contains(c3 + QStringLiteral(": tempo fora do alcance: 9000000000000000")));
+    QCOMPARE(scan.unlocked(), 2);
+    QCOMPARE(scan.last(), std::optional<QDateTime>(utc(1600000300)));
+    QCOMPARE(lib.all().size(), std::size_t(1));
+    QCOMPARE(lib.entry(QStringLiteral("31")).achievementsUnlocked, 2);
+    QCOMPARE(scan.totalAchievements, 2);
+}
+
+void TstAchievements::nomesEEntradas() {
+    Steam s;
+    s.esquema(QStringLiteral("228980"), esquema("228980", "Steamworks", 4));
+    s.esquema(QStringLiteral("50"), esquema("50", "Novo", 1));
+    s.esquema(QStringLiteral("51"), esquema("51", "Outro nome", 1));
+    s.esquema(QStringLiteral("52"), esquema("52", QByteArray(), 1));
+    s.esquema(QStringLiteral("53"), esquema("53", "Sem nome antes", 0));
+    // Names that are not schemas of this exact spelling, and a folder with a schema's name.
+    teste::arquivo(s.raiz(), QStringLiteral("appcache/stats/usergamestatsschema_60.bin"),
+                   esquema("60", "x", 1));
+    teste::arquivo(s.raiz(), QStringLiteral("appcache/stats/UserGameStatsSchema_61.BIN"),
+                   esquema("61", "x", 1));
+    teste::pasta(s.raiz(), QStringLiteral("appcache/stats/UserGameStatsSchema_62.bin"));
+
+    Library lib;
+    lib.entry(QStringLiteral("51")).name = QStringLiteral("Nome do manifesto");
+    lib.entry(QStringLiteral("53"));
+    const AchievementScan scan = readAchievements(lib, s.raiz(), {});
+    QCOMPARE(scan.notes, QStringList());
+    QCOMPARE(scan.totalAchievements, 3);
+    QCOMPARE(scan.gamesWithAchievements, 3);
+    QStringList ids;
+    for (const LibraryEntry& e : lib.all()) ids << e.appId;
+    ids.sort();
+    QCOMPARE(ids, (QStringList{QStringLiteral("50"), QStringLiteral("51"), QStringLiteral("52"),
+                               QStringLiteral("53")}));
+    QCOMPARE(lib.entry(QStringLiteral("50")).name, std::optional<QString>(QStringLiteral("Novo")));
+    QCOMPARE(lib.entry(QStringLiteral("51")).name,
+             std::optional<QString>(QStringLiteral("Nome do manifesto")));
+    QCOMPARE(lib.entry(QStringLiteral("52")).name, std::nullopt);
+    QCOMPARE(lib.entry(QStringLiteral("52")).displayName(), QStringLiteral("App 52"));
+    QCOMPARE(lib.entry(QStringLiteral("53")).name,
+             std::optional<QString>(QStringLiteral("Sem nome antes")));
+}
+
+void TstAchievements::contagensPostasNaoSomadas() {
+    Steam a, b;
+    a.esquema(QStringLiteral("70"), esquema("70", "X", 5));
+    a.stats(QStringLiteral("1"), QStringLiteral("70"),
+            estatisticas("1", {{"0", 1600000000}, {"1", 1600000001}}));
+    b.esquema(QStringLiteral("70"), esquema("70", "X", 2));
+    b.stats(QStringLiteral("1"), QStringLiteral("70"), estatisticas("1", {{"0", 1600000000}}));
+    Library lib;
+    readAchievements(lib, a.raiz(), {QStringLiteral("1")});
+    QCOMPARE(lib.entry(QStringLiteral("70")).achievementsTotal, 5);
+    QCOMPARE(lib.entry(QStringLiteral("70")).achievementsUnlocked, 2);
+    readAchievements(lib, b.raiz(), {QStringLiteral("1")});
+    QCOMPARE(lib.entry(QStringLiteral("70")).achievementsTotal, 2);
+    QCOMPARE(lib.entry(QStringLiteral("70")).achievementsUnlocked, 1);
+}
+
+QTEST_APPLESS_MAIN(TstAchievements)
+#include "tst_achievements.moc"

@@ -1,0 +1,176 @@
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "apoio.h"
+#include "core/stores/arquivos_io.h"
+#include "core/stores/epic.h"
+
+using namespace lumora;
+
+using Item = std::optional<ItemDeLoja>;
+Q_DECLARE_METATYPE(Item)
+
+namespace {
+
+QString manifesto(const QString& corpo) {
+    return "{\"FormatVersion\": 0, \"bIsApplication\": true, \"AppName\": \"Jogo\", " + corpo + "}";
+}
+
+const QString base = "\"DisplayName\": \"Jogo\", \"InstallLocation\": \"D:\\\\Epic\\\\Game\"";
+
+}  // namespace
+
+class TstEpic : public QObject {
+    Q_OBJECT
+private slots:
+    void item_data();
+    void item();
+    void pastaDosManifestos();
+    void jogos();
+    void pastaQueNaoResponde();
+};
+
+void TstEpic::item_data() {
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<Item>("esperado");
+    const Item semExe = ItemDeLoja{std::nullopt, "D:\\Epic\\Game", "Jogo"};
+    const auto comExe = [](const QString& exe) {
+        return Item(ItemDeLoja{exe, "D:\\Epic\\Game", "Jogo"});
+    };
+    QTest::newRow("executable joined by Windows rules")
+        << manifesto(base + ", \"LaunchExecutable\": \"Binaries/Win64/Game.exe\"")
+        << comExe("D:\\Epic\\Game\\Binaries\\Win64\\Game.exe");
+    QTest::newRow("mark character dropped") << QChar(0xFEFF) + manifesto(base) << semExe;
+    QTest::newRow("two mark characters are not JSON")
+        << QString(QChar(0xFEFF)) + QChar(0xFEFF) + manifesto(base) << Item();
+    QTest::newRow("not JSON") << "{\"bIsApplication\": true," << Item();
+    QTest::newRow("an array") << "[" + manifesto(base) + "]" << Item();
+    QTest::newRow("application as a string")
+        << QString(manifesto(base))
+               .replace("\"bIsApplication\": true", "\"bIsApplication\": \"true\"")
+        << Item();
+    QTest::newRow("application missing")
+        << "{\"DisplayName\": \"Jogo\", \"InstallLocation\": \"D:\\\\Epic\\\\Game\"}" << Item();
+    QTest::newRow("incomplete") << manifesto(base + ", \"bIsIncompleteInstall\": true") << Item();
+    QTest::newRow("complete said so")
+        << manifesto(base + ", \"bIsIncompleteInstall\": false") << semExe;
+    QTest::newRow("add-on of another game")
+        << manifesto(base + ", \"MainGameAppName\": \"Outro\"") << Item();
+    QTest::newRow("its own main game")
+        << manifesto(base + ", \"MainGameAppName\": \"Jogo\"") << semExe;
+    QTest::newRow("empty main game") << manifesto(base + ", \"MainGameAppName\": \"\"") << semExe;
+    QTest::newRow("main game without AppName")
+        << "{\"bIsApplication\": true, \"MainGameAppName\": \"Outro\", " + base + "}" << semExe;
+    QTest::newRow("empty title") << manifesto(
+                                        "\"DisplayName\": \"\", \"InstallLocation\": \"D:\\\\E\"")
+                                 << Item();
+    QTest::newRow("folder not a string")
+        << manifesto("\"DisplayName\": \"Jogo\", \"InstallLocation\": 3") << Item();
+    QTest::newRow("absolute executable stays")
+        << manifesto(base + ", \"LaunchExecutable\": \"E:/Outro/x.exe\"")
+        << comExe("E:\\Outro\\x.exe");
+    QTest::newRow("rooted executable stays")
+        << manifesto(base + ", \"LaunchExecutable\": \"\\\\x.exe\"") << comExe("\\x.exe");
+    QTest::newRow("empty executable is none")
+        << manifesto(base + ", \"LaunchExecutable\": \"\"") << semExe;
+    QTest::newRow("folder with trailing separator, blanks kept")
+        << manifesto(
+               "\"DisplayName\": \" Jogo \", \"InstallLocation\": \"D:\\\\G\\\\\", "
+               "\"LaunchExecutable\": \"g.exe\"")
+        << Item(ItemDeLoja{"D:\\G\\g.exe", "D:\\G\\", " Jogo "});
+}
+
+void TstEpic::item() {
+    QFETCH(QString, texto);
+    QFETCH(Item, esperado);
+    const Item lido = lerItemDaEpic(texto);
+    QCOMPARE(lido.has_value(), esperado.has_value());
+    if (lido) {
+        QCOMPARE(lido->titulo, esperado->titulo);
+        QCOMPARE(lido->pasta, esperado->pasta);
+        QCOMPARE(lido->executavel, esperado->executavel);
+    }
+}
+
+void TstEpic::pastaDosManifestos() {
+    const QString sep = QDir::separator();
+    QCOMPARE(pastaDeManifestosDaEpic(QProcessEnvironment()), "C:\\ProgramData" + sep + "Epic" +
+                                                                 sep + "EpicGamesLauncher" + sep +
+                                                                 "Data" + sep + "Manifests");
+    QProcessEnvironment amb;
+    amb.insert("ProgramData", "/pd");
+    QCOMPARE(pastaDeManifestosDaEpic(amb), "/pd/Epic/EpicGamesLauncher/Data/Manifests");
+    QStringList erros;
+    QVERIFY(jogosDaEpic(QProcessEnvironment(), erros).isEmpty());
+    QVERIFY(erros.isEmpty());
+}
+
+void TstEpic::jogos() {
+    QTemporaryDir tmp;
+    const QString pd = tmp.path() + "/pd";
+    const QString m = apoio::pasta(pd, "Epic/EpicGamesLauncher/Data/Manifests");
+    const QString jogoA = apoio::pasta(tmp.path(), "Jogos/A");
+    const QString exeA = apoio::arquivo(jogoA, "Binaries/Win64/A.exe");
+    const QString jogoB = apoio::pasta(tmp.path(), "Jogos/B");
+    const auto item = [](const QString& titulo, const QString& pasta, const QString& exe) {
+        QString pastaJson = pasta;
+        return manifesto("\"DisplayName\": \"" + titulo + "\", \"InstallLocation\": \"" +
+                         pastaJson + "\", \"LaunchExecutable\": \"" + exe + "\"");
+    };
+    apoio::arquivo(m, "a.item", item("A", jogoA, "Binaries/Win64/A.exe").toUtf8());
+    apoio::arquivo(m, "B.ITEM", apoio::utf16(item("B", jogoB, "falta.exe")));
+    apoio::arquivo(m, "c.item.bak", item("C", jogoA, "").toUtf8());
+    apoio::arquivo(m, "d.item", "isto não é JSON");
+    apoio::arquivo(m, "e.item",
+                   "\xef\xbb\xbf" + item("E", tmp.path() + "/Jogos/Apagado", "e.exe").toUtf8());
+    apoio::pasta(m, "f.item");
+    QVERIFY(QFile::link(m + "/a.item", m + "/g.item"));
+
+    QProcessEnvironment amb;
+    amb.insert("ProgramData", pd);
+    QStringList erros;
+    QList<JogoInstalado> jogos = jogosDaEpic(amb, erros);
+    QCOMPARE(erros, QStringList());
+    std::sort(jogos.begin(), jogos.end(),
+              [](const auto& a, const auto& b) { return a.titulo < b.titulo; });
+    QCOMPARE(jogos.size(), 2);
+    QCOMPARE(jogos[0].titulo, "A");
+    QCOMPARE(jogos[0].loja, Loja::epic);
+    QCOMPARE(jogos[0].pasta, jogoA);
+    // On this system the Windows join reaches the file through caminhoNativo.
+    QVERIFY(jogos[0].executavel.has_value());
+    QCOMPARE(QString(*jogos[0].executavel).replace('\\', '/'), exeA);
+    QVERIFY(jogos[0].nascimento.isValid());
+    QCOMPARE(jogos[0].nascimento.timeSpec(), Qt::LocalTime);
+    QCOMPARE(jogos[1].titulo, "B");
+    QCOMPARE(jogos[1].executavel, std::nullopt);
+}
+
+void TstEpic::pastaQueNaoResponde() {
+    QTemporaryDir tmp;
+    const QString m = apoio::pasta(tmp.path(), "Epic/EpicGamesLauncher/Data/Manifests");
+    const QString laco = apoio::laco(tmp.path(), "laco");
+    apoio::arquivo(
+        m, "a.item",
+        manifesto("\"DisplayName\": \"A\", \"InstallLocation\": \"" + laco + "\"").toUtf8());
+    QProcessEnvironment amb;
+    amb.insert("ProgramData", tmp.path());
+    QStringList erros;
+    try {
+        jogosDaEpic(amb, erros);
+        QFAIL("an existence check that fails must fail the reader");
+    } catch (const lojas::FalhaDoSistema& e) {
+        QVERIFY2(e.texto().startsWith(laco + ": "), qPrintable(e.texto()));
+    }
+
+    // The manifests folder itself cannot be listed: one line, no games.
+    QTemporaryDir outro;
+    const QString dados = apoio::pasta(outro.path(), "Epic/EpicGamesLauncher/Data");
+    apoio::laco(dados, "Manifests");
+    amb.insert("ProgramData", outro.path());
+    QVERIFY_THROWS_EXCEPTION(lojas::FalhaDoSistema, jogosDaEpic(amb, erros));
+}
+
+QTEST_GUILESS_MAIN(TstEpic)
+#include "tst_epic.moc"
