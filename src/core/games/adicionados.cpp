@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "core/base/arquivo.h"
+#include "core/base/arquivo_io.h"
 #include "core/base/caminhos.h"
-#include "core/consentimento/arquivo_io.h"
 #include "core/games/deteccao.h"
 #include "core/games/trava_io.h"
 #include "core/steam/arquivos.h"
@@ -213,7 +213,7 @@ void gravar(const QString& arquivo, const QStringList& linhas) {
     QByteArray texto;
     for (const QString& linha : linhas) texto += linha.toUtf8() + "\r\n";
     const std::error_code ec =
-        gravacao::gravarPorCima(caminhoNativo(arquivo), texto, QStringLiteral(".novo"));
+        lumora::arquivo::gravarPorCima(caminhoNativo(arquivo), texto, QStringLiteral(".novo"));
     if (ec) falhar("gravar", arquivo, erroDoSistema(ec));
 }
 
