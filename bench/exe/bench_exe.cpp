@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "core/games/deteccao.h"
@@ -86,20 +87,22 @@ int gerar(const QString& raiz) {
 }
 
 int buscar(const QString& pasta, int vezes) {
-    double melhor = 1e300;
+    double melhor = 1e300, melhorCpu = 1e300;
     int listagens = 0;
     std::size_t achados = 0;
     for (int i = 0; i < vezes; ++i) {
         QElapsedTimer t;
+        const std::clock_t cpu = std::clock();
         t.start();
         const auto r = lumora::detail::executaveisComPontos(pasta, &listagens);
         melhor = std::min(melhor, double(t.nsecsElapsed()) / 1e6);
+        melhorCpu = std::min(melhorCpu, double(std::clock() - cpu) * 1000 / CLOCKS_PER_SEC);
         achados = r.size();
     }
     std::printf(
-        "executaveisDoJogo: %.2f ms (melhor de %d), %d listagens (limite 2000), %zu "
-        "executaveis\n",
-        melhor, vezes, listagens, achados);
+        "executaveisDoJogo: %.2f ms (melhor de %d), CPU %.2f ms, %d listagens (limite "
+        "2000), %zu executaveis\n",
+        melhor, vezes, melhorCpu, listagens, achados);
     return listagens <= 2000 ? 0 : 3;
 }
 

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/base/arquivo.h"
 #include "core/games/adicionados.h"
 #include "core/games/trava_io.h"
 #include "pe.h"
@@ -455,6 +456,18 @@ void TstAdicionados::falhasDaLista() {
     teste::pasta(d.path(), "c/jogos-adicionados.txt.novo");
     QVERIFY(motivo(adicionarJogo(lista, jogo)).startsWith(prefixo + lista + ": "));
     QCOMPARE(lerAdicionados(lista), QStringList{"D:\\Antigo"});
+
+    // A full disk, wherever the writing stops.
+    const QString cheia = d.path() + "/f/jogos-adicionados.txt";
+    teste::arquivo(d.path(), "f/jogos-adicionados.txt", "D:\\Antigo\r\n");
+    for (int pular = 0; pular < 3; ++pular) {
+        ensaio::falharAProxima(Operacao::Escrita, Causa::DiscoCheio, pular);
+        const QString m = motivo(adicionarJogo(cheia, jogo));
+        ensaio::limparFalhas();
+        QCOMPARE(m, prefixo + cheia + ": o disco está cheio");
+        QCOMPARE(lerAdicionados(cheia), QStringList{"D:\\Antigo"});
+        QVERIFY(!QFile::exists(cheia + ".novo"));
+    }
 
     // The list's folder refuses writes.
     const QString trancada = d.path() + "/e/jogos-adicionados.txt";

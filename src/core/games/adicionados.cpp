@@ -194,11 +194,11 @@ QStringList jogosDentroDe(const QString& pasta, const QStringList& executaveis) 
         mapa.emplace_back(chave, jogo);
     }
     std::vector<QString> mantidas;
-    for (const auto& [chave, jogo] : mapa) {
+    for (const auto& par : mapa) {
         const bool aninhada = std::any_of(mapa.begin(), mapa.end(), [&](const auto& outra) {
-            return chave.startsWith(outra.first + u'\\');
+            return par.first.startsWith(outra.first + u'\\');
         });
-        if (!aninhada) mantidas.push_back(jogo);
+        if (!aninhada) mantidas.push_back(par.second);
     }
     std::stable_sort(mantidas.begin(), mantidas.end(), [](const QString& a, const QString& b) {
         return detail::nomeDe(a).toLower() < detail::nomeDe(b).toLower();
