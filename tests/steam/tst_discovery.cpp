@@ -192,8 +192,7 @@ void TstDiscovery::lacoNoMeioDaListaGuardaOQueLeu() {
     QCOMPARE(
         s.notes,
         QStringList{r + QStringLiteral("/steamapps/libraryfolders.vdf: ") +
-                    QString::fromStdString(
-                        std::make_error_code(std::errc::too_many_symbolic_link_levels).message())});
+                    QStringLiteral("há links em laço no caminho")});
 }
 
 void TstDiscovery::contas() {
@@ -247,8 +246,7 @@ void TstDiscovery::userdataComErro() {
     QCOMPARE(
         s.notes,
         QStringList{userdata + QStringLiteral(": ") +
-                    QString::fromStdString(
-                        std::make_error_code(std::errc::too_many_symbolic_link_levels).message())});
+                    QStringLiteral("há links em laço no caminho")});
 }
 
 void TstDiscovery::semNadaContaLocais_data() {

@@ -1,5 +1,6 @@
 #include "core/steam/discovery.h"
 
+#include "core/base/arquivo.h"
 #include "core/base/caminhos.h"
 
 #include <QDir>
@@ -46,7 +47,7 @@ bool numeroInteiro(const QString& s) {
 }
 
 QString textoDoErro(const std::error_code& ec) {
-    return QString::fromStdString(ec.message());
+    return descreverErro(ec);
 }
 
 QStringList librariesOf(const QString& raiz, QStringList& notes) {
