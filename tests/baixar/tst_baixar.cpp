@@ -475,6 +475,34 @@ private slots:
                               QStringLiteral(": não foi possível ler o pacote já baixado."));
     }
 
+    // The file layer's seam fails a chosen write, so these need no root.
+    void falhasEnsaiadas_data() {
+        QTest::addColumn<int>("causa");
+        QTest::addColumn<int>("pular");
+        QTest::addColumn<QString>("fim");  // after "… em PASTA"
+        const QString cheio = QStringLiteral(".");
+        QTest::newRow("disco cheio ao criar a pasta") << int(Causa::DiscoCheio) << 0 << cheio;
+        QTest::newRow("disco cheio no meio") << int(Causa::DiscoCheio) << 6 << cheio;
+        QTest::newRow("acesso negado ao criar o arquivo")
+            << int(Causa::AcessoNegado) << 1 << ": não foi possível criar o arquivo do download.";
+        QTest::newRow("arquivo em uso no meio")
+            << int(Causa::EmUso) << 4 << ": não foi possível escrever no arquivo do download.";
+    }
+    void falhasEnsaiadas() {
+        QFETCH(int, causa);
+        QFETCH(int, pular);
+        QFETCH(QString, fim);
+        const QString pasta = novaPasta();
+        ensaio::falharAProxima(Operacao::Escrita, static_cast<Causa>(causa), pular);
+        const auto o = ouvirAteOFim(baixarPacote(remoto(url("ok"), pacote_), opcoes(pasta)));
+        ensaio::limparFalhas();
+        const bool cheio = static_cast<Causa>(causa) == Causa::DiscoCheio;
+        conferirFalha(*o, (cheio ? QStringLiteral("Não há espaço em disco para baixar o client em ")
+                                 : QStringLiteral("Não consegui gravar o download em ")) +
+                              pasta + fim);
+        QVERIFY(!QFile::exists(arquivoDoPacote(pasta, sha(pacote_))));
+    }
+
     void cancelaDuranteOCorpo_data() {
         QTest::addColumn<QString>("modo");
         QTest::newRow("corpo chegando devagar") << "lento";

@@ -29,6 +29,9 @@ private Q_SLOTS:
     void sairComEntregasPendentes();
     void trabalhadorTerminaUmaVez_data();
     void trabalhadorTerminaUmaVez();
+    void combinadores_data();
+    void combinadores();
+    void adiadaSoFabricaAoSerOuvida();
 };
 
 // Producer script: "eN" event N, "f" failure, "x" end. The listener cancels after it has
@@ -256,6 +259,225 @@ void TstSequencia::trabalhadorTerminaUmaVez() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     QCOMPARE(fins, 1);
     QCOMPARE(log.join(u' '), visto);
+}
+
+namespace {
+// A part of a combined sequence: counts its starts and the cancel hooks that reached it.
+struct Parte {
+    int inicios = 0;
+    int ganchos = 0;
+};
+
+// Script as in `ordens`; a script without "x" or "f" leaves the part open.
+Sequencia<int> parte(const QString& roteiro, Parte& p) {
+    return Sequencia<int>([roteiro, &p](Emissor<int> e) {
+        ++p.inicios;
+        e.aoCancelar([&p] { ++p.ganchos; });
+        for (const QString& passo : roteiro.split(u' ', Qt::SkipEmptyParts)) {
+            if (passo == QLatin1String("f"))
+                e.falha(Falha::outra(QStringLiteral("quebrou")));
+            else if (passo == QLatin1String("x"))
+                e.fim();
+            else
+                e.evento(passo.mid(1).toInt());
+        }
+    });
+}
+}  // namespace
+
+// Each combinator over parts A and B: what the listener sees, how often each part started,
+// and how many cancel hooks reached each. The listener cancels (twice) after `cancelarApos`
+// events; -1 never.
+void TstSequencia::combinadores_data() {
+    QTest::addColumn<QString>("combinador");
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("cancelarApos");
+    QTest::addColumn<QString>("visto");
+    QTest::addColumn<QString>("inicios");
+    QTest::addColumn<QString>("ganchos");
+
+    QTest::newRow("série") << "serie"
+                           << "e1 x"
+                           << "e2 x" << -1 << "e1 e2 fim"
+                           << "1 1"
+                           << "0 0";
+    QTest::newRow("série: falha em A não começa B") << "serie"
+                                                    << "e1 f"
+                                                    << "e2 x" << -1 << "e1 F:quebrou fim"
+                                                    << "1 0"
+                                                    << "0 0";
+    QTest::newRow("série: falha em B") << "serie"
+                                       << "x"
+                                       << "e2 f" << -1 << "e2 F:quebrou fim"
+                                       << "1 1"
+                                       << "0 0";
+    QTest::newRow("série: cancelar em A") << "serie"
+                                          << "e1 e2"
+                                          << "e3 x" << 1 << "e1"
+                                          << "1 0"
+                                          << "1 0";
+    QTest::newRow("série: cancelar em B") << "serie"
+                                          << "e1 x"
+                                          << "e2 e3" << 2 << "e1 e2"
+                                          << "1 1"
+                                          << "0 1";
+    QTest::newRow("série vazia") << "serie0"
+                                 << ""
+                                 << "" << -1 << "fim"
+                                 << "0 0"
+                                 << "0 0";
+    QTest::newRow("depois") << "depois"
+                            << "e1 x"
+                            << "e2 x" << -1 << "e1 e2 fim"
+                            << "1 1"
+                            << "0 0";
+    QTest::newRow("depois: nada após a falha") << "depois"
+                                               << "f"
+                                               << "e2 x" << -1 << "F:quebrou fim"
+                                               << "1 0"
+                                               << "0 0";
+    QTest::newRow("depois: cancelar em B") << "depois"
+                                           << "e1 x"
+                                           << "e2" << 2 << "e1 e2"
+                                           << "1 1"
+                                           << "0 1";
+    QTest::newRow("mapear") << "mapear"
+                            << "e1 e2 x"
+                            << "" << -1 << "e10 e20 fim"
+                            << "1 0"
+                            << "0 0";
+    QTest::newRow("mapear: falha passa") << "mapear"
+                                         << "e1 f"
+                                         << "" << -1 << "e10 F:quebrou fim"
+                                         << "1 0"
+                                         << "0 0";
+    QTest::newRow("mapear: cancelar") << "mapear"
+                                      << "e1 e2"
+                                      << "" << 1 << "e10"
+                                      << "1 0"
+                                      << "1 0";
+    QTest::newRow("mapearFalha") << "mapearFalha"
+                                 << "e1 f"
+                                 << "" << -1 << "e1 F:parou: quebrou fim"
+                                 << "1 0"
+                                 << "0 0";
+    QTest::newRow("seFalhar: falha troca por B") << "seFalhar"
+                                                 << "e1 f"
+                                                 << "e2 x" << -1 << "e1 e2 fim"
+                                                 << "1 1"
+                                                 << "0 0";
+    QTest::newRow("seFalhar: sem falha B não começa") << "seFalhar"
+                                                      << "e1 x"
+                                                      << "e2 x" << -1 << "e1 fim"
+                                                      << "1 0"
+                                                      << "0 0";
+    QTest::newRow("comecandoCom") << "comecandoCom"
+                                  << "e1 x"
+                                  << "" << -1 << "e7 e8 e1 fim"
+                                  << "1 0"
+                                  << "0 0";
+    QTest::newRow("comecandoCom: cancelar nos primeiros") << "comecandoCom"
+                                                          << "e1"
+                                                          << "" << 1 << "e7"
+                                                          << "1 0"
+                                                          << "1 0";
+    QTest::newRow("trocarQuando") << "trocar"
+                                  << "e1 e2 e3 x"
+                                  << "e9 x" << -1 << "e1 e9 fim"
+                                  << "1 1"
+                                  << "1 0";
+    QTest::newRow("trocarQuando: sem o evento") << "trocar"
+                                                << "e1 x"
+                                                << "e9 x" << -1 << "e1 fim"
+                                                << "1 0"
+                                                << "0 0";
+    QTest::newRow("trocarQuando: falha antes") << "trocar"
+                                               << "e1 f"
+                                               << "e9 x" << -1 << "e1 F:quebrou fim"
+                                               << "1 0"
+                                               << "0 0";
+    QTest::newRow("trocarQuando: cancelar em B") << "trocar"
+                                                 << "e1 e2"
+                                                 << "e9 e10" << 2 << "e1 e9"
+                                                 << "1 1"
+                                                 << "1 1";
+    QTest::newRow("adiada") << "adiada"
+                            << "e1 x"
+                            << "" << -1 << "e1 fim"
+                            << "1 0"
+                            << "0 0";
+    QTest::newRow("adiada: cancelar") << "adiada"
+                                      << "e1"
+                                      << "" << 1 << "e1"
+                                      << "1 0"
+                                      << "1 0";
+}
+
+void TstSequencia::combinadores() {
+    QFETCH(QString, combinador);
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, cancelarApos);
+    QFETCH(QString, visto);
+    QFETCH(QString, inicios);
+    QFETCH(QString, ganchos);
+
+    Parte pa, pb;
+    Sequencia<int> A = parte(a, pa);
+    Sequencia<int> B = parte(b, pb);
+    Sequencia<int> s;
+    if (combinador == "serie")
+        s = emSerie<int>({A, B});
+    else if (combinador == "serie0")
+        s = emSerie<int>({});
+    else if (combinador == "depois")
+        s = A.depois([B] { return B; });
+    else if (combinador == "mapear")
+        s = A.mapear([](const int& v) { return v * 10; });
+    else if (combinador == "mapearFalha")
+        s = A.mapearFalha([](const Falha& f) { return Falha::outra("parou: " + f.texto); });
+    else if (combinador == "seFalhar")
+        s = A.seFalhar([B](const Falha&) { return B; });
+    else if (combinador == "comecandoCom")
+        s = A.comecandoCom({7, 8});
+    else if (combinador == "trocar")
+        s = A.trocarQuando([](const int& v) { return v == 2; }, [B](const int&) { return B; });
+    else if (combinador == "adiada")
+        s = Sequencia<int>::adiada([A] { return A; });
+    QVERIFY(s.valida());
+
+    QStringList log;
+    int eventos = 0;
+    Assinatura as;
+    as = s.ouvir(
+        [&](const int& v) {
+            log << QStringLiteral("e%1").arg(v);
+            if (++eventos == cancelarApos) {
+                as.cancelar();
+                as.cancelar();
+            }
+        },
+        [&](const Falha& f) { log << "F:" + f.texto; }, [&] { log << QStringLiteral("fim"); });
+    QVERIFY(log.isEmpty());
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    QCOMPARE(log.join(u' '), visto);
+    QCOMPARE(QStringLiteral("%1 %2").arg(pa.inicios).arg(pb.inicios), inicios);
+    QCOMPARE(QStringLiteral("%1 %2").arg(pa.ganchos).arg(pb.ganchos), ganchos);
+}
+
+void TstSequencia::adiadaSoFabricaAoSerOuvida() {
+    int fabricadas = 0;
+    auto s = Sequencia<int>::adiada([&] {
+        ++fabricadas;
+        return Sequencia<int>::de({1});
+    });
+    QCoreApplication::processEvents();
+    QCOMPARE(fabricadas, 0);
+    bool fim = false;
+    s.ouvir({}, {}, [&] { fim = true; });
+    QCOMPARE(fabricadas, 1);
+    QTRY_VERIFY(fim);
 }
 
 int main(int argc, char** argv) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "arvore.h"
+#include "core/base/arquivo.h"
 #include "core/steam/discovery.h"
 #include "core/steam/windows_roots.h"
 
@@ -54,8 +55,9 @@ struct Lugares {
     }
 };
 
+// Notes word OS errors in the program's own Portuguese.
 QString mensagem(std::errc e) {
-    return QString::fromStdString(std::make_error_code(e).message());
+    return descreverErro(std::make_error_code(e));
 }
 
 QStringList ids(const SteamInstall& s) {
@@ -345,8 +347,7 @@ void TstDiscovery::userdataComErro() {
     QCOMPARE(
         s.notes,
         QStringList{userdata + QStringLiteral(": ") +
-                    QString::fromStdString(
-                        std::make_error_code(std::errc::too_many_symbolic_link_levels).message())});
+                    QStringLiteral("há links em laço no caminho")});
 }
 
 void TstDiscovery::semNadaContaLocais_data() {

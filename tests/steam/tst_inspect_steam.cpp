@@ -145,9 +145,7 @@ void TstInspectSteam::userdataSemPermissao() {
     const QJsonObject o = QJsonDocument::fromJson(s.saida).object();
     QCOMPARE(o.value("accounts").toArray().size(), 0);
     QCOMPARE(o.value("notes").toArray(),
-             QJsonArray{d.path() + "/Steam/userdata: " +
-                        QString::fromStdString(
-                            std::make_error_code(std::errc::permission_denied).message())});
+             QJsonArray{d.path() + "/Steam/userdata: acesso negado"});
 }
 
 QTEST_GUILESS_MAIN(TstInspectSteam)

@@ -50,8 +50,10 @@ Causa causaPosix(int v) {
     }
 }
 
-// Windows' numbering (GetLastError).
-Causa causaWindows(int v) {
+}  // namespace
+
+namespace detail {
+Causa causaDoWindows(int v) {
     switch (v) {
         case 5:   // ERROR_ACCESS_DENIED
         case 19:  // ERROR_WRITE_PROTECT
@@ -69,6 +71,9 @@ Causa causaWindows(int v) {
             return Causa::Outra;
     }
 }
+}  // namespace detail
+
+namespace {
 
 bool numeracaoDoWindows(const std::error_code& ec) {
 #ifdef Q_OS_WIN
@@ -217,7 +222,7 @@ ErroDeSistema erroDoSistema(std::error_code ec) {
     if (numeracaoPosix(ec))
         e.causa = causaPosix(ec.value());
     else if (numeracaoDoWindows(ec))
-        e.causa = causaWindows(ec.value());
+        e.causa = detail::causaDoWindows(ec.value());
     return e;
 }
 

@@ -87,6 +87,8 @@ namespace detail {
 // Length of the part of a Windows path that no folder creation may touch: "C:\" (3),
 // "\\server\share\" , "\\?\C:\", "\\?\UNC\server\share\"; 0 for a relative path.
 qsizetype raizDoWindows(const QString& caminho);
+// The cause for a code in Windows' numbering (GetLastError), on any system.
+Causa causaDoWindows(int codigo);
 // The code the layer fails with for `causa` in the test seam below.
 std::error_code codigoDaCausa(Causa causa);
 }  // namespace detail

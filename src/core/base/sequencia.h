@@ -10,6 +10,11 @@
 //  - after `Assinatura::cancelar` nothing more is delivered; the producer's stop token is
 //    set and its cancel hooks run (on the listener's thread), so workers stop between chunks;
 //  - a sequence may be listened to once; a second listener gets a failure.
+//
+// Combinators (below `Sequencia`) build a sequence from others without state structs or
+// cancel hooks written by hand. Each starts nothing until it is listened to, listens to each
+// part at most once, and passes a cancel through to the part that is live at that moment,
+// exactly once; a part not yet started is never started after a cancel.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -21,6 +26,7 @@
 #include <mutex>
 #include <optional>
 #include <stop_token>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -96,7 +102,9 @@ public:
             std::shared_ptr<std::function<void(const T&)>> evento,
             std::shared_ptr<std::function<void(const Falha&)>> falha,
             std::shared_ptr<std::function<void()>> fim)
-        : canal_(std::move(canal)), evento_(std::move(evento)), falha_(std::move(falha)),
+        : canal_(std::move(canal)),
+          evento_(std::move(evento)),
+          falha_(std::move(falha)),
           fim_(std::move(fim)) {}
 
     void evento(T valor) const {
@@ -109,6 +117,7 @@ public:
         auto c = canal_;
         c->postar(c, [c, fa = falha_, fi = fim_, f = std::move(f)] {
             c->ativo_ = false;
+            c->aoCancelar_.clear();  // nothing left to cancel; hooks may hold their owners
             if (*fa) (*fa)(f);
             if (*fi) (*fi)();
         });
@@ -119,6 +128,7 @@ public:
         auto c = canal_;
         c->postar(c, [c, fi = fim_] {
             c->ativo_ = false;
+            c->aoCancelar_.clear();
             if (*fi) (*fi)();
         });
         c->terminar();
@@ -164,6 +174,26 @@ private:
 };
 
 template <class T>
+class Sequencia;
+
+namespace detail {
+// A combinator's live parts: the source, and what took its place.
+struct Etapas {
+    Assinatura fonte;
+    Assinatura seguinte;
+    bool trocou = false;
+};
+
+// Listens to `fonte` and hands everything on to `saida` unchanged.
+template <class T>
+Assinatura repassar(Sequencia<T> fonte, const Emissor<T>& saida);
+// Listens to `fonte`; `aoSucesso` runs for an end that no failure came before (a failure is
+// always followed by the end).
+template <class T, class E, class F, class S>
+Assinatura ouvirComSucesso(Sequencia<T> fonte, E aoEvento, F aoFalhar, S aoSucesso);
+}  // namespace detail
+
+template <class T>
 class Sequencia {
 public:
     using Produtor = std::function<void(Emissor<T>)>;
@@ -185,7 +215,128 @@ public:
         });
     }
 
+    // The sequence `fabrica` makes when it is listened to: state read at that moment (the
+    // flow's downloaded package) is current, and a factory that throws nothing but decides
+    // to fail can return `falhando`.
+    static Sequencia adiada(std::function<Sequencia()> fabrica) {
+        return Sequencia([fabrica = std::move(fabrica)](Emissor<T> saida) {
+            auto atual = std::make_shared<Assinatura>();
+            saida.aoCancelar([atual] { atual->cancelar(); });
+            *atual = detail::repassar(fabrica(), saida);
+        });
+    }
+
     bool valida() const { return estado_ != nullptr; }
+
+    // Each event through `f`; failure and end as they come. `f` runs on the listener's thread.
+    template <class F>
+    auto mapear(F f) const {
+        using U = std::decay_t<std::invoke_result_t<F&, const T&>>;
+        return Sequencia<U>([fonte = *this, f = std::move(f)](Emissor<U> saida) mutable {
+            auto atual = std::make_shared<Assinatura>();
+            saida.aoCancelar([atual] { atual->cancelar(); });
+            *atual =
+                fonte.ouvir([saida, f](const T& v) mutable { saida.evento(f(v)); },
+                            [saida](const Falha& x) { saida.falha(x); }, [saida] { saida.fim(); });
+        });
+    }
+
+    // The failure through `f` (to put it in a sentence of the caller's); events and end as
+    // they come.
+    Sequencia mapearFalha(std::function<Falha(const Falha&)> f) const {
+        return Sequencia([fonte = *this, f = std::move(f)](Emissor<T> saida) mutable {
+            auto atual = std::make_shared<Assinatura>();
+            saida.aoCancelar([atual] { atual->cancelar(); });
+            *atual = fonte.ouvir([saida](const T& v) { saida.evento(v); },
+                                 [saida, f](const Falha& x) { saida.falha(f(x)); },
+                                 [saida] { saida.fim(); });
+        });
+    }
+
+    // Then-on-success: this sequence's events, and once it ends without failing, those of
+    // the sequence `proxima` makes at that moment. A failure ends everything; `proxima` is
+    // then never called.
+    Sequencia depois(std::function<Sequencia()> proxima) const {
+        return Sequencia([fonte = *this, proxima = std::move(proxima)](Emissor<T> saida) mutable {
+            auto st = std::make_shared<detail::Etapas>();
+            saida.aoCancelar([st] {
+                st->fonte.cancelar();
+                st->seguinte.cancelar();
+            });
+            st->fonte = detail::ouvirComSucesso(
+                fonte, [saida](const T& v) { saida.evento(v); },
+                [saida](const Falha& x) { saida.falha(x); },
+                [saida, st, proxima] { st->seguinte = detail::repassar(proxima(), saida); });
+        });
+    }
+
+    // If this sequence fails, the sequence `alternativa(falha)` takes its place; events
+    // already delivered stay delivered.
+    Sequencia seFalhar(std::function<Sequencia(const Falha&)> alternativa) const {
+        return Sequencia(
+            [fonte = *this, alternativa = std::move(alternativa)](Emissor<T> saida) mutable {
+                auto st = std::make_shared<detail::Etapas>();
+                saida.aoCancelar([st] {
+                    st->fonte.cancelar();
+                    st->seguinte.cancelar();
+                });
+                st->fonte = detail::ouvirComSucesso(
+                    fonte, [saida](const T& v) { saida.evento(v); },
+                    [saida, st, alternativa](const Falha& x) {
+                        st->seguinte = detail::repassar(alternativa(x), saida);
+                    },
+                    [saida] { saida.fim(); });
+            });
+    }
+
+    // `primeiros`, then this sequence's events. This sequence is listened to at once, so
+    // nothing it emits meanwhile is missed.
+    Sequencia comecandoCom(std::vector<T> primeiros) const {
+        return Sequencia(
+            [fonte = *this, primeiros = std::move(primeiros)](Emissor<T> saida) mutable {
+                for (const T& v : primeiros) saida.evento(v);
+                auto atual = std::make_shared<Assinatura>();
+                saida.aoCancelar([atual] { atual->cancelar(); });
+                *atual = detail::repassar(fonte, saida);
+            });
+    }
+
+    // Events pass through `antes` until the first one for which `quando` holds. That one is
+    // not delivered: this sequence is cancelled there, and the sequence `seguinte(evento)`
+    // takes its place. A failure or an end before that ends the whole.
+    template <class U>
+    Sequencia<U> trocarQuando(std::function<bool(const T&)> quando,
+                              std::function<U(const T&)> antes,
+                              std::function<Sequencia<U>(const T&)> seguinte) const {
+        return Sequencia<U>([fonte = *this, quando = std::move(quando), antes = std::move(antes),
+                             seguinte = std::move(seguinte)](Emissor<U> saida) mutable {
+            auto st = std::make_shared<detail::Etapas>();
+            saida.aoCancelar([st] {
+                st->fonte.cancelar();
+                st->seguinte.cancelar();
+            });
+            st->fonte = detail::ouvirComSucesso(
+                fonte,
+                [saida, st, quando, antes, seguinte](const T& v) {
+                    if (st->trocou) return;
+                    if (!quando(v)) return saida.evento(antes(v));
+                    st->trocou = true;
+                    st->fonte.cancelar();
+                    st->seguinte = detail::repassar(seguinte(v), saida);
+                },
+                [saida, st](const Falha& x) {
+                    if (!st->trocou) saida.falha(x);
+                },
+                [saida, st] {
+                    if (!st->trocou) saida.fim();
+                });
+        });
+    }
+    Sequencia trocarQuando(std::function<bool(const T&)> quando,
+                           std::function<Sequencia(const T&)> seguinte) const {
+        return trocarQuando<T>(
+            std::move(quando), [](const T& v) { return v; }, std::move(seguinte));
+    }
 
     Assinatura ouvir(std::function<void(const T&)> aoEvento,
                      std::function<void(const Falha&)> aoFalhar = {},
@@ -212,6 +363,40 @@ private:
     };
     std::shared_ptr<Estado> estado_;
 };
+
+namespace detail {
+template <class T>
+Assinatura repassar(Sequencia<T> fonte, const Emissor<T>& saida) {
+    return fonte.ouvir([saida](const T& v) { saida.evento(v); },
+                       [saida](const Falha& x) { saida.falha(x); }, [saida] { saida.fim(); });
+}
+
+template <class T, class E, class F, class S>
+Assinatura ouvirComSucesso(Sequencia<T> fonte, E aoEvento, F aoFalhar, S aoSucesso) {
+    auto falhou = std::make_shared<bool>(false);
+    return fonte.ouvir(
+        std::move(aoEvento),
+        [falhou, aoFalhar = std::move(aoFalhar)](const Falha& x) mutable {
+            *falhou = true;
+            aoFalhar(x);
+        },
+        [falhou, aoSucesso = std::move(aoSucesso)]() mutable {
+            if (!*falhou) aoSucesso();
+        });
+}
+}  // namespace detail
+
+// Run in series: the parts one after another, each started once the one before has ended
+// without failing. The first failure ends the whole; no part after it starts. No parts: an
+// empty sequence that ends.
+template <class T>
+Sequencia<T> emSerie(std::vector<Sequencia<T>> partes) {
+    if (partes.empty()) return Sequencia<T>::vazia();
+    Sequencia<T> todas = partes.front();
+    for (std::size_t i = 1; i < partes.size(); ++i)
+        todas = todas.depois([parte = partes[i]] { return parte; });
+    return todas;
+}
 
 // An asynchronous completion: ends, or fails.
 struct Nada {

@@ -1,5 +1,8 @@
 #include "core/steam/arquivos.h"
 
+#include "core/base/arquivo.h"
+#include "core/base/caminhos.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
@@ -13,19 +16,11 @@ namespace lumora::steamfs {
 namespace fs = std::filesystem;
 
 fs::path paraFs(const QString& caminho) {
-#ifdef Q_OS_WIN
-    return fs::path(caminho.toStdWString());
-#else
-    return fs::path(QFile::encodeName(caminho).toStdString());
-#endif
+    return caminhoFs(caminho);
 }
 
 QString deFs(const fs::path& caminho) {
-#ifdef Q_OS_WIN
-    return QString::fromStdWString(caminho.native());
-#else
-    return QFile::decodeName(QByteArray::fromStdString(caminho.native()));
-#endif
+    return deCaminhoFs(caminho);
 }
 
 QString juntar(const QString& pasta, const QString& nome) {
@@ -114,11 +109,9 @@ QString decodificarUtf8(QByteArrayView bytes) {
 }
 
 QString lerUtf8(const QString& arquivo) {
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly)) throw FalhaDeLeitura(f.errorString());
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) throw FalhaDeLeitura(f.errorString());
-    return decodificarUtf8(bytes);
+    const Leitura r = lerArquivo(arquivo);
+    if (!r.ok()) throw FalhaDeLeitura(r.erro->descricao());
+    return decodificarUtf8(r.bytes);
 }
 
 }  // namespace lumora::steamfs

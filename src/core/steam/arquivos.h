@@ -9,6 +9,7 @@
 
 namespace lumora::steamfs {
 
+// `caminhoFs` and `deCaminhoFs` of the file layer, under the names the Steam readers use.
 std::filesystem::path paraFs(const QString& caminho);
 QString deFs(const std::filesystem::path& caminho);
 
@@ -41,7 +42,8 @@ private:
 qsizetype primeiroByteInvalido(QByteArrayView bytes);
 // Strict UTF-8; a byte-order mark stays in the text as U+FEFF. Throws FalhaDeLeitura.
 QString decodificarUtf8(QByteArrayView bytes);
-// Reads the whole file and decodes it strictly. Throws FalhaDeLeitura.
+// Reads the whole file and decodes it strictly. Throws FalhaDeLeitura, whose text is the
+// file layer's Portuguese words for a read failure.
 QString lerUtf8(const QString& arquivo);
 
 }  // namespace lumora::steamfs

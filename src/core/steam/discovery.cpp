@@ -1,5 +1,6 @@
 #include "core/steam/discovery.h"
 
+#include "core/base/arquivo.h"
 #include "core/base/caminhos.h"
 
 #include <QDir>
@@ -47,7 +48,7 @@ bool numeroInteiro(const QString& s) {
 }
 
 QString textoDoErro(const std::error_code& ec) {
-    return QString::fromStdString(ec.message());
+    return descreverErro(ec);
 }
 
 using Existe = std::function<bool(const QString&)>;

@@ -2,8 +2,8 @@
 
 #include <QDebug>
 
-#include "core/disco/disco.h"
 #include <QPointer>
+#include "core/disco/disco.h"
 
 #include <memory>
 
@@ -11,9 +11,12 @@ namespace lumora {
 
 QString textoDoPasso(Passo p) {
     switch (p) {
-    case Passo::scanner: return QStringLiteral("Passo.scanner");
-    case Passo::instalador: return QStringLiteral("Passo.instalador");
-    case Passo::instalando: return QStringLiteral("Passo.instalando");
+        case Passo::scanner:
+            return QStringLiteral("Passo.scanner");
+        case Passo::instalador:
+            return QStringLiteral("Passo.instalador");
+        case Passo::instalando:
+            return QStringLiteral("Passo.instalando");
     }
     return {};
 }
@@ -41,8 +44,10 @@ Progresso naSegundaMetade(Progresso p, std::int64_t tamanho) {
 
 Fluxo::Fluxo(std::optional<QString> pacote, std::optional<PacoteRemoto> remoto,
              OperacoesDoFluxo operacoes, QObject* parent)
-    : QObject(parent), pacote_(std::move(pacote)),
-      remoto_(pacote_ ? std::nullopt : std::move(remoto)), ops_(std::move(operacoes)) {}
+    : QObject(parent),
+      pacote_(std::move(pacote)),
+      remoto_(pacote_ ? std::nullopt : std::move(remoto)),
+      ops_(std::move(operacoes)) {}
 
 Fluxo::~Fluxo() {
     if (assinaturaDoDownload_) assinaturaDoDownload_->cancelar();
@@ -61,7 +66,9 @@ OpcoesInstalacao Fluxo::opcoesPadrao() const {
     return o;
 }
 
-OpcoesInstalacao Fluxo::opcoes() const { return escolhidas_ ? *escolhidas_ : opcoesPadrao(); }
+OpcoesInstalacao Fluxo::opcoes() const {
+    return escolhidas_ ? *escolhidas_ : opcoesPadrao();
+}
 
 void Fluxo::ir(Passo p) {
     passo_ = p;
@@ -97,7 +104,9 @@ int Fluxo::ouvirDownloads(OuvinteDeDownload ouvinte) {
     return id;
 }
 
-void Fluxo::pararDeOuvirDownloads(int id) { downloads_.erase(id); }
+void Fluxo::pararDeOuvirDownloads(int id) {
+    downloads_.erase(id);
+}
 
 void Fluxo::publicar(std::function<void(const OuvinteDeDownload&)> entrega) {
     // Delivered later than published, to whoever still listens then.
@@ -143,109 +152,87 @@ Sequencia<Progresso> Fluxo::abrirInstalacao(const OpcoesInstalacao& o) {
     return instalarDoRemoto(*remoto_, o);
 }
 
+Sequencia<Baixando> Fluxo::downloadsPublicados() {
+    QPointer<Fluxo> eu(this);
+    return Sequencia<Baixando>([eu](Emissor<Baixando> e) {
+        if (!eu) return e.falha(FalhaNaInstalacao(kSemPacote));
+        auto id = std::make_shared<int>();
+        *id = eu->ouvirDownloads({[e](const Baixando& b) { e.evento(b); },
+                                  [e, eu, id](const Falha& f) {
+                                      if (eu) eu->pararDeOuvirDownloads(*id);
+                                      e.falha(f);
+                                  }});
+        e.aoCancelar([eu, id] {
+            if (eu) eu->pararDeOuvirDownloads(*id);
+        });
+    });
+}
+
 Sequencia<Progresso> Fluxo::instalarDoRemoto(const PacoteRemoto& remoto,
                                              const OpcoesInstalacao& o) {
     QPointer<Fluxo> eu(this);
-    return Sequencia<Progresso>([eu, remoto, o](Emissor<Progresso> saida) {
-        if (!eu) return saida.falha(FalhaNaInstalacao(kSemPacote));
+    return Sequencia<Progresso>::adiada([eu, remoto, o]() -> Sequencia<Progresso> {
+        if (!eu) return Sequencia<Progresso>::falhando(FalhaNaInstalacao(kSemPacote));
         const std::int64_t S = remoto.tamanho;
-        struct Estado {
-            std::optional<Assinatura> instalacao;
-            std::optional<int> ouvinte;
-        };
-        auto estado = std::make_shared<Estado>();
-        auto instalar = [eu, o, saida, estado, S](const QString& pacote, bool esperou) {
-            estado->instalacao = eu->instalarDeVerdade(pacote, o, true).ouvir(
-                [saida, esperou, S](const Progresso& p) {
-                    saida.evento(esperou ? naSegundaMetade(p, S) : p);
-                },
-                [saida](const Falha& f) { saida.falha(f); }, [saida] { saida.fim(); });
-        };
-        saida.aoCancelar([eu, estado] {
-            if (estado->ouvinte && eu) eu->pararDeOuvirDownloads(*estado->ouvinte);
-            if (estado->instalacao) estado->instalacao->cancelar();
-        });
-
-        if (eu->pacoteBaixado_) return instalar(*eu->pacoteBaixado_, false);
+        if (eu->pacoteBaixado_) return eu->instalarDeVerdade(*eu->pacoteBaixado_, o, true);
         if (!eu->assinaturaDoDownload_) eu->baixar();
+        // The bar's first half is the download; its second half, the install.
         const std::int64_t total = 2 * S;
-        if (eu->ultimoBaixando_) saida.evento(progressoDoDownload(*eu->ultimoBaixando_, S, total));
-        estado->ouvinte = eu->ouvirDownloads(
-            {[eu, saida, estado, instalar, S, total](const Baixando& b) {
-                 if (!b.arquivo) return saida.evento(progressoDoDownload(b, S, total));
-                 if (eu && estado->ouvinte) eu->pararDeOuvirDownloads(*estado->ouvinte);
-                 estado->ouvinte.reset();
-                 instalar(*b.arquivo, true);
-             },
-             [eu, saida, estado](const Falha& f) {
-                 if (eu && estado->ouvinte) eu->pararDeOuvirDownloads(*estado->ouvinte);
-                 estado->ouvinte.reset();
-                 saida.falha(f);
-             }});
+        std::vector<Progresso> primeiros;
+        if (eu->ultimoBaixando_)
+            primeiros.push_back(progressoDoDownload(*eu->ultimoBaixando_, S, total));
+        return eu->downloadsPublicados()
+            .trocarQuando<Progresso>(
+                [](const Baixando& b) { return b.arquivo.has_value(); },
+                [S, total](const Baixando& b) { return progressoDoDownload(b, S, total); },
+                [eu, o, S](const Baixando& b) -> Sequencia<Progresso> {
+                    if (!eu) return Sequencia<Progresso>::falhando(FalhaNaInstalacao(kSemPacote));
+                    return eu->instalarDeVerdade(*b.arquivo, o, true)
+                        .mapear([S](const Progresso& p) { return naSegundaMetade(p, S); });
+                })
+            .comecandoCom(std::move(primeiros));
     });
 }
 
 Sequencia<Progresso> Fluxo::instalarDeVerdade(const QString& pacote, const OpcoesInstalacao& o,
                                               bool baixado) {
     QPointer<Fluxo> eu(this);
-    return Sequencia<Progresso>([eu, pacote, o, baixado](Emissor<Progresso> saida) {
-        if (!eu) return saida.falha(FalhaNaInstalacao(kSemPacote));
-        struct Estado {
-            std::optional<Assinatura> desempacotar;
-            std::optional<Assinatura> registro;
-            std::optional<Progresso> final;
-            bool falhou = false;
-        };
-        auto estado = std::make_shared<Estado>();
-        saida.aoCancelar([estado] {
-            if (estado->desempacotar) estado->desempacotar->cancelar();
-            if (estado->registro) estado->registro->cancelar();
+    // Registration, once the files are written: the step's own report, the registration,
+    // and then the unpack's final report, held back until here.
+    auto registrar = [eu, pacote, o, baixado](const Progresso& final) {
+        Progresso etapa;
+        etapa.feitos = final.feitos;
+        etapa.total = final.total;
+        etapa.bytesGravados = final.bytesGravados;
+        etapa.arquivosGravados = final.arquivosGravados;
+        etapa.etapa = kEtapaRegistro;
+        const RegistroDeInstalacao r{o.pasta, o.atalho, o.iniciarComSistema, final.bytesGravados};
+        return emSerie<Progresso>({
+            Sequencia<Progresso>::de({etapa}),
+            Sequencia<Progresso>::adiada([eu, r]() -> Sequencia<Progresso> {
+                if (!eu) return Sequencia<Progresso>::falhando(FalhaNaInstalacao(kSemPacote));
+                return eu->ops_.registrarInstalacao(r)
+                    .mapear([](const Nada&) { return Progresso{}; })
+                    .mapearFalha([](const Falha& falha) {
+                        return FalhaNaInstalacao(
+                            QStringLiteral("Os arquivos foram gravados, mas não consegui "
+                                           "registrar o lumora no Windows: ") +
+                            falha.texto);
+                    });
+            }),
+            Sequencia<Progresso>::adiada([eu, pacote, baixado, final] {
+                if (baixado && eu) {
+                    eu->pacoteBaixado_.reset();
+                    if (eu->ops_.descartarPacote) eu->ops_.descartarPacote(pacote).ouvir({});
+                }
+                return Sequencia<Progresso>::de({final});
+            }),
         });
-
-        auto registrar = [eu, pacote, o, baixado, saida, estado] {
-            const Progresso& f = *estado->final;
-            Progresso etapa;
-            etapa.feitos = f.feitos;
-            etapa.total = f.total;
-            etapa.bytesGravados = f.bytesGravados;
-            etapa.arquivosGravados = f.arquivosGravados;
-            etapa.etapa = kEtapaRegistro;
-            saida.evento(etapa);
-            if (!eu) return saida.falha(FalhaNaInstalacao(kSemPacote));
-            const RegistroDeInstalacao r{o.pasta, o.atalho, o.iniciarComSistema, f.bytesGravados};
-            estado->registro = eu->ops_.registrarInstalacao(r).ouvir(
-                {},
-                [saida, estado](const Falha& falha) {
-                    estado->falhou = true;
-                    saida.falha(FalhaNaInstalacao(
-                        QStringLiteral("Os arquivos foram gravados, mas não consegui registrar o "
-                                       "lumora no Windows: ") +
-                        falha.texto));
-                },
-                [eu, pacote, baixado, saida, estado] {
-                    if (estado->falhou) return;
-                    if (baixado && eu) {
-                        eu->pacoteBaixado_.reset();
-                        if (eu->ops_.descartarPacote)
-                            eu->ops_.descartarPacote(pacote).ouvir({});
-                    }
-                    saida.evento(*estado->final);
-                    saida.fim();
-                });
-        };
-
-        estado->desempacotar = eu->ops_.desempacotarPacote(o.pasta, pacote).ouvir(
-            [saida, estado, registrar](const Progresso& p) {
-                if (estado->final) return;
-                if (!p.concluido) return saida.evento(p);
-                estado->final = p;
-                estado->desempacotar->cancelar();
-                registrar();
-            },
-            [saida](const Falha& f) { saida.falha(f); },
-            [saida, estado] {
-                if (!estado->final) saida.fim();
-            });
+    };
+    return Sequencia<Progresso>::adiada([eu, pacote, o, registrar]() -> Sequencia<Progresso> {
+        if (!eu) return Sequencia<Progresso>::falhando(FalhaNaInstalacao(kSemPacote));
+        return eu->ops_.desempacotarPacote(o.pasta, pacote)
+            .trocarQuando([](const Progresso& p) { return p.concluido; }, registrar);
     });
 }
 
@@ -270,7 +257,11 @@ void Fluxo::pedirNecessario(QObject* contexto,
     if (estadoNecessario_ == EstadoNecessario::pronto) {
         QPointer<QObject> c(contexto);
         QMetaObject::invokeMethod(
-            this, [c, entrega, v = necessario_] { if (c) entrega(v); }, Qt::QueuedConnection);
+            this,
+            [c, entrega, v = necessario_] {
+                if (c) entrega(v);
+            },
+            Qt::QueuedConnection);
         return;
     }
     esperandoNecessario_.emplace_back(contexto, std::move(entrega));
@@ -295,8 +286,9 @@ void Fluxo::pedirNecessario(QObject* contexto,
     } else {
         fonte = Sequencia<std::optional<QString>>::de({std::nullopt});
     }
-    fonte.ouvir(pronto, [pronto](const Falha&) { pronto(std::nullopt); },
-                [pronto] { pronto(std::nullopt); });
+    fonte.ouvir(
+        pronto, [pronto](const Falha&) { pronto(std::nullopt); },
+        [pronto] { pronto(std::nullopt); });
 }
 
 }  // namespace lumora

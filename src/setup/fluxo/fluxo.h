@@ -93,9 +93,9 @@ public:
 
 Q_SIGNALS:
     void passoMudou(lumora::Passo passo);
-    void instalacaoTrocada();               // a retry replaced the install sequence
-    void aviso(const QString& texto);       // transient notice at the bottom of the window
-    void depuracao(const QString& linha);   // the staged-mode debug line
+    void instalacaoTrocada();              // a retry replaced the install sequence
+    void aviso(const QString& texto);      // transient notice at the bottom of the window
+    void depuracao(const QString& linha);  // the staged-mode debug line
 
 private:
     void ir(Passo p);
@@ -111,6 +111,8 @@ private:
         std::function<void(const Falha&)> falha;
     };
     int ouvirDownloads(OuvinteDeDownload ouvinte);
+    // The re-publication as a sequence: listens at once; cancelling stops listening.
+    Sequencia<Baixando> downloadsPublicados();
     void pararDeOuvirDownloads(int id);
     void publicar(std::function<void(const OuvinteDeDownload&)> entrega);
 
@@ -129,8 +131,11 @@ private:
     bool iniciado_ = false;
 
     // Space needed: not asked yet, pending, or known.
-    enum class EstadoNecessario { nenhum, pendente, pronto } estadoNecessario_ =
-        EstadoNecessario::nenhum;
+    enum class EstadoNecessario {
+        nenhum,
+        pendente,
+        pronto
+    } estadoNecessario_ = EstadoNecessario::nenhum;
     std::optional<QString> necessario_;
     std::vector<std::pair<QPointer<QObject>, std::function<void(std::optional<QString>)>>>
         esperandoNecessario_;

@@ -1,0 +1,274 @@
+// The file and system-error layer: the one table of causes, Portuguese words, whole-file and
+// mapped reads, folder creation, and the seam that makes the next operation fail.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/base/arquivo.h"
+#include "core/base/arquivo_io.h"
+
+using namespace lumora;
+
+Q_DECLARE_METATYPE(lumora::Causa)
+
+class TstArquivo : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { ensaio::limparFalhas(); }
+    void causaPosix_data();
+    void causaPosix();
+    void causaWindows_data();
+    void causaWindows();
+    void nuncaOTextoInglesDaBiblioteca();
+    void lerArquivo_data();
+    void lerArquivo();
+    void mapearArquivo();
+    void criarPastas_data();
+    void criarPastas();
+    void raizDoWindows_data();
+    void raizDoWindows();
+    void seamFalhaAProximaDoTipo();
+    void gravarPorCimaNaoDeixaMetade();
+};
+
+void TstArquivo::causaPosix_data() {
+    QTest::addColumn<int>("erro");
+    QTest::addColumn<Causa>("causa");
+    QTest::addColumn<int>("windows");
+    QTest::newRow("EACCES") << EACCES << Causa::AcessoNegado << 5;
+    QTest::newRow("EPERM") << EPERM << Causa::AcessoNegado << 5;
+    QTest::newRow("EROFS") << EROFS << Causa::AcessoNegado << 5;
+    QTest::newRow("EBUSY") << EBUSY << Causa::EmUso << 32;
+    QTest::newRow("ETXTBSY") << ETXTBSY << Causa::EmUso << 32;
+    QTest::newRow("ENOSPC") << ENOSPC << Causa::DiscoCheio << 112;
+    QTest::newRow("EDQUOT") << EDQUOT << Causa::DiscoCheio << 112;
+    QTest::newRow("ENOENT") << ENOENT << Causa::NaoEncontrado << 2;
+    QTest::newRow("ENOTDIR") << ENOTDIR << Causa::NaoEncontrado << 2;
+    QTest::newRow("EIO") << EIO << Causa::Outra << 0;
+    QTest::newRow("EHOSTDOWN (112 no Linux) não é disco cheio") << EHOSTDOWN << Causa::Outra << 0;
+}
+
+void TstArquivo::causaPosix() {
+    QFETCH(int, erro);
+    QFETCH(Causa, causa);
+    QFETCH(int, windows);
+    for (const auto* categoria : {&std::generic_category(), &std::system_category()}) {
+        const ErroDeSistema e = erroDoSistema(std::error_code(erro, *categoria));
+        QCOMPARE(e.causa, causa);
+        QCOMPARE(e.codigoDoWindows(), windows);
+    }
+}
+
+void TstArquivo::causaWindows_data() {
+    QTest::addColumn<int>("codigo");
+    QTest::addColumn<Causa>("causa");
+    QTest::newRow("5 acesso negado") << 5 << Causa::AcessoNegado;
+    QTest::newRow("19 protegido contra gravação") << 19 << Causa::AcessoNegado;
+    QTest::newRow("32 compartilhamento") << 32 << Causa::EmUso;
+    QTest::newRow("33 trava") << 33 << Causa::EmUso;
+    QTest::newRow("112 disco cheio") << 112 << Causa::DiscoCheio;
+    QTest::newRow("39 disco cheio") << 39 << Causa::DiscoCheio;
+    QTest::newRow("2 arquivo") << 2 << Causa::NaoEncontrado;
+    QTest::newRow("3 caminho") << 3 << Causa::NaoEncontrado;
+    QTest::newRow("21 unidade não pronta") << 21 << Causa::Outra;
+    QTest::newRow("67 compartilhamento sumiu") << 67 << Causa::Outra;
+    QTest::newRow("206 nome longo") << 206 << Causa::Outra;
+}
+
+void TstArquivo::causaWindows() {
+    QFETCH(int, codigo);
+    QFETCH(Causa, causa);
+    QCOMPARE(detail::causaDoWindows(codigo), causa);
+}
+
+// Whatever the code, the words are ours: the C library's English text never shows.
+void TstArquivo::nuncaOTextoInglesDaBiblioteca() {
+    for (int e = 1; e < 134; ++e) {
+        const QString ingles = QString::fromLocal8Bit(std::strerror(e));
+        const QString d = erroDoSistema(std::error_code(e, std::generic_category())).descricao();
+        QVERIFY2(!d.isEmpty(), qPrintable(QString::number(e)));
+        QVERIFY2(d.compare(ingles, Qt::CaseInsensitive) != 0, qPrintable(ingles));
+    }
+    QCOMPARE(descreverErro(std::error_code(EACCES, std::generic_category())),
+             QStringLiteral("acesso negado"));
+    QCOMPARE(descreverErro(std::error_code(ENOSPC, std::generic_category())),
+             QStringLiteral("o disco está cheio"));
+    QCOMPARE(descreverErro(std::error_code(EPROTO, std::generic_category())),
+             QStringLiteral("erro %1 do sistema").arg(EPROTO));
+}
+
+void TstArquivo::lerArquivo_data() {
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("causa");  // -1: read
+    QTest::newRow("conteúdo") << "arquivo" << QByteArray("abc\0def", 7) << -1;
+    QTest::newRow("vazio") << "arquivo" << QByteArray() << -1;
+    QTest::newRow("maior que um bloco") << "arquivo" << QByteArray(200000, 'z') << -1;
+    QTest::newRow("caminho com barras do Windows") << "windows" << QByteArray("w") << -1;
+    QTest::newRow("não existe") << "nada" << QByteArray() << int(Causa::NaoEncontrado);
+    QTest::newRow("pasta") << "pasta" << QByteArray() << int(Causa::Outra);
+    QTest::newRow("falha ensaiada") << "ensaio" << QByteArray("x") << int(Causa::AcessoNegado);
+}
+
+void TstArquivo::lerArquivo() {
+    QFETCH(QString, caso);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, causa);
+    QTemporaryDir d;
+    QDir().mkpath(d.filePath(QStringLiteral("sub")));
+    QString caminho = d.filePath(QStringLiteral("sub/a.bin"));
+    if (caso != QLatin1String("nada") && caso != QLatin1String("pasta")) {
+        QFile f(caminho);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    if (caso == QLatin1String("windows")) caminho.replace(u'/', u'\\');
+    if (caso == QLatin1String("pasta")) caminho = d.filePath(QStringLiteral("sub"));
+    if (caso == QLatin1String("ensaio"))
+        ensaio::falharAProxima(Operacao::Leitura, Causa::AcessoNegado);
+    const Leitura r = lumora::lerArquivo(caminho);
+    if (causa < 0) {
+        QVERIFY(r.ok());
+        QCOMPARE(r.bytes, bytes);
+    } else {
+        QVERIFY(!r.ok());
+        QCOMPARE(int(r.erro->causa), causa);
+        QVERIFY(r.bytes.isEmpty());
+    }
+}
+
+void TstArquivo::mapearArquivo() {
+    QTemporaryDir d;
+    const QString cheio = d.filePath(QStringLiteral("cheio"));
+    const QString vazio = d.filePath(QStringLiteral("vazio"));
+    const QByteArray bytes(3 << 20, 'm');
+    {
+        QFile f(cheio);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        QFile g(vazio);
+        QVERIFY(g.open(QIODevice::WriteOnly));
+    }
+    ArquivoMapeado m = lumora::mapearArquivo(cheio);
+    QVERIFY(m.ok());
+    QCOMPARE(m.bytes().size(), bytes.size());
+    QVERIFY(m.bytes() == QByteArrayView(bytes));
+    ArquivoMapeado movido = std::move(m);
+    QCOMPARE(movido.bytes().size(), bytes.size());
+    QCOMPARE(m.bytes().size(), 0);
+
+    const ArquivoMapeado v = lumora::mapearArquivo(vazio);
+    QVERIFY(v.ok());
+    QCOMPARE(v.bytes().size(), 0);
+
+    const ArquivoMapeado n = lumora::mapearArquivo(d.filePath(QStringLiteral("não há")));
+    QVERIFY(!n.ok());
+    QCOMPARE(n.erro()->causa, Causa::NaoEncontrado);
+
+    ensaio::falharAProxima(Operacao::Leitura, Causa::EmUso);
+    const ArquivoMapeado e = lumora::mapearArquivo(cheio);
+    QVERIFY(!e.ok());
+    QCOMPARE(e.erro()->causa, Causa::EmUso);
+}
+
+void TstArquivo::criarPastas_data() {
+    QTest::addColumn<QString>("relativo");
+    QTest::addColumn<int>("causa");  // -1: created
+    QTest::newRow("aninhada") << "a/b/c/d" << -1;
+    QTest::newRow("já existe") << "existe" << -1;
+    QTest::newRow("barra no fim") << "e/f/" << -1;
+    QTest::newRow("separadores do Windows") << "g\\h\\i" << -1;
+    QTest::newRow("arquivo no lugar") << "arquivo" << int(Causa::Outra);
+    QTest::newRow("arquivo no caminho") << "arquivo/x" << int(Causa::NaoEncontrado);
+}
+
+void TstArquivo::criarPastas() {
+    QFETCH(QString, relativo);
+    QFETCH(int, causa);
+    QTemporaryDir d;
+    QVERIFY(QDir().mkpath(d.filePath(QStringLiteral("existe"))));
+    {
+        QFile f(d.filePath(QStringLiteral("arquivo")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const QString pasta = d.path() + u'/' + relativo;
+    const auto erro = lumora::criarPastas(pasta);
+    if (causa < 0) {
+        QVERIFY2(!erro, erro ? qPrintable(erro->descricao()) : "");
+        QVERIFY(QFileInfo(QString(pasta).replace(u'\\', u'/')).isDir());
+    } else {
+        QVERIFY(erro);
+        QCOMPARE(int(erro->causa), causa);
+    }
+}
+
+void TstArquivo::raizDoWindows_data() {
+    QTest::addColumn<QString>("caminho");
+    QTest::addColumn<QString>("raiz");
+    QTest::newRow("unidade") << "C:\\Users\\a"
+                             << "C:\\";
+    QTest::newRow("unidade com barras") << "C:/Users/a"
+                                        << "C:/";
+    QTest::newRow("UNC: servidor e compartilhamento") << "\\\\srv\\dados\\lumora\\x"
+                                                      << "\\\\srv\\dados\\";
+    QTest::newRow("UNC só com compartilhamento") << "\\\\srv\\dados"
+                                                 << "\\\\srv\\dados";
+    QTest::newRow("longo") << "\\\\?\\C:\\a\\b"
+                           << "\\\\?\\C:\\";
+    QTest::newRow("longo UNC") << "\\\\?\\UNC\\srv\\dados\\a"
+                               << "\\\\?\\UNC\\srv\\dados\\";
+    QTest::newRow("raiz da unidade atual") << "\\a\\b"
+                                           << "\\";
+    QTest::newRow("relativo") << "a\\b"
+                              << "";
+}
+
+void TstArquivo::raizDoWindows() {
+    QFETCH(QString, caminho);
+    QFETCH(QString, raiz);
+    QCOMPARE(caminho.left(detail::raizDoWindows(caminho)), raiz);
+}
+
+// The seam counts operations of one kind only, and fails once.
+void TstArquivo::seamFalhaAProximaDoTipo() {
+    QTemporaryDir d;
+    const QString arquivo = d.filePath(QStringLiteral("x"));
+    ensaio::falharAProxima(Operacao::Escrita, Causa::DiscoCheio, 1);
+    QVERIFY(lumora::lerArquivo(arquivo).erro);  // a read: not counted (and not there)
+    QVERIFY(!lumora::criarPastas(d.filePath(QStringLiteral("p"))));  // first write: passes
+    const auto falha = lumora::criarPastas(d.filePath(QStringLiteral("q")));
+    QVERIFY(falha);
+    QCOMPARE(falha->causa, Causa::DiscoCheio);
+    QVERIFY(!lumora::criarPastas(d.filePath(QStringLiteral("q"))));  // once only
+
+    arquivo::Saida s;
+    std::error_code ec;
+    QVERIFY(s.abrir(arquivo, ec));
+    ensaio::falharAProxima(Operacao::Escrita, Causa::AcessoNegado);
+    QVERIFY(!s.gravar("abc", 3, ec));
+    QCOMPARE(erroDoSistema(ec).causa, Causa::AcessoNegado);
+    QVERIFY(s.gravar("abc", 3, ec));
+    QVERIFY(s.fechar(ec));
+}
+
+void TstArquivo::gravarPorCimaNaoDeixaMetade() {
+    QTemporaryDir d;
+    const QString destino = d.filePath(QStringLiteral("c.json"));
+    QVERIFY(!arquivo::gravarPorCima(destino, "velho", QStringLiteral(".tmp")));
+    ensaio::falharAProxima(Operacao::Escrita, Causa::DiscoCheio);
+    const std::error_code erro = arquivo::gravarPorCima(destino, "novo", QStringLiteral(".tmp"));
+    QCOMPARE(erroDoSistema(erro).causa, Causa::DiscoCheio);
+    QCOMPARE(arquivo::falhaAoGravar(destino, erro),
+             QStringLiteral("não consegui gravar %1: o disco está cheio (código %2)")
+                 .arg(destino)
+                 .arg(ENOSPC));
+    QCOMPARE(lumora::lerArquivo(destino).bytes, QByteArray("velho"));
+    QVERIFY(!QFile::exists(destino + QStringLiteral(".tmp")));
+}
+
+QTEST_GUILESS_MAIN(TstArquivo)
+#include "tst_arquivo.moc"
