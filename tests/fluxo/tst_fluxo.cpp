@@ -61,7 +61,9 @@ struct Palco {
         o.lerNecessario = [](const QString&) {
             return Sequencia<std::optional<QString>>::de({QStringLiteral("12 MB")});
         };
-        o.pastaDeInstalacaoPadrao = [] { return QStringLiteral("C:\\Users\\ana\\AppData\\Local\\Programs\\lumora"); };
+        o.pastaDeInstalacaoPadrao = [] {
+            return QStringLiteral("C:\\Users\\ana\\AppData\\Local\\Programs\\lumora");
+        };
         return o;
     }
 };
@@ -195,8 +197,8 @@ void TstFluxo::instalarA30PorCentoDoDownload() {
     palco.desempacotar->evento(desempacotando(S, S, true));
     palco.desempacotar->fim();
     QTRY_VERIFY(tela.fim);
-    QCOMPARE(tela.fracoes(),
-             (QStringList{"300/2000", "700/2000", "1000/2000", "1500/2000", "2000/2000", "2000/2000"}));
+    QCOMPARE(tela.fracoes(), (QStringList{"300/2000", "700/2000", "1000/2000", "1500/2000",
+                                          "2000/2000", "2000/2000"}));
     QVERIFY(!tela.eventos[2].transferencia);
     QVERIFY(tela.eventos.back().concluido);
     QCOMPARE(palco.descartados, QStringList{QStringLiteral("/tmp/p.tar.gz")});
@@ -233,7 +235,8 @@ void TstFluxo::downloadFalhaNaTelaDeInstalacaoERetentativaBaixaDeNovo() {
     Tela tela;
     tela.ouvir(fluxo.instalacao());
     girar();
-    const QString msg = QStringLiteral("Não consegui baixar o client. Confira a internet e tente de novo.");
+    const QString msg =
+        QStringLiteral("Não consegui baixar o client. Confira a internet e tente de novo.");
     palco.download->falha(FalhaNaInstalacao(msg));
     QTRY_VERIFY(tela.fim);
     QVERIFY(tela.falha);
@@ -264,7 +267,8 @@ void TstFluxo::desempacotarFalhaERetentativaNaoBaixaDeNovo() {
     tela.ouvir(fluxo.instalacao());
     girar();
     palco.desempacotar->evento(desempacotando(200, S));
-    palco.desempacotar->falha(FalhaNaInstalacao(QStringLiteral("O pacote do client está corrompido.")));
+    palco.desempacotar->falha(
+        FalhaNaInstalacao(QStringLiteral("O pacote do client está corrompido.")));
     QTRY_VERIFY(tela.fim);
     QCOMPARE(tela.falha->texto, QStringLiteral("O pacote do client está corrompido."));
     QCOMPARE(fluxo.pacoteBaixado(), QStringLiteral("/tmp/p.tar.gz"));
@@ -374,7 +378,8 @@ void TstFluxo::encenado() {
     QSignalSpy linhas(&fluxo, &Fluxo::depuracao);
     fluxo.abrirClient();
     QCOMPARE(linhas.count(), 1);
-    QCOMPARE(linhas[0][0].toString(), QStringLiteral("encenado: abriria o client em C:\\Jogos\\lumora"));
+    QCOMPARE(linhas[0][0].toString(),
+             QStringLiteral("encenado: abriria o client em C:\\Jogos\\lumora"));
     QVERIFY(palco.abertos.isEmpty());
 }
 
@@ -416,13 +421,15 @@ void TstFluxo::passosSoAvancam() {
     fluxo.continuar();
     QCOMPARE(fluxo.passo(), Passo::instalador);
     QCOMPARE(fluxo.opcoes(),
-             (OpcoesInstalacao{QStringLiteral("C:\\Users\\ana\\AppData\\Local\\Programs\\lumora"), true, true}));
+             (OpcoesInstalacao{QStringLiteral("C:\\Users\\ana\\AppData\\Local\\Programs\\lumora"),
+                               true, true}));
     fluxo.instalar(opcoes());
     QCOMPARE(fluxo.passo(), Passo::instalando);
     QCOMPARE(fluxo.opcoes(), opcoes());
     QCOMPARE(passos.count(), 2);
     QCOMPARE(textoDoPasso(Passo::instalando), QStringLiteral("Passo.instalando"));
-    QCOMPARE(opcoes().copyWith(std::nullopt, true), (OpcoesInstalacao{QStringLiteral("C:\\Jogos\\lumora"), true, true}));
+    QCOMPARE(opcoes().copyWith(std::nullopt, true),
+             (OpcoesInstalacao{QStringLiteral("C:\\Jogos\\lumora"), true, true}));
 }
 
 void TstFluxo::necessarioCalculadoUmaVez_data() {
@@ -462,7 +469,8 @@ void TstFluxo::falhaAoAbrirViraAviso() {
     fluxo.instalar(opcoes());
     fluxo.abrirClient();
     QTRY_COMPARE(avisos.count(), 1);
-    QCOMPARE(avisos[0][0].toString(), QStringLiteral("Não consegui abrir o lumora: arquivo não encontrado"));
+    QCOMPARE(avisos[0][0].toString(),
+             QStringLiteral("Não consegui abrir o lumora: arquivo não encontrado"));
     QCOMPARE(palco.abertos, QStringList{QStringLiteral("C:\\Jogos\\lumora")});
 }
 

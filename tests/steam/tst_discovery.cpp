@@ -344,10 +344,8 @@ void TstDiscovery::userdataComErro() {
     const SteamInstall s = detail::discoverSteam(std::nullopt, l());
     QCOMPARE(s.roots, QStringList{r});
     QVERIFY(s.accounts.empty());
-    QCOMPARE(
-        s.notes,
-        QStringList{userdata + QStringLiteral(": ") +
-                    QStringLiteral("há links em laço no caminho")});
+    QCOMPARE(s.notes, QStringList{userdata + QStringLiteral(": ") +
+                                  QStringLiteral("há links em laço no caminho")});
 }
 
 void TstDiscovery::semNadaContaLocais_data() {

@@ -144,8 +144,7 @@ void TstInspectSteam::userdataSemPermissao() {
     QCOMPARE(s.codigo, 0);
     const QJsonObject o = QJsonDocument::fromJson(s.saida).object();
     QCOMPARE(o.value("accounts").toArray().size(), 0);
-    QCOMPARE(o.value("notes").toArray(),
-             QJsonArray{d.path() + "/Steam/userdata: acesso negado"});
+    QCOMPARE(o.value("notes").toArray(), QJsonArray{d.path() + "/Steam/userdata: acesso negado"});
 }
 
 QTEST_GUILESS_MAIN(TstInspectSteam)

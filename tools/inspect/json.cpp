@@ -28,22 +28,36 @@ static void escreverTexto(QByteArray& saida, const QString& s) {
     for (const QChar c : s) {
         const char16_t u = c.unicode();
         switch (u) {
-        case u'"': saida += "\\\""; break;
-        case u'\\': saida += "\\\\"; break;
-        case u'\n': saida += "\\n"; break;
-        case u'\r': saida += "\\r"; break;
-        case u'\t': saida += "\\t"; break;
-        case u'\b': saida += "\\b"; break;
-        case u'\f': saida += "\\f"; break;
-        default:
-            if (u < 0x20 || c.isSurrogate()) {
-                // Lone surrogates cannot be UTF-8; escape every surrogate so pairs survive too.
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(u));
-                saida += buf;
-            } else {
-                saida += QString(c).toUtf8();
-            }
+            case u'"':
+                saida += "\\\"";
+                break;
+            case u'\\':
+                saida += "\\\\";
+                break;
+            case u'\n':
+                saida += "\\n";
+                break;
+            case u'\r':
+                saida += "\\r";
+                break;
+            case u'\t':
+                saida += "\\t";
+                break;
+            case u'\b':
+                saida += "\\b";
+                break;
+            case u'\f':
+                saida += "\\f";
+                break;
+            default:
+                if (u < 0x20 || c.isSurrogate()) {
+                    // Lone surrogates cannot be UTF-8; escape every surrogate so pairs survive too.
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(u));
+                    saida += buf;
+                } else {
+                    saida += QString(c).toUtf8();
+                }
         }
     }
     saida += '"';
@@ -57,11 +71,14 @@ void Json::escrever(QByteArray& saida) const {
                 saida += "null";
             } else if constexpr (std::is_same_v<T, bool>) {
                 saida += x ? "true" : "false";
-            } else if constexpr (std::is_same_v<T, std::int64_t> || std::is_same_v<T, std::uint64_t>) {
+            } else if constexpr (std::is_same_v<T, std::int64_t> ||
+                                 std::is_same_v<T, std::uint64_t>) {
                 saida += QByteArray::number(x);
             } else if constexpr (std::is_same_v<T, double>) {
-                if (!std::isfinite(x)) saida += "null";
-                else saida += QByteArray::number(x, 'g', QLocale::FloatingPointShortest);
+                if (!std::isfinite(x))
+                    saida += "null";
+                else
+                    saida += QByteArray::number(x, 'g', QLocale::FloatingPointShortest);
             } else if constexpr (std::is_same_v<T, QString>) {
                 escreverTexto(saida, x);
             } else if constexpr (std::is_same_v<T, std::shared_ptr<Objeto>>) {

@@ -38,7 +38,8 @@ int recusar(const QString& texto) {
 
 int usoErrado(const char* nome) {
     for (const auto& c : comandos())
-        if (std::strcmp(c.nome, nome) == 0) std::fprintf(stderr, "uso: lumora-inspect %s %s\n", nome, c.uso);
+        if (std::strcmp(c.nome, nome) == 0)
+            std::fprintf(stderr, "uso: lumora-inspect %s %s\n", nome, c.uso);
     return 2;
 }
 

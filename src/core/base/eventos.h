@@ -48,6 +48,8 @@ struct Progresso {
 };
 
 // The pipeline's one failure: a finished Portuguese sentence shown unchanged.
-inline Falha FalhaNaInstalacao(QString mensagem) { return Falha::naInstalacao(std::move(mensagem)); }
+inline Falha FalhaNaInstalacao(QString mensagem) {
+    return Falha::naInstalacao(std::move(mensagem));
+}
 
 }  // namespace lumora

@@ -24,8 +24,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QString letra = m.captured(1).toUpper();
-    const QString pasta =
-        qEnvironmentVariable((QStringLiteral("LUMORA_DISCO_") + letra).toLatin1().constData(), QStringLiteral("/"));
+    const QString pasta = qEnvironmentVariable(
+        (QStringLiteral("LUMORA_DISCO_") + letra).toLatin1().constData(), QStringLiteral("/"));
     if (qEnvironmentVariable("LUMORA_FALHA_ESPACO").contains(QLatin1String("wmic")) ||
         !QDir(pasta).exists()) {
         std::fputs("No Instance(s) Available.\r\n", stderr);
