@@ -46,7 +46,9 @@ class TstPonta : public QObject {
 
     OperacoesDoFluxo operacoes() {
         OperacoesDoFluxo o;
-        o.desempacotarPacote = desempacotarPacote;
+        o.desempacotarPacote = [](const QString& pasta, const QString& pacote) {
+            return desempacotarPacote(pasta, pacote);
+        };
         o.lerNecessario = lerNecessario;
         o.registrarInstalacao = registrarNoSistema;
         o.abrirClientInstalado = [this](const QString& pasta) {
