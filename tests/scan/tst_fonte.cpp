@@ -83,6 +83,8 @@ Coleta ouvirAteOFim(Sequencia<Carga> s, int cancelarApos = -1) {
         });
     QTimer::singleShot(20000, &laco, &QEventLoop::quit);
     if (!c.fim) laco.exec();
+    // The worker's writes to the test's stand-ins are read after this, once it has ended.
+    esperarTrabalhos(10000);
     return c;
 }
 
