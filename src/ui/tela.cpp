@@ -1,74 +1,662 @@
 #include "ui/tela.h"
 
+#include <QEasingCurve>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
+#include "core/scan/fonte.h"
+#include "ui/aviso.h"
 #include "ui/chamada.h"
 #include "ui/janela.h"
 #include "ui/marca.h"
+#include "ui/movimento.h"
+#include "ui/tela_pecas.h"
+#include "ui/troca.h"
 
 namespace lumora {
 
 namespace {
-const char* const kFases[] = {"Procurando seus jogos...", "Lendo sua biblioteca...",
-                              "Reconstruindo suas conquistas...",
-                              "Analisando sua jornada de jogador..."};
 
-// A pending phase: an outlined ring and the phase text in muted colour.
-class LinhaDeFase : public QWidget {
+constexpr int kAlturaDoTotal = 48;
+constexpr int kLarguraDoEsqueleto = 288;
+
+template <class... F>
+struct Visita : F... {
+    using F::operator()...;
+};
+
+bool carregando(const Carga& c) {
+    return std::holds_alternative<Carregando>(c);
+}
+
+bool parado(const Carga& c) {
+    return std::holds_alternative<SemJogos>(c) || std::holds_alternative<Falhou>(c);
+}
+
+const Revelacao* revelacaoDe(const Carga& c) {
+    const auto* p = std::get_if<Pronto>(&c);
+    return p ? &p->revelacao : nullptr;
+}
+
+QColor misturar(QRgb a, QRgb b, double t) {
+    const QColor x = QColor::fromRgba(a), y = QColor::fromRgba(b);
+    const auto canal = [t](float u, float v) { return static_cast<float>(u + (v - u) * t); };
+    return QColor::fromRgbF(canal(x.redF(), y.redF()), canal(x.greenF(), y.greenF()),
+                            canal(x.blueF(), y.blueF()));
+}
+
+// The loading skeleton of the total: a bar whose colour breathes between card and line.
+class Esqueleto : public QWidget {
 public:
-    LinhaDeFase(const QString& texto, QWidget* parent) : QWidget(parent), texto_(texto) {
-        setFixedHeight(36);
+    explicit Esqueleto(QWidget* parent = nullptr) : QWidget(parent) {
+        setObjectName(QStringLiteral("esqueleto"));
+        setFixedSize(kLarguraDoEsqueleto, kAlturaDoTotal);
+        setAccessibleName(QStringLiteral("Somando suas horas"));
+        // The pulse shows that something is on its way; it runs whatever the motion switch.
+        pulso_.setDuration(tema::duracao::pulso);
+        pulso_.setStartValue(0.0);
+        pulso_.setEndValue(1.0);
+        pulso_.setLoopCount(-1);
+        connect(&pulso_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            t_ = v.toDouble();
+            update();
+        });
+        pulso_.start();
     }
+    static double intensidade(double t) {
+        return QEasingCurve(QEasingCurve::InOutCubic).valueForProgress(1 - std::abs(2 * t - 1));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const QColor cor = misturar(tema::cartao, tema::linha, intensidade(t_));
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(cor);
+        p.drawRoundedRect(QRectF(0, (height() - 40) / 2.0, width(), 40), tema::raioDaCaixa,
+                          tema::raioDaCaixa);
+    }
+
+private:
+    double t_ = 0;
+    QVariantAnimation pulso_;
+};
+
+// The outlined button of the nothing-found panel: body strong on no ground, a 1-px border.
+class BotaoContornado : public Botao {
+public:
+    BotaoContornado(const QString& rotulo, std::function<void()> acao, QWidget* parent = nullptr)
+        : Botao(rotulo,
+                tema::estiloDeBotao(0x00000000, 0x00000000, tema::espacoDoSecundario,
+                                    tema::fonte(tema::Estilo::corpoForte), tema::textoPrincipal)
+                    .comRaio(tema::raioDoCartao)
+                    .comLinha(tema::alturaDaLinha(tema::Estilo::corpoForte)),
+                std::move(acao), parent) {
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        Botao::paintEvent(e);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor::fromRgba(tema::linhaForte), 1));
+        p.setBrush(Qt::NoBrush);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        p.drawRoundedRect(r, tema::raioDoCartao - 0.5, tema::raioDoCartao - 0.5);
+    }
+};
+
+QLabel* paragrafo(const QString& texto, tema::Estilo e, QRgb cor, QWidget* parent) {
+    auto* l = rotulo(texto, e, cor, parent);
+    l->setWordWrap(true);
+    return l;
+}
+
+QWidget* convite(Troca*& total) {
+    auto* w = new QWidget;
+    w->setObjectName(QStringLiteral("convite"));
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    auto* heroi = rotulo(QStringLiteral("Sua diversão agora\nvale mais."), tema::Estilo::heroi,
+                         tema::textoPrincipal, w);
+    heroi->setObjectName(QStringLiteral("heroi"));
+    l->addWidget(heroi);
+    l->addSpacing(48);
+    total = new Troca(w);
+    total->setObjectName(QStringLiteral("slotDoTotal"));
+    l->addWidget(total);
+    l->addSpacing(8);
+    l->addWidget(
+        paragrafo(QStringLiteral("O lumora transforma sua jogatina em recompensas do mundo real."),
+                  tema::Estilo::destaque, tema::textoSecundario, w));
+    l->addStretch(1);
+    return w;
+}
+
+QWidget* painelSemJogos(const QStringList& linhas, std::function<void()> apontar) {
+    auto* w = new QWidget;
+    w->setObjectName(QStringLiteral("semJogos"));
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    l->addWidget(paragrafo(QStringLiteral("Não achei jogos neste PC."), tema::Estilo::titulo,
+                           tema::textoPrincipal, w));
+    l->addSpacing(12);
+    l->addWidget(paragrafo(
+        QStringLiteral("O lumora lê o que os jogos já gravam no computador. Se um jogo seu não "
+                       "veio de uma loja, ou a Steam está num lugar fora do comum, mostre a pasta "
+                       "dele."),
+        tema::Estilo::corpo, tema::textoSecundario, w));
+    l->addSpacing(26);
+    auto* botao =
+        new BotaoContornado(QStringLiteral("Mostrar a pasta de um jogo"), std::move(apontar), w);
+    botao->setObjectName(QStringLiteral("mostrarPasta"));
+    l->addWidget(botao, 0, Qt::AlignLeft);
+    l->addSpacing(28);
+    for (const QString& linha : linhas) {
+        auto* d = paragrafo(linha, tema::Estilo::pequeno, tema::textoSecundario, w);
+        d->setObjectName(QStringLiteral("diagnostico"));
+        d->setContentsMargins(0, 0, 0, 4);
+        l->addWidget(d);
+    }
+    l->addStretch(1);
+    return w;
+}
+
+QWidget* painelFalhou(const QString& mensagem) {
+    auto* w = new QWidget;
+    w->setObjectName(QStringLiteral("falhou"));
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+    l->addWidget(paragrafo(QStringLiteral("Algo deu errado aqui dentro."),
+                           tema::Estilo::tituloPequeno, tema::textoPrincipal, w));
+    l->addSpacing(12);
+    auto* erro = paragrafo(mensagem, tema::Estilo::pequeno, tema::textoSecundario, w);
+    erro->setObjectName(QStringLiteral("erro"));
+    // Selectable so the player can copy it into a message to us.
+    erro->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    erro->setCursor(Qt::IBeamCursor);
+    l->addWidget(erro);
+    l->addStretch(1);
+    return w;
+}
+
+// The reading column's ground: the accent at 6 % in the top-right corner, fading to nothing in
+// the bottom-left one.
+class ColunaDaLeitura : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QLinearGradient g(QPointF(width(), 0), QPointF(0, height()));
+        g.setColorAt(0, tema::comOpacidade(tema::acento, tema::gradienteDaLeitura));
+        g.setColorAt(1, tema::comOpacidade(tema::acento, 0));
+        p.fillRect(rect(), g);
+    }
+};
+
+// The seal: a dot and the state's label in upper case, in the state's colour.
+class Selo : public QWidget {
+public:
+    explicit Selo(QWidget* parent) : QWidget(parent), fonte_(tema::fonte(tema::Estilo::sobrelinha)) {
+        setObjectName(QStringLiteral("selo"));
+        setFixedHeight(tema::alturaDoCabecalho);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    void definir(QRgb cor, const QString& rotulo) {
+        cor_ = cor;
+        texto_ = rotulo.toUpper();
+        setAccessibleName(rotulo);
+        update();
+    }
+    const QString& texto() const { return texto_; }
+    QRgb cor() const { return cor_; }
+    QSize sizeHint() const override {
+        return {6 + 8 + QFontMetrics(fonte_).horizontalAdvance(texto_), tema::alturaDoCabecalho};
+    }
+    QSize minimumSizeHint() const override { return {6 + 8, tema::alturaDoCabecalho}; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor::fromRgba(tema::trilho), 1.5));
-        p.drawEllipse(QRectF(1, height() / 2.0 - 8, 16, 16));
-        p.setPen(QColor::fromRgba(tema::textoApagado));
-        p.setFont(tema::fonte(tema::Estilo::corpo));
-        p.drawText(QRect(30, 0, width() - 30, height()), Qt::AlignVCenter, texto_);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(cor_));
+        p.drawEllipse(QRectF(0, height() / 2.0 - 3, 6, 6));
+        p.setPen(QColor::fromRgba(cor_));
+        p.setFont(fonte_);
+        const QFontMetrics fm(fonte_);
+        p.drawText(QRect(14, 0, width() - 14, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   fm.elidedText(texto_, Qt::ElideRight, width() - 14));
     }
 
 private:
+    QFont fonte_;
+    QRgb cor_ = tema::acento;
     QString texto_;
 };
+
+struct Aparencia {
+    QRgb texto;
+    double opacidade;
+};
+
+Aparencia aparencia(MarcaDaEtapa m) {
+    switch (m) {
+        case MarcaDaEtapa::feita:
+            return {tema::textoSecundario, 1};
+        case MarcaDaEtapa::corrente:
+            return {tema::textoPrincipal, 1};
+        case MarcaDaEtapa::parada:
+            return {tema::textoApagado, 1};
+        case MarcaDaEtapa::pendente:
+            return {tema::textoApagado, 0.45};
+    }
+    return {tema::textoApagado, 1};
+}
+
+QString nomeDaMarca(MarcaDaEtapa m) {
+    switch (m) {
+        case MarcaDaEtapa::feita:
+            return QStringLiteral("concluída");
+        case MarcaDaEtapa::corrente:
+            return QStringLiteral("em andamento");
+        case MarcaDaEtapa::parada:
+            return QStringLiteral("parada");
+        case MarcaDaEtapa::pendente:
+            return QStringLiteral("pendente");
+    }
+    return {};
+}
+
+
 }  // namespace
 
-TelaPrimeiroAcesso::TelaPrimeiroAcesso(std::function<void()> continuar, QWidget* parent)
-    : QWidget(parent) {
+MarcaDaEtapa marcaDaEtapa(int i, int atual, bool estaCarregando, bool estaParado) {
+    if (i < atual) return MarcaDaEtapa::feita;
+    if (i > atual) return MarcaDaEtapa::pendente;
+    if (estaCarregando) return MarcaDaEtapa::corrente;
+    return estaParado ? MarcaDaEtapa::parada : MarcaDaEtapa::feita;
+}
+
+// --- a phase row -------------------------------------------------------------------------------
+
+LinhaDeEtapa::LinhaDeEtapa(const QString& texto, MarcaDaEtapa marca, QWidget* parent)
+    : QWidget(parent), texto_(texto), marca_(marca), anterior_(marca) {
+    setObjectName(QStringLiteral("etapa"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(texto);
+    setAccessibleDescription(nomeDaMarca(marca));
+    mudanca_.setStartValue(0.0);
+    mudanca_.setEndValue(1.0);
+    mudanca_.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&mudanca_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        t_ = v.toDouble();
+        update();
+    });
+    // The ring keeps turning while the phase runs: it says the program is working.
+    roda_.setDuration(1400);
+    roda_.setStartValue(0.0);
+    roda_.setEndValue(1.0);
+    roda_.setLoopCount(-1);
+    connect(&roda_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        giro_ = v.toDouble();
+        update();
+    });
+    if (marca_ == MarcaDaEtapa::corrente) roda_.start();
+}
+
+void LinhaDeEtapa::definir(MarcaDaEtapa marca) {
+    if (marca == marca_) return;
+    // A change mid-way starts from what shows now: the old mark is whichever is more visible.
+    anterior_ = t_ < 0.5 ? anterior_ : marca_;
+    marca_ = marca;
+    setAccessibleDescription(nomeDaMarca(marca));
+    if (marca_ == MarcaDaEtapa::corrente || anterior_ == MarcaDaEtapa::corrente) {
+        if (roda_.state() != QAbstractAnimation::Running) roda_.start();
+    }
+    mudanca_.stop();
+    const int ms = movimento::duracao(tema::duracao::etapa);
+    if (ms == 0) {
+        t_ = 1;
+        if (marca_ != MarcaDaEtapa::corrente) roda_.stop();
+        update();
+        return;
+    }
+    t_ = 0;
+    mudanca_.setDuration(ms);
+    mudanca_.start();
+    connect(
+        &mudanca_, &QVariantAnimation::finished, this,
+        [this] {
+            if (marca_ != MarcaDaEtapa::corrente) roda_.stop();
+        },
+        Qt::SingleShotConnection);
+    update();
+}
+
+double LinhaDeEtapa::opacidade() const {
+    const double a = aparencia(anterior_).opacidade, b = aparencia(marca_).opacidade;
+    return a + (b - a) * t_;
+}
+
+QSize LinhaDeEtapa::sizeHint() const {
+    const int texto = tema::alturaDaLinha(tema::Estilo::corpo);
+    return {16 + 12 + QFontMetrics(tema::fonte(tema::Estilo::corpo)).horizontalAdvance(texto_),
+            8 + std::max(16, texto) + 8};
+}
+
+void LinhaDeEtapa::desenharSinal(QPainter& p, MarcaDaEtapa m, const QRectF& caixa,
+                                 double escala) {
+    if (escala <= 0) return;
+    p.save();
+    p.translate(caixa.center());
+    p.scale(escala, escala);
+    p.setOpacity(p.opacity() * escala);
+    const double u = 16.0 / 24.0;  // icons drawn on a 24 grid, shown at 16
+    switch (m) {
+        case MarcaDaEtapa::feita: {
+            QPainterPath tique;
+            tique.moveTo(9, 16.17);
+            tique.lineTo(4.83, 12);
+            tique.lineTo(3.41, 13.41);
+            tique.lineTo(9, 19);
+            tique.lineTo(21, 7);
+            tique.lineTo(19.59, 5.59);
+            tique.closeSubpath();
+            p.scale(u, u);
+            p.translate(-12, -12);
+            p.fillPath(tique, QColor::fromRgba(tema::sucesso));
+            break;
+        }
+        case MarcaDaEtapa::parada:
+            p.fillRect(QRectF(-7 * u, -1 * u, 14 * u, 2 * u), QColor::fromRgba(tema::textoApagado));
+            break;
+        case MarcaDaEtapa::corrente: {
+            p.setPen(QPen(QColor::fromRgba(tema::acento), 2, Qt::SolidLine, Qt::RoundCap));
+            p.setBrush(Qt::NoBrush);
+            // The arc turns and breathes between a short and a long sweep.
+            const double arco = 40 + 220 * (0.5 - 0.5 * std::cos(giro_ * 2 * M_PI));
+            const int inicio = static_cast<int>(-giro_ * 720 * 16);
+            p.drawArc(QRectF(-7, -7, 14, 14), inicio, static_cast<int>(-arco * 16));
+            break;
+        }
+        case MarcaDaEtapa::pendente:
+            p.setPen(QPen(QColor::fromRgba(tema::trilho), 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QRectF(-5.5, -5.5, 11, 11));
+            break;
+    }
+    p.restore();
+}
+
+void LinhaDeEtapa::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(opacidade());
+    const QRectF caixa(0, (height() - 16) / 2.0, 16, 16);
+    if (t_ < 1) desenharSinal(p, anterior_, caixa, 1 - t_);
+    desenharSinal(p, marca_, caixa, t_);
+    p.setPen(misturar(aparencia(anterior_).texto, aparencia(marca_).texto, t_));
+    p.setFont(tema::fonte(tema::Estilo::corpo));
+    const QRect texto(28, 0, width() - 28, height());
+    p.drawText(texto, Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetrics(p.font()).elidedText(texto_, Qt::ElideRight, texto.width()));
+}
+
+// --- the screen --------------------------------------------------------------------------------
+
+OperacoesDaLeitura OperacoesDaLeitura::doSistema() {
+    OperacoesDaLeitura o;
+    o.carregar = [](const std::optional<QString>& pasta) { return lumora::carregar(pasta); };
+    o.apontarPasta = [](const QString& pasta) { return lumora::apontarPasta(pasta); };
+    o.escolherPasta = [](QWidget* sobre) -> std::optional<QString> {
+        const QString p = QFileDialog::getExistingDirectory(sobre);
+        if (p.isEmpty()) return std::nullopt;
+        return p;
+    };
+    return o;
+}
+
+TelaPrimeiroAcesso::TelaPrimeiroAcesso(std::function<void()> continuar,
+                                       OperacoesDaLeitura leitura, QWidget* parent)
+    : QWidget(parent),
+      continuar_(std::move(continuar)),
+      leitura_(std::move(leitura)),
+      estado_(Carregando{textosDasFases()[0]}) {
+    setObjectName(QStringLiteral("primeiroAcesso"));
     auto* conteudo = new QWidget;
-    auto* c = new QVBoxLayout(conteudo);
+    auto* linha = new QHBoxLayout(conteudo);
+    linha->setContentsMargins(0, 0, 0, 0);
+    linha->setSpacing(0);
+
+    // The invitation column.
+    auto* esquerda = new QWidget(conteudo);
+    auto* c = new QVBoxLayout(esquerda);
     c->setContentsMargins(tema::margemDaColuna);
     c->setSpacing(0);
-    c->addWidget(cabecalho());
+    c->addWidget(cabecalho(esquerda));
     c->addSpacing(48);
-    c->addWidget(rotulo(QStringLiteral("Sua diversão agora\nvale mais."), tema::Estilo::heroi,
-                        tema::textoPrincipal));
-    c->addSpacing(20);
-    c->addWidget(
-        rotulo(QStringLiteral("O lumora transforma sua jogatina em recompensas do mundo real."),
-               tema::Estilo::destaque, tema::textoSecundario));
-    c->addSpacing(32);
-    c->addWidget(rotulo(QStringLiteral("Lendo seus jogos"), tema::Estilo::tituloPequeno,
-                        tema::textoPrincipal));
-    c->addSpacing(8);
-    for (const char* fase : kFases)
-        c->addWidget(new LinhaDeFase(QString::fromUtf8(fase), conteudo));
-    c->addStretch(1);
-    auto* chamada = new BotaoDeChamada(QStringLiteral("Instalar e jogar primeiro"));
-    chamada->setObjectName(QStringLiteral("chamada"));
-    chamada->setFixedWidth(tema::larguraDaChamada);
-    c->addWidget(chamada);
-    connect(chamada, &QAbstractButton::clicked, this, [continuar] { continuar(); });
+    convite_ = new Troca(esquerda);
+    convite_->setObjectName(QStringLiteral("slotDoConvite"));
+    c->addWidget(convite_, 1);
+    chamada_ = new Troca(esquerda);
+    chamada_->setObjectName(QStringLiteral("slotDaChamada"));
+    chamada_->setFixedHeight(tema::alturaDaChamada);
+    c->addWidget(chamada_);
+    linha->addWidget(esquerda, 3);
+
+    linha->addWidget(divisoria(Qt::Vertical, conteudo));
+
+    // The reading column.
+    auto* direita = new ColunaDaLeitura(conteudo);
+    auto* d = new QVBoxLayout(direita);
+    d->setContentsMargins(tema::margemDaColuna);
+    d->setSpacing(0);
+    auto* topo = new QHBoxLayout;
+    topo->setContentsMargins(0, 0, 0, 0);
+    topo->setSpacing(12);
+    auto* selo = new Selo(direita);
+    selo_ = selo;
+    topo->addWidget(selo, 1);
+    tituloDaLista_ = rotulo(QString(), tema::Estilo::pequeno, tema::textoApagado, direita);
+    tituloDaLista_->setObjectName(QStringLiteral("tituloDaLista"));
+    topo->addWidget(tituloDaLista_, 0, Qt::AlignVCenter | Qt::AlignRight);
+    auto* cabeca = new QWidget(direita);
+    cabeca->setFixedHeight(tema::alturaDoCabecalho);
+    cabeca->setLayout(topo);
+    d->addWidget(cabeca);
+    auto* faixa = new QVBoxLayout;
+    faixa->setContentsMargins(0, 0, 0, 0);
+    faixa->addStretch(1);
+    faixa->addWidget(divisoria(Qt::Horizontal, direita));
+    faixa->addStretch(1);
+    auto* banda = new QWidget(direita);
+    banda->setFixedHeight(48);
+    banda->setLayout(faixa);
+    d->addWidget(banda);
+    corpo_ = new Troca(direita);
+    corpo_->setObjectName(QStringLiteral("corpoDaLeitura"));
+    d->addWidget(corpo_, 1);
+    rodape_ = new Troca(direita);
+    rodape_->setObjectName(QStringLiteral("slotDoRodape"));
+    d->addWidget(rodape_);
+    linha->addWidget(direita, 2);
 
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(new Janela(conteudo));
+
+    varrer();
+}
+
+TelaPrimeiroAcesso::~TelaPrimeiroAcesso() {
+    assinatura_.cancelar();
+    apontando_.cancelar();
+}
+
+void TelaPrimeiroAcesso::varrer(const std::optional<QString>& pasta) {
+    assinatura_.cancelar();
+    const int esta = ++geracao_;
+    estado_ = Carregando{textosDasFases()[0]};
+    fase_ = 0;
+    mostrar();
+    assinatura_ = leitura_.carregar(pasta).ouvir(
+        [this, esta](const Carga& c) {
+            if (esta == geracao_) receber(c);
+        },
+        [this, esta](const Falha& f) {
+            if (esta == geracao_) receber(Falhou{f.texto});
+        });
+}
+
+void TelaPrimeiroAcesso::receber(const Carga& c) {
+    estado_ = c;
+    if (const auto* fase = std::get_if<Carregando>(&c)) {
+        const auto& textos = textosDasFases();
+        const auto achado = std::find(textos.begin(), textos.end(), fase->texto);
+        if (achado != textos.end()) fase_ = static_cast<int>(achado - textos.begin());
+    }
+    mostrar();
+}
+
+void TelaPrimeiroAcesso::escolherPasta() {
+    if (!leitura_.escolherPasta) return;
+    QPointer<TelaPrimeiroAcesso> viva(this);
+    const std::optional<QString> pasta = leitura_.escolherPasta(this);
+    if (!viva || !pasta) return;
+    apontando_.cancelar();
+    apontando_ = leitura_.apontarPasta(*pasta).ouvir(
+        [this](const Apontado& a) {
+            std::visit(Visita{
+                           [this](const RaizDaSteam& r) { varrer(r.raiz); },
+                           [this](const JogoApontado&) { varrer(); },
+                           [this](const NaoApontado& n) { BarraDeAviso::mostrar(window(), n.motivo); },
+                       },
+                       a);
+        },
+        [this](const Falha& f) { BarraDeAviso::mostrar(window(), f.texto); });
+}
+
+void TelaPrimeiroAcesso::mostrar() {
+    const bool estaCarregando = carregando(estado_);
+    const bool estaParado = parado(estado_);
+    const Revelacao* r = revelacaoDe(estado_);
+
+    // Seal.
+    struct Rotulo {
+        QRgb cor;
+        const char16_t* texto;
+    };
+    const Rotulo selo = std::visit(Visita{
+                                       [](const Carregando&) {
+                                           return Rotulo{tema::acento, u"Lendo seus jogos"};
+                                       },
+                                       [](const Pronto&) {
+                                           return Rotulo{tema::sucesso, u"Leitura concluída"};
+                                       },
+                                       [](const SemJogos&) {
+                                           return Rotulo{tema::aviso, u"Nenhum jogo localizado"};
+                                       },
+                                       [](const Falhou&) {
+                                           return Rotulo{tema::erro, u"A leitura parou no meio"};
+                                       },
+                                   },
+                                   estado_);
+    static_cast<Selo*>(selo_)->definir(selo.cor, QString::fromUtf16(selo.texto));
+
+    // Invitation column.
+    if (const auto* s = std::get_if<SemJogos>(&estado_)) {
+        convite_->trocar(QStringLiteral("semJogos\n") + s->linhas.join(u'\n'),
+                         painelSemJogos(s->linhas, [this] { escolherPasta(); }));
+    } else if (const auto* f = std::get_if<Falhou>(&estado_)) {
+        convite_->trocar(QStringLiteral("falhou\n") + f->mensagem, painelFalhou(f->mensagem));
+    } else {
+        Troca* novo = nullptr;
+        QWidget* w = convite(novo);
+        if (convite_->trocar(QStringLiteral("convite"), w) == w) total_ = novo;
+        if (total_) {
+            if (!r) {
+                total_->trocar(QStringLiteral("esqueleto"), new Esqueleto);
+            } else if (r->minutosJogados() >= 60) {
+                auto* t = new Total(r->minutosJogados());
+                t->setObjectName(QStringLiteral("total"));
+                total_->trocar(QStringLiteral("total %1").arg(r->minutosJogados()), t);
+            } else if (r->tituloVazio()) {
+                total_->trocar(QStringLiteral("semHoras"), semHoras(*r));
+            } else {
+                total_->trocar(QStringLiteral("nada"), nullptr);
+            }
+        }
+    }
+
+    // Call to action.
+    if (estaCarregando) {
+        chamada_->trocar(QString(), nullptr);
+    } else {
+        const QString rotuloDaChamada = r && r->temHistoria()
+                                            ? QStringLiteral("Começar a ganhar")
+                                            : QStringLiteral("Instalar e jogar primeiro");
+        auto* b = new BotaoDeChamada(
+            rotuloDaChamada,
+            [this] {
+                if (continuar_) continuar_();
+            },
+            tema::larguraDaChamada);
+        b->setObjectName(QStringLiteral("chamada"));
+        chamada_->trocar(rotuloDaChamada, b);
+    }
+
+    // Reading column.
+    const bool comLista = r && temLista(*r);
+    if (comLista) {
+        corpo_->trocar(QStringLiteral("revelacao %1").arg(geracao_), new RevelacaoView(*r));
+        etapas_ = nullptr;
+        linhas_.clear();
+        tituloDaLista_->setText(tituloDaLista(*r).value_or(QString()));
+        if (const auto texto = rodape(*r))
+            rodape_->trocar(*texto, rodapeDaLista(*texto));
+        else
+            rodape_->trocar(QString(), nullptr);
+    } else {
+        tituloDaLista_->clear();
+        rodape_->trocar(QString(), nullptr);
+        auto* lista = new QWidget;
+        QList<LinhaDeEtapa*> novas;
+        auto* v = new QVBoxLayout(lista);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->setSpacing(0);
+        const auto& textos = textosDasFases();
+        for (int i = 0; i < static_cast<int>(textos.size()); ++i) {
+            auto* e = new LinhaDeEtapa(textos[static_cast<std::size_t>(i)],
+                                       marcaDaEtapa(i, fase_, estaCarregando, estaParado), lista);
+            v->addWidget(e);
+            novas.append(e);
+        }
+        v->addStretch(1);
+        lista->setObjectName(QStringLiteral("etapas"));
+        lista->setAccessibleName(QStringLiteral("Etapas da leitura"));
+        if (corpo_->trocar(QStringLiteral("etapas"), lista) == lista) {
+            etapas_ = lista;
+            linhas_ = novas;
+        } else {
+            for (int i = 0; i < linhas_.size(); ++i)
+                linhas_[i]->definir(marcaDaEtapa(i, fase_, estaCarregando, estaParado));
+        }
+    }
 }
 
 }  // namespace lumora

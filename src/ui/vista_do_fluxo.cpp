@@ -11,8 +11,11 @@
 namespace lumora {
 
 VistaDoFluxo::VistaDoFluxo(Fluxo& fluxo, TelaInstalador::EscolherPasta escolherPasta,
-                           QWidget* parent)
-    : QWidget(parent), fluxo_(fluxo), escolher_(std::move(escolherPasta)) {
+                           OperacoesDaLeitura leitura, QWidget* parent)
+    : QWidget(parent),
+      fluxo_(fluxo),
+      escolher_(std::move(escolherPasta)),
+      leitura_(std::move(leitura)) {
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     transicao_ = new Transicao(this);
@@ -31,7 +34,7 @@ QWidget* VistaDoFluxo::telaAtual() const {
 QWidget* VistaDoFluxo::construir(Passo p) {
     switch (p) {
         case Passo::scanner:
-            return new TelaPrimeiroAcesso([this] { fluxo_.continuar(); });
+            return new TelaPrimeiroAcesso([this] { fluxo_.continuar(); }, leitura_);
         case Passo::instalador:
             return new TelaInstalador(fluxo_, escolher_);
         case Passo::instalando:

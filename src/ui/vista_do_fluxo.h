@@ -5,6 +5,7 @@
 
 #include "setup/fluxo/fluxo.h"
 #include "ui/instalador.h"
+#include "ui/tela.h"
 
 namespace lumora {
 
@@ -13,7 +14,9 @@ class Transicao;
 class VistaDoFluxo : public QWidget {
     Q_OBJECT
 public:
+    // `leitura`: the scan the first screen runs (this PC's by default).
     explicit VistaDoFluxo(Fluxo& fluxo, TelaInstalador::EscolherPasta escolherPasta = {},
+                          OperacoesDaLeitura leitura = OperacoesDaLeitura::doSistema(),
                           QWidget* parent = nullptr);
     QWidget* telaAtual() const;
     Transicao* transicao() const { return transicao_; }
@@ -26,6 +29,7 @@ private:
     void avisar(const QString& texto);
     Fluxo& fluxo_;
     TelaInstalador::EscolherPasta escolher_;
+    OperacoesDaLeitura leitura_;
     Transicao* transicao_;
 };
 

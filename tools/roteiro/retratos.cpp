@@ -3,7 +3,8 @@
 // Renders one screen or shared piece at 1280×800 to a PNG, over a flow whose operations are
 // stand-ins (nothing is installed). Motion is off, so every picture is the settled state.
 //
-//   telas:  primeiro-acesso, opcoes, instalando (--estado=inicio|meio|erro|pronto)
+//   telas:  primeiro-acesso (--estado=lendo|relatorio|jogos|fatos|sem-horas|vazio|falhou),
+//           opcoes, instalando (--estado=inicio|meio|erro|pronto)
 //   peças:  janela, mosaico (--estado=VALOR_DO_LACO, 0..1), botoes, marca, tipos, aviso
 #include "retratos.h"
 
@@ -29,6 +30,7 @@
 #include "ui/marca.h"
 #include "ui/mosaico.h"
 #include "ui/movimento.h"
+#include "ui/tela.h"
 #include "ui/tema.h"
 #include "ui/vista_do_fluxo.h"
 
@@ -199,6 +201,85 @@ Progresso evento(std::int64_t feitos, std::int64_t total, bool concluido) {
     return p;
 }
 
+// A player with a few games, for the report pictures.
+enum class Exemplo { cartoes, linhas, fatos, semHoras };
+
+Revelacao revelacaoDeExemplo(Exemplo tipo) {
+    const bool comHoras = tipo == Exemplo::cartoes;
+    const QDateTime agora = QDateTime::currentDateTime();
+    const auto jogo = [&](const char* titulo, std::int64_t minutos, int diasAtras,
+                          int instaladoHa) {
+        JogoAchado j;
+        j.titulo = QString::fromUtf8(titulo);
+        j.loja = QStringLiteral("Steam");
+        j.minutos = minutos;
+        if (diasAtras >= 0) j.ultimaVez = agora.addDays(-diasAtras);
+        if (instaladoHa >= 0) j.instaladoEm = agora.addDays(-instaladoHa);
+        return j;
+    };
+    QList<JogoAchado> jogos;
+    if (comHoras) {
+        jogos = {jogo("Terra Rachada", 18420, 0, 400),  jogo("Noite de Ferro", 9030, 1, 300),
+                 jogo("Corrida Solar", 4275, 12, 200),  jogo("Vale das Brumas", 2710, 40, 500),
+                 jogo("Porto Antigo", 1260, 95, 600),   jogo("Cripta 9", 730, 200, 700),
+                 jogo("Maré Baixa", 45, 300, 720),      jogo("Campo Aberto", 0, -1, 30)};
+    } else {
+        jogos = {jogo("Terra Rachada", 0, -1, 2),     jogo("Noite de Ferro", 0, -1, 20),
+                 jogo("Corrida Solar", 50, 3, 90),    jogo("Vale das Brumas", 0, -1, 400),
+                 jogo("Porto Antigo", 0, -1, 800),    jogo("Cripta 9", 0, -1, 900),
+                 jogo("Maré Baixa", 0, -1, 1000),     jogo("Campo Aberto", 0, -1, 1100)};
+    }
+    if (tipo == Exemplo::semHoras)
+        return Revelacao::semFatos(Vazio{MotivoDoVazio::semHistorico,
+                                         QStringLiteral("Seus jogos ainda não contam horas."),
+                                         QStringLiteral("Jogue um pouco e eu volto a somar.")},
+                                   jogos, 50, 0);
+    QList<Fato> fatos = {
+        {QStringLiteral("612"), QStringLiteral("horas desde março de 2019"), TipoFato::acumulo},
+        {QStringLiteral("38%"), QStringLiteral("das conquistas de Terra Rachada"),
+         TipoFato::dominio},
+        {QStringLiteral("14"), QStringLiteral("jogos que você nunca abriu"), TipoFato::backlog},
+    };
+    if (tipo == Exemplo::fatos) jogos.clear();
+    return Revelacao::comFatos(fatos, jogos, comHoras ? 36465 : 50, 1);
+}
+
+// The first screen's scan, standing still at the state asked for.
+OperacoesDaLeitura leituraDoRetrato(const QString& estado) {
+    const auto& fases = textosDasFases();
+    std::vector<Carga> estados;
+    if (estado.isEmpty() || estado == QLatin1String("lendo")) {
+        estados = {Carregando{fases[0]}, Carregando{fases[1]}};
+    } else if (estado == QLatin1String("relatorio")) {
+        estados = {Carregando{fases[3]}, Pronto{revelacaoDeExemplo(Exemplo::cartoes)}};
+    } else if (estado == QLatin1String("jogos")) {
+        estados = {Carregando{fases[3]}, Pronto{revelacaoDeExemplo(Exemplo::linhas)}};
+    } else if (estado == QLatin1String("fatos")) {
+        estados = {Carregando{fases[3]}, Pronto{revelacaoDeExemplo(Exemplo::fatos)}};
+    } else if (estado == QLatin1String("sem-horas")) {
+        estados = {Carregando{fases[3]}, Pronto{revelacaoDeExemplo(Exemplo::semHoras)}};
+    } else if (estado == QLatin1String("vazio")) {
+        estados = {Carregando{fases[0]},
+                   SemJogos{{QStringLiteral("Steam: não achei a pasta da Steam neste PC."),
+                             QStringLiteral("Epic Games: nenhum jogo instalado."),
+                             QStringLiteral("GOG: nenhum jogo instalado."),
+                             QStringLiteral("Xbox: nenhum jogo instalado.")}}};
+    } else if (estado == QLatin1String("falhou")) {
+        estados = {Carregando{fases[1]}, Carregando{fases[2]},
+                   Falhou{QStringLiteral("Leitura das conquistas parou por um erro inesperado: "
+                                         "bad_alloc.")}};
+    }
+    OperacoesDaLeitura o;
+    o.carregar = [estados](const std::optional<QString>&) {
+        return Sequencia<Carga>([estados](Emissor<Carga> e) {
+            for (const Carga& c : estados) e.evento(c);  // no end: the last state stays
+        });
+    };
+    o.apontarPasta = [](const QString&) { return Sequencia<Apontado>::vazia(); };
+    o.escolherPasta = [](QWidget*) { return std::optional<QString>(); };
+    return o;
+}
+
 bool gravar(QWidget* w, const QString& caminho) {
     const QImage img = w->grab().toImage();
     if (!img.save(caminho)) {
@@ -248,8 +329,9 @@ int retratar(const QStringList& args) {
         tela == QLatin1String("instalando")) {
         fluxo = std::make_unique<Fluxo>(QStringLiteral("C:\\Users\\ana\\Downloads\\lumora.tar.gz"),
                                         std::nullopt, palco.operacoes());
-        w = std::make_unique<VistaDoFluxo>(*fluxo,
-                                           [](QWidget*) { return std::optional<QString>(); });
+        w = std::make_unique<VistaDoFluxo>(
+            *fluxo, [](QWidget*) { return std::optional<QString>(); },
+            leituraDoRetrato(tela == QLatin1String("primeiro-acesso") ? estado : QString()));
     } else if (tela == QLatin1String("janela")) {
         w.reset(new Janela(new QWidget));
     } else if (tela == QLatin1String("botoes")) {
@@ -287,6 +369,15 @@ int retratar(const QStringList& args) {
                               QStringLiteral("Entendi"));
     acertarEstados(w.get());
     assentar(w.get());
+    // Entrances play even with motion off; the picture is of where they end.
+    esperarAte(
+        [&] {
+            for (auto* e : w->findChildren<Entrada*>())
+                if (!e->terminou()) return false;
+            return true;
+        },
+        3000);
+    QApplication::processEvents();
     const bool ok = gravar(w.get(), saida);
     w.reset();
     fluxo.reset();

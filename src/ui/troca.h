@@ -1,0 +1,42 @@
+#pragma once
+// Cross-fade inside a screen: the new content fades in over the old one, both at the top-left,
+// in 420 ms (instant with motion off). The old content is kept as a snapshot so that nothing
+// of it can still react; the new one is live from the first frame, so its own entrances play
+// during the fade.
+#include <QPixmap>
+#include <QPointer>
+#include <QVariantAnimation>
+#include <QWidget>
+
+class QGraphicsOpacityEffect;
+class QVBoxLayout;
+
+namespace lumora {
+
+class Troca : public QWidget {
+    Q_OBJECT
+public:
+    explicit Troca(QWidget* parent = nullptr);
+    // Shows `nova` (nullptr: nothing, no height) under `chave`; the same key again keeps what
+    // is shown and deletes `nova`. Returns what is shown afterwards.
+    QWidget* trocar(const QString& chave, QWidget* nova);
+    QWidget* atual() const { return atual_; }
+    const QString& chave() const { return chave_; }
+    bool animando() const { return animacao_.state() == QAbstractAnimation::Running; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void terminar();
+    QVBoxLayout* layout_;
+    QPointer<QWidget> atual_;
+    QString chave_;
+    bool primeira_ = true;
+    QPixmap saindo_;
+    double t_ = 1;
+    QPointer<QGraphicsOpacityEffect> efeito_;
+    QVariantAnimation animacao_;
+};
+
+}  // namespace lumora
