@@ -211,7 +211,8 @@ protected:
 // The seal: a dot and the state's label in upper case, in the state's colour.
 class Selo : public QWidget {
 public:
-    explicit Selo(QWidget* parent) : QWidget(parent), fonte_(tema::fonte(tema::Estilo::sobrelinha)) {
+    explicit Selo(QWidget* parent)
+        : QWidget(parent), fonte_(tema::fonte(tema::Estilo::sobrelinha)) {
         setObjectName(QStringLiteral("selo"));
         setFixedHeight(tema::alturaDoCabecalho);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -281,7 +282,6 @@ QString nomeDaMarca(MarcaDaEtapa m) {
     }
     return {};
 }
-
 
 }  // namespace
 
@@ -359,8 +359,7 @@ QSize LinhaDeEtapa::sizeHint() const {
             8 + std::max(16, texto) + 8};
 }
 
-void LinhaDeEtapa::desenharSinal(QPainter& p, MarcaDaEtapa m, const QRectF& caixa,
-                                 double escala) {
+void LinhaDeEtapa::desenharSinal(QPainter& p, MarcaDaEtapa m, const QRectF& caixa, double escala) {
     if (escala <= 0) return;
     p.save();
     p.translate(caixa.center());
@@ -431,8 +430,8 @@ OperacoesDaLeitura OperacoesDaLeitura::doSistema() {
     return o;
 }
 
-TelaPrimeiroAcesso::TelaPrimeiroAcesso(std::function<void()> continuar,
-                                       OperacoesDaLeitura leitura, QWidget* parent)
+TelaPrimeiroAcesso::TelaPrimeiroAcesso(std::function<void()> continuar, OperacoesDaLeitura leitura,
+                                       QWidget* parent)
     : QWidget(parent),
       continuar_(std::move(continuar)),
       leitura_(std::move(leitura)),
@@ -541,12 +540,13 @@ void TelaPrimeiroAcesso::escolherPasta() {
     apontando_.cancelar();
     apontando_ = leitura_.apontarPasta(*pasta).ouvir(
         [this](const Apontado& a) {
-            std::visit(Visita{
-                           [this](const RaizDaSteam& r) { varrer(r.raiz); },
-                           [this](const JogoApontado&) { varrer(); },
-                           [this](const NaoApontado& n) { BarraDeAviso::mostrar(window(), n.motivo); },
-                       },
-                       a);
+            std::visit(
+                Visita{
+                    [this](const RaizDaSteam& r) { varrer(r.raiz); },
+                    [this](const JogoApontado&) { varrer(); },
+                    [this](const NaoApontado& n) { BarraDeAviso::mostrar(window(), n.motivo); },
+                },
+                a);
         },
         [this](const Falha& f) { BarraDeAviso::mostrar(window(), f.texto); });
 }

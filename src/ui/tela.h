@@ -148,8 +148,8 @@ private:
     void desenharSinal(QPainter& p, MarcaDaEtapa m, const QRectF& caixa, double escala);
     QString texto_;
     MarcaDaEtapa marca_, anterior_;
-    double t_ = 1;      // the 280-ms change, 0..1
-    double giro_ = 0;   // the spinning ring, 0..1
+    double t_ = 1;     // the 280-ms change, 0..1
+    double giro_ = 0;  // the spinning ring, 0..1
     QVariantAnimation mudanca_;
     QVariantAnimation roda_;
 };
@@ -181,10 +181,10 @@ private:
     Assinatura apontando_;
     int geracao_ = 0;  // a new scan's number; states of an older one are dropped
 
-    Troca* convite_ = nullptr;     // invitation / nothing found / failure
-    QPointer<Troca> total_;        // inside the invitation: skeleton, total, empty title
-    Troca* chamada_ = nullptr;     // the call to action slot
-    Troca* corpo_ = nullptr;       // phases or the report
+    Troca* convite_ = nullptr;  // invitation / nothing found / failure
+    QPointer<Troca> total_;     // inside the invitation: skeleton, total, empty title
+    Troca* chamada_ = nullptr;  // the call to action slot
+    Troca* corpo_ = nullptr;    // phases or the report
     QWidget* selo_ = nullptr;
     QLabel* tituloDaLista_ = nullptr;
     QPointer<QWidget> etapas_;

@@ -35,8 +35,7 @@ private:
 };
 
 double larguraTabular(const QFont& f, const QString& texto);
-void desenharTabular(QPainter& p, const QPointF& linhaDeBase, const QFont& f,
-                     const QString& texto);
+void desenharTabular(QPainter& p, const QPointF& linhaDeBase, const QFont& f, const QString& texto);
 
 // The card surface: card colour, radius 8, 20 left and right and 12 above and below.
 class Cartao : public QWidget {

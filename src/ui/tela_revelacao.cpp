@@ -151,8 +151,8 @@ void Linha::definir(const QString& texto, QRgb cor) {
 }
 
 QSize Linha::sizeHint() const {
-    const double w = tabular_ ? larguraTabular(fonte_, texto_)
-                              : QFontMetricsF(fonte_).horizontalAdvance(texto_);
+    const double w =
+        tabular_ ? larguraTabular(fonte_, texto_) : QFontMetricsF(fonte_).horizontalAdvance(texto_);
     return {static_cast<int>(std::ceil(w)) + 1, altura_};
 }
 
@@ -449,8 +449,9 @@ QWidget* cartaoMaisJogado(const JogoAchado& j, double fracao, bool primeiro, int
     c->addWidget(new BarraDeHoras(fracao, primeiro ? tema::acento : tema::textoApagado, atraso));
     auto* e = new Entrada(atraso, new Cartao(dentro));
     e->setObjectName(QStringLiteral("cartao"));
-    e->setAccessibleName(j.titulo + QStringLiteral(", ") + milhar(j.minutos / 60) +
-                         (j.minutos / 60 == 1 ? QStringLiteral(" hora") : QStringLiteral(" horas")));
+    e->setAccessibleName(
+        j.titulo + QStringLiteral(", ") + milhar(j.minutos / 60) +
+        (j.minutos / 60 == 1 ? QStringLiteral(" hora") : QStringLiteral(" horas")));
     return e;
 }
 
@@ -493,7 +494,8 @@ RevelacaoView::RevelacaoView(const Revelacao& r, QWidget* parent) : QScrollArea(
         l->setSpacing(kVaoDaLista);
         const double base = static_cast<double>(std::max<std::int64_t>(1, cartoes[0].minutos));
         for (qsizetype k = 0; k < cartoes.size(); ++k)
-            l->addWidget(cartaoMaisJogado(cartoes[k], static_cast<double>(cartoes[k].minutos) / base, k == 0,
+            l->addWidget(cartaoMaisJogado(cartoes[k],
+                                          static_cast<double>(cartoes[k].minutos) / base, k == 0,
                                           static_cast<int>(k) * kEscalonamento));
         setAccessibleName(QStringLiteral("Mais jogados"));
     } else if (!r.jogos().isEmpty()) {
@@ -520,8 +522,8 @@ QWidget* semHoras(const Revelacao& r, QWidget* parent) {
     auto* l = new QVBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
-    auto* titulo = rotulo(r.tituloVazio().value_or(QString()), tema::Estilo::titulo,
-                          tema::textoPrincipal, w);
+    auto* titulo =
+        rotulo(r.tituloVazio().value_or(QString()), tema::Estilo::titulo, tema::textoPrincipal, w);
     titulo->setWordWrap(true);
     l->addWidget(titulo);
     if (const auto detalhe = r.detalheVazio()) {

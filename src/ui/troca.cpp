@@ -37,6 +37,7 @@ QWidget* Troca::trocar(const QString& chave, QWidget* nova) {
     animacao_.stop();
     terminar();
     if (atual_) {
+        // Deleted once the event that got here, perhaps a click inside it, has returned.
         layout_->removeWidget(atual_);
         atual_->hide();
         atual_->deleteLater();
@@ -65,7 +66,8 @@ QWidget* Troca::trocar(const QString& chave, QWidget* nova) {
 void Troca::terminar() {
     saindo_ = QPixmap();
     t_ = 1;
-    if (atual_ && efeito_ && atual_->graphicsEffect() == efeito_) atual_->setGraphicsEffect(nullptr);
+    if (atual_ && efeito_ && atual_->graphicsEffect() == efeito_)
+        atual_->setGraphicsEffect(nullptr);
     efeito_ = nullptr;
     update();
 }

@@ -7,6 +7,7 @@
 #include "setup/fluxo/fluxo.h"
 #include "ui/instalador.h"
 #include "ui/progresso.h"
+#include "ui/tela.h"
 #include "ui/tema.h"
 #include "ui/transicao.h"
 #include "ui/vista_do_fluxo.h"
@@ -45,6 +46,18 @@ struct Palco {
         return o;
     }
 };
+
+// A scan that finds nothing to tell at once, so the call to action shows.
+OperacoesDaLeitura leituraImediata() {
+    OperacoesDaLeitura o;
+    o.carregar = [](const std::optional<QString>&) {
+        return Sequencia<Carga>::de({Pronto{Revelacao::semFatos(
+            Vazio{MotivoDoVazio::semPartidas, QStringLiteral("Nada"), QString()}, {}, 0, 0)}});
+    };
+    o.apontarPasta = [](const QString&) { return Sequencia<Apontado>::vazia(); };
+    o.escolherPasta = [](QWidget*) { return std::optional<QString>(); };
+    return o;
+}
 
 QString texto(QWidget* w, const char* nome) {
     auto* l = w->findChild<QLabel*>(QString::fromLatin1(nome));
@@ -135,7 +148,8 @@ private Q_SLOTS:
         Palco palco;
         Fluxo fluxo(QStringLiteral("/p.tar.gz"), std::nullopt, palco.operacoes());
         VistaDoFluxo vista(
-            fluxo, [](QWidget*) { return std::optional<QString>(QStringLiteral("D:\\Jogos")); });
+            fluxo, [](QWidget*) { return std::optional<QString>(QStringLiteral("D:\\Jogos")); },
+            leituraImediata());
         vista.resize(1280, 800);
         vista.show();
         auto aperte = [&](const char* nome) {
@@ -143,6 +157,7 @@ private Q_SLOTS:
             QVERIFY2(b, nome);
             b->click();
         };
+        QTRY_VERIFY(vista.telaAtual()->findChild<QAbstractButton*>(QStringLiteral("chamada")));
         aperte("chamada");
         QCOMPARE(fluxo.passo(), Passo::instalador);
         QVERIFY(vista.transicao()->animando());

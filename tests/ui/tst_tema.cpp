@@ -15,6 +15,7 @@
 #include "ui/janela.h"
 #include "ui/marca.h"
 #include "ui/movimento.h"
+#include "ui/tela.h"
 #include "ui/tema.h"
 #include "ui/transicao.h"
 #include "ui/vista_do_fluxo.h"
@@ -23,6 +24,18 @@ using namespace lumora;
 using tema::EstadoDoBotao;
 
 namespace {
+
+// A scan that finds nothing to tell at once, so the call to action shows.
+OperacoesDaLeitura leituraImediata() {
+    OperacoesDaLeitura o;
+    o.carregar = [](const std::optional<QString>&) {
+        return Sequencia<Carga>::de({Pronto{Revelacao::semFatos(
+            Vazio{MotivoDoVazio::semPartidas, QStringLiteral("Nada"), QString()}, {}, 0, 0)}});
+    };
+    o.apontarPasta = [](const QString&) { return Sequencia<Apontado>::vazia(); };
+    o.escolherPasta = [](QWidget*) { return std::optional<QString>(); };
+    return o;
+}
 
 OperacoesDoFluxo operacoesParadas() {
     OperacoesDoFluxo o;
@@ -179,9 +192,11 @@ private slots:
     void nomesAcessiveis() {
         movimento::forcar(true);
         Fluxo fluxo(QStringLiteral("/p.tar.gz"), std::nullopt, operacoesParadas());
-        VistaDoFluxo vista(fluxo, [](QWidget*) { return std::optional<QString>(); });
+        VistaDoFluxo vista(
+            fluxo, [](QWidget*) { return std::optional<QString>(); }, leituraImediata());
         vista.resize(1280, 800);
         vista.show();
+        QTRY_VERIFY(vista.telaAtual()->findChild<QAbstractButton*>(QStringLiteral("chamada")));
         auto conferir = [&](int esperados) {
             int alcancaveis = 0;
             for (QWidget* w : vista.telaAtual()->findChildren<QWidget*>()) {

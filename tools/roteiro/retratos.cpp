@@ -219,21 +219,21 @@ Revelacao revelacaoDeExemplo(Exemplo tipo) {
     };
     QList<JogoAchado> jogos;
     if (comHoras) {
-        jogos = {jogo("Terra Rachada", 18420, 0, 400),  jogo("Noite de Ferro", 9030, 1, 300),
-                 jogo("Corrida Solar", 4275, 12, 200),  jogo("Vale das Brumas", 2710, 40, 500),
-                 jogo("Porto Antigo", 1260, 95, 600),   jogo("Cripta 9", 730, 200, 700),
-                 jogo("Maré Baixa", 45, 300, 720),      jogo("Campo Aberto", 0, -1, 30)};
+        jogos = {jogo("Terra Rachada", 18420, 0, 400), jogo("Noite de Ferro", 9030, 1, 300),
+                 jogo("Corrida Solar", 4275, 12, 200), jogo("Vale das Brumas", 2710, 40, 500),
+                 jogo("Porto Antigo", 1260, 95, 600),  jogo("Cripta 9", 730, 200, 700),
+                 jogo("Maré Baixa", 45, 300, 720),     jogo("Campo Aberto", 0, -1, 30)};
     } else {
-        jogos = {jogo("Terra Rachada", 0, -1, 2),     jogo("Noite de Ferro", 0, -1, 20),
-                 jogo("Corrida Solar", 50, 3, 90),    jogo("Vale das Brumas", 0, -1, 400),
-                 jogo("Porto Antigo", 0, -1, 800),    jogo("Cripta 9", 0, -1, 900),
-                 jogo("Maré Baixa", 0, -1, 1000),     jogo("Campo Aberto", 0, -1, 1100)};
+        jogos = {jogo("Terra Rachada", 0, -1, 2),  jogo("Noite de Ferro", 0, -1, 20),
+                 jogo("Corrida Solar", 50, 3, 90), jogo("Vale das Brumas", 0, -1, 400),
+                 jogo("Porto Antigo", 0, -1, 800), jogo("Cripta 9", 0, -1, 900),
+                 jogo("Maré Baixa", 0, -1, 1000),  jogo("Campo Aberto", 0, -1, 1100)};
     }
     if (tipo == Exemplo::semHoras)
-        return Revelacao::semFatos(Vazio{MotivoDoVazio::semHistorico,
-                                         QStringLiteral("Seus jogos ainda não contam horas."),
-                                         QStringLiteral("Jogue um pouco e eu volto a somar.")},
-                                   jogos, 50, 0);
+        return Revelacao::semFatos(
+            Vazio{MotivoDoVazio::semHistorico, QStringLiteral("Seus jogos ainda não contam horas."),
+                  QStringLiteral("Jogue um pouco e eu volto a somar.")},
+            jogos, 50, 0);
     QList<Fato> fatos = {
         {QStringLiteral("612"), QStringLiteral("horas desde março de 2019"), TipoFato::acumulo},
         {QStringLiteral("38%"), QStringLiteral("das conquistas de Terra Rachada"),
