@@ -20,6 +20,7 @@
 #include "retratos.h"
 #include "setup/app/app.h"
 #include "setup/fluxo/pacote.h"
+#include "ui/tela.h"
 #include "ui/transicao.h"
 #include "ui/vista_do_fluxo.h"
 
@@ -90,7 +91,27 @@ int main(int argc, char** argv) {
             esperarAte([&] { return !vista->transicao()->animando(); }, 3000);
             esperar(600);
         };
+        // The scan: one picture as each phase starts, then one of what it found.
+        auto* primeira = qobject_cast<lumora::TelaPrimeiroAcesso*>(vista->telaAtual());
+        const auto& fases = lumora::textosDasFases();
+        for (int f = 0; primeira && f < static_cast<int>(fases.size()); ++f) {
+            if (!esperarAte([&] { return primeira->fase() >= f ||
+                                         !std::holds_alternative<lumora::Carregando>(
+                                             primeira->estado()); },
+                            60000) ||
+                !std::holds_alternative<lumora::Carregando>(primeira->estado()))
+                break;
+            esperar(300);
+            fotografar(vista, QStringLiteral("lendo-fase-%1").arg(f));
+        }
+        esperarAte(
+            [&] {
+                auto* b = botao(vista, "chamada");
+                return b && b->isVisible();
+            },
+            60000);
         assentar();
+        esperar(1200);  // the report's entrances and counts
         fotografar(vista, QStringLiteral("primeiro-acesso"));
         botao(vista, "chamada")->click();
         assentar();
