@@ -585,21 +585,28 @@ void TelaPrimeiroAcesso::mostrar() {
     } else if (const auto* f = std::get_if<Falhou>(&estado_)) {
         convite_->trocar(QStringLiteral("falhou\n") + f->mensagem, painelFalhou(f->mensagem));
     } else {
-        Troca* novo = nullptr;
-        QWidget* w = convite(novo);
-        if (convite_->trocar(QStringLiteral("convite"), w) == w) total_ = novo;
-        if (total_) {
+        const auto porNoTotal = [r](Troca* slot) {
             if (!r) {
-                total_->trocar(QStringLiteral("esqueleto"), new Esqueleto);
+                slot->trocar(QStringLiteral("esqueleto"), new Esqueleto);
             } else if (r->minutosJogados() >= 60) {
                 auto* t = new Total(r->minutosJogados());
                 t->setObjectName(QStringLiteral("total"));
-                total_->trocar(QStringLiteral("total %1").arg(r->minutosJogados()), t);
+                slot->trocar(QStringLiteral("total %1").arg(r->minutosJogados()), t);
             } else if (r->tituloVazio()) {
-                total_->trocar(QStringLiteral("semHoras"), semHoras(*r));
+                slot->trocar(QStringLiteral("semHoras"), semHoras(*r));
             } else {
-                total_->trocar(QStringLiteral("nada"), nullptr);
+                slot->trocar(QStringLiteral("nada"), nullptr);
             }
+        };
+        if (convite_->chave() != QStringLiteral("convite") || !total_) {
+            // Filled before it fades in, so the fade shows it whole.
+            Troca* novo = nullptr;
+            QWidget* w = convite(novo);
+            porNoTotal(novo);
+            convite_->trocar(QStringLiteral("convite"), w);
+            total_ = novo;
+        } else {
+            porNoTotal(total_);
         }
     }
 

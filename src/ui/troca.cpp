@@ -1,6 +1,7 @@
 #include "ui/troca.h"
 
-#include <QGraphicsOpacityEffect>
+#include <QGraphicsEffect>
+#include <QLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -9,6 +10,34 @@
 
 namespace lumora {
 
+namespace {
+
+// A picture of `w` over nothing: QWidget::grab paints the palette's ground first, and these
+// pictures are laid over the column's own ground. Effects inside (the buttons' glow) draw
+// nothing at all into a picture of a hidden widget, so they are off for the picture.
+QPixmap foto(QWidget* w) {
+    QList<QGraphicsEffect*> desligados;
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+        if (c->graphicsEffect() && c->graphicsEffect()->isEnabled()) {
+            c->graphicsEffect()->setEnabled(false);
+            desligados << c->graphicsEffect();
+        }
+    }
+    if (w->graphicsEffect() && w->graphicsEffect()->isEnabled()) {
+        w->graphicsEffect()->setEnabled(false);
+        desligados << w->graphicsEffect();
+    }
+    const qreal dpr = w->devicePixelRatioF();
+    QPixmap p(w->size() * dpr);
+    p.setDevicePixelRatio(dpr);
+    p.fill(Qt::transparent);
+    w->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+    for (QGraphicsEffect* e : desligados) e->setEnabled(true);
+    return p;
+}
+
+}  // namespace
+
 Troca::Troca(QWidget* parent) : QWidget(parent), layout_(new QVBoxLayout(this)) {
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
@@ -16,7 +45,6 @@ Troca::Troca(QWidget* parent) : QWidget(parent), layout_(new QVBoxLayout(this)) 
     animacao_.setEndValue(1.0);
     connect(&animacao_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
         t_ = v.toDouble();
-        if (efeito_) efeito_->setOpacity(t_);
         update();
     });
     connect(&animacao_, &QVariantAnimation::finished, this, [this] { terminar(); });
@@ -27,13 +55,12 @@ QWidget* Troca::trocar(const QString& chave, QWidget* nova) {
         delete nova;
         return atual_;
     }
-    const bool anima = !primeira_ && movimento::duracao(tema::duracao::troca) > 0;
+    const bool anima = !primeira_ && isVisible() && movimento::duracao(tema::duracao::troca) > 0;
     primeira_ = false;
     chave_ = chave;
 
     // What shows now, mid-fade included, becomes the outgoing picture.
-    QPixmap antes;
-    if (anima && isVisible()) antes = grab();
+    const QPixmap antes = anima ? foto(this) : QPixmap();
     animacao_.stop();
     terminar();
     if (atual_) {
@@ -43,20 +70,26 @@ QWidget* Troca::trocar(const QString& chave, QWidget* nova) {
         atual_->deleteLater();
     }
     atual_ = nova;
-    if (nova) {
-        layout_->addWidget(nova, 0, Qt::AlignTop);
-        nova->show();
-    }
+    if (nova) layout_->addWidget(nova, 0, Qt::AlignTop);
     updateGeometry();
-    if (antes.isNull()) return atual_;
-
-    saindo_ = antes;
-    t_ = 0;
-    if (nova) {
-        efeito_ = new QGraphicsOpacityEffect(nova);
-        efeito_->setOpacity(0);
-        nova->setGraphicsEffect(efeito_);
+    if (!anima) {
+        if (nova) nova->show();
+        return atual_;
     }
+
+    // Both sides are pictures while the fade runs: nothing on the way out reacts, and no
+    // opacity effect has to nest over the pieces' own (the buttons' glow). The newcomer is
+    // shown, and its own entrances start, when the fade ends.
+    saindo_ = antes;
+    if (nova) {
+        QSizePolicy sp = nova->sizePolicy();
+        sp.setRetainSizeWhenHidden(true);
+        nova->setSizePolicy(sp);
+        layout_->activate();
+        entrando_ = foto(nova);
+        nova->hide();
+    }
+    t_ = 0;
     animacao_.setDuration(tema::duracao::troca);
     animacao_.start();
     update();
@@ -64,19 +97,30 @@ QWidget* Troca::trocar(const QString& chave, QWidget* nova) {
 }
 
 void Troca::terminar() {
+    const bool havia = !saindo_.isNull() || !entrando_.isNull();
     saindo_ = QPixmap();
+    entrando_ = QPixmap();
     t_ = 1;
-    if (atual_ && efeito_ && atual_->graphicsEffect() == efeito_)
-        atual_->setGraphicsEffect(nullptr);
-    efeito_ = nullptr;
+    if (havia && atual_) {
+        QSizePolicy sp = atual_->sizePolicy();
+        sp.setRetainSizeWhenHidden(false);
+        atual_->setSizePolicy(sp);
+        atual_->show();
+    }
     update();
 }
 
 void Troca::paintEvent(QPaintEvent*) {
-    if (saindo_.isNull()) return;
+    if (saindo_.isNull() && entrando_.isNull()) return;
     QPainter p(this);
-    p.setOpacity(1.0 - t_);
-    p.drawPixmap(QPointF(0, 0), saindo_);
+    if (!saindo_.isNull()) {
+        p.setOpacity(1.0 - t_);
+        p.drawPixmap(QPointF(0, 0), saindo_);
+    }
+    if (!entrando_.isNull() && atual_) {
+        p.setOpacity(t_);
+        p.drawPixmap(atual_->pos(), entrando_);
+    }
 }
 
 }  // namespace lumora

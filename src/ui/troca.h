@@ -1,14 +1,11 @@
 #pragma once
 // Cross-fade inside a screen: the new content fades in over the old one, both at the top-left,
-// in 420 ms (instant with motion off). The old content is kept as a snapshot so that nothing
-// of it can still react; the new one is live from the first frame, so its own entrances play
-// during the fade.
+// in 420 ms (instant with motion off, or while the slot is not on screen).
 #include <QPixmap>
 #include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
 
-class QGraphicsOpacityEffect;
 class QVBoxLayout;
 
 namespace lumora {
@@ -33,9 +30,8 @@ private:
     QPointer<QWidget> atual_;
     QString chave_;
     bool primeira_ = true;
-    QPixmap saindo_;
+    QPixmap saindo_, entrando_;
     double t_ = 1;
-    QPointer<QGraphicsOpacityEffect> efeito_;
     QVariantAnimation animacao_;
 };
 

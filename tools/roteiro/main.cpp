@@ -95,10 +95,12 @@ int main(int argc, char** argv) {
         auto* primeira = qobject_cast<lumora::TelaPrimeiroAcesso*>(vista->telaAtual());
         const auto& fases = lumora::textosDasFases();
         for (int f = 0; primeira && f < static_cast<int>(fases.size()); ++f) {
-            if (!esperarAte([&] { return primeira->fase() >= f ||
-                                         !std::holds_alternative<lumora::Carregando>(
-                                             primeira->estado()); },
-                            60000) ||
+            if (!esperarAte(
+                    [&] {
+                        return primeira->fase() >= f ||
+                               !std::holds_alternative<lumora::Carregando>(primeira->estado());
+                    },
+                    60000) ||
                 !std::holds_alternative<lumora::Carregando>(primeira->estado()))
                 break;
             esperar(300);
