@@ -1,3 +1,4 @@
+// bench_ui relatorio — the first screen applying a finished scan (see relatorio()).
 // bench_ui quadro — paint time of one 1280×800 frame of the installing screen's backdrop
 //                   (mosaic, art column darkening, panel area, foot veils): the whole frame and
 //                   the part a tick of the loop repaints, beside one opaque 1280×800 blit.
@@ -18,6 +19,7 @@
 #include "ui/mosaico.h"
 #include "ui/movimento.h"
 #include "ui/progresso.h"
+#include "ui/tela.h"
 #include "ui/tema.h"
 
 using namespace lumora;
@@ -158,16 +160,74 @@ int inicio(QApplication& app) {
     return codigo;
 }
 
+// The first screen receiving a finished scan: the UI-thread time from the report's arrival to
+// the state being applied (the report view built, the cross-fades' pictures taken), beside one
+// full repaint of the same screen. Both must fit a 16-ms frame.
+int relatorio() {
+    const QDateTime agora = QDateTime::currentDateTime();
+    QList<JogoAchado> jogos;
+    for (int i = 0; i < 40; ++i) {
+        JogoAchado j;
+        j.titulo = QStringLiteral("Jogo número %1").arg(i + 1);
+        j.loja = QStringLiteral("Steam");
+        j.minutos = i < 10 ? 9000 - i * 700 : i;
+        j.ultimaVez = agora.addDays(-i);
+        j.instaladoEm = agora.addDays(-400);
+        jogos << j;
+    }
+    QList<Fato> fatos;
+    for (int i = 0; i < 6; ++i)
+        fatos << Fato{QString::number(i * 17), QStringLiteral("um fato sobre você"),
+                      TipoFato::escala};
+    const Revelacao r = Revelacao::comFatos(fatos, jogos, 60000, 1);
+
+    std::vector<double> aplicar, pintar;
+    for (int rodada = 0; rodada < 21; ++rodada) {
+        std::optional<Emissor<Carga>> emissor;
+        OperacoesDaLeitura o;
+        o.carregar = [&](const std::optional<QString>&) {
+            return Sequencia<Carga>([&](Emissor<Carga> e) { emissor = e; });
+        };
+        TelaPrimeiroAcesso tela({}, o);
+        tela.resize(1280, 800);
+        tela.show();
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        emissor->evento(Carregando{textosDasFases()[3]});
+        QApplication::processEvents();
+        emissor->evento(Pronto{r});
+        QElapsedTimer t;
+        t.start();
+        QCoreApplication::sendPostedEvents();  // the queued delivery: the state applied
+        aplicar.push_back(t.nsecsElapsed() / 1e6);
+        for (int i = 0; i < 60; ++i) QApplication::processEvents();  // let the fades end
+        QElapsedTimer q;
+        q.start();
+        const QPixmap quadro = tela.grab();
+        pintar.push_back(q.nsecsElapsed() / 1e6);
+    }
+    std::sort(aplicar.begin(), aplicar.end());
+    std::sort(pintar.begin(), pintar.end());
+    const double a = aplicar[aplicar.size() / 2], b = pintar[pintar.size() / 2];
+    std::printf("referencia: um quadro inteiro da primeira tela com o relatório: %.2f ms (mediana de "
+                "21)\n",
+                b);
+    std::printf("relatório chegando (estado aplicado, vista montada): %.2f ms, pior %.2f ms\n", a,
+                aplicar.back());
+    std::printf("razao chegada / quadro: %.2f  (meta: chegada < 16 ms)\n", a / b);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        std::fputs("uso: bench_ui quadro|inicio\n", stderr);
+        std::fputs("uso: bench_ui quadro|inicio|relatorio\n", stderr);
         return 2;
     }
     if (args[1] == QLatin1String("inicio")) return inicio(app);
     tema::construirTema(app);
+    if (args[1] == QLatin1String("relatorio")) return relatorio();
     return quadro();
 }
