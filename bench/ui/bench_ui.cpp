@@ -162,7 +162,8 @@ int inicio(QApplication& app) {
 
 // The first screen receiving a finished scan: the UI-thread time from the report's arrival to
 // the state being applied (the report view built, the cross-fades' pictures taken), beside one
-// full repaint of the same screen. Both must fit a 16-ms frame.
+// full repaint of the same screen. Both must fit a 16-ms frame. The first round pays for the
+// glyph caches and is left out.
 int relatorio() {
     const QDateTime agora = QDateTime::currentDateTime();
     QList<JogoAchado> jogos;
@@ -182,6 +183,7 @@ int relatorio() {
     const Revelacao r = Revelacao::comFatos(fatos, jogos, 60000, 1);
 
     std::vector<double> aplicar, pintar;
+    QImage quadro(1280, 800, QImage::Format_ARGB32_Premultiplied);
     for (int rodada = 0; rodada < 21; ++rodada) {
         std::optional<Emissor<Carga>> emissor;
         OperacoesDaLeitura o;
@@ -202,15 +204,19 @@ int relatorio() {
         for (int i = 0; i < 60; ++i) QApplication::processEvents();  // let the fades end
         QElapsedTimer q;
         q.start();
-        const QPixmap quadro = tela.grab();
+        tela.render(&quadro);  // one whole frame, into a buffer made once
+
         pintar.push_back(q.nsecsElapsed() / 1e6);
     }
+    aplicar.erase(aplicar.begin());
+    pintar.erase(pintar.begin());
     std::sort(aplicar.begin(), aplicar.end());
     std::sort(pintar.begin(), pintar.end());
     const double a = aplicar[aplicar.size() / 2], b = pintar[pintar.size() / 2];
-    std::printf("referencia: um quadro inteiro da primeira tela com o relatório: %.2f ms (mediana de "
-                "21)\n",
-                b);
+    std::printf(
+        "referencia: um quadro inteiro da primeira tela com o relatório: %.2f ms (mediana de "
+        "20)\n",
+        b);
     std::printf("relatório chegando (estado aplicado, vista montada): %.2f ms, pior %.2f ms\n", a,
                 aplicar.back());
     std::printf("razao chegada / quadro: %.2f  (meta: chegada < 16 ms)\n", a / b);

@@ -16,6 +16,7 @@ namespace {
 // pictures are laid over the column's own ground. Effects inside (the buttons' glow) draw
 // nothing at all into a picture of a hidden widget, so they are off for the picture.
 QPixmap foto(QWidget* w) {
+    if (w->size().isEmpty()) return {};
     QList<QGraphicsEffect*> desligados;
     for (QWidget* c : w->findChildren<QWidget*>()) {
         if (c->graphicsEffect() && c->graphicsEffect()->isEnabled()) {

@@ -267,6 +267,17 @@ private Q_SLOTS:
         QTEST(rotulo(&tela, "textoDoRodape"), "rodape");
     }
 
+    // The failure's text can be selected and copied.
+    void falhaSelecionavel() {
+        TelaPrimeiroAcesso tela({}, roteiro({{Falhou{QStringLiteral("E/S: o disco sumiu.")}}, {}}));
+        tela.show();
+        QTRY_VERIFY(visivel<QLabel>(&tela, QStringLiteral("erro")));
+        auto* erro = visivel<QLabel>(&tela, QStringLiteral("erro"));
+        QCOMPARE(erro->text(), QStringLiteral("E/S: o disco sumiu."));
+        QVERIFY(erro->textInteractionFlags() & Qt::TextSelectableByMouse);
+        QVERIFY(erro->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    }
+
     // Pending rows sit at 45 %; a stopped one at full opacity with the dash.
     void opacidadeDasLinhas() {
         const auto& f = textosDasFases();
