@@ -71,7 +71,13 @@ public:
         pulso_.start();
     }
     static double intensidade(double t) {
-        return QEasingCurve(QEasingCurve::InOutCubic).valueForProgress(1 - std::abs(2 * t - 1));
+        // The common ease-in-out: cubic Bézier (0.42, 0) (0.58, 1).
+        static const QEasingCurve curva = [] {
+            QEasingCurve c(QEasingCurve::BezierSpline);
+            c.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
+            return c;
+        }();
+        return curva.valueForProgress(1 - std::abs(2 * t - 1));
     }
 
 protected:
