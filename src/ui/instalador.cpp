@@ -26,6 +26,25 @@ QString pastaDoClient(const QString& escolhida) {
     return p + sep + QStringLiteral("lumora");
 }
 
+QString textoDaPasta(const QString& pasta, const QFont& fonte, int largura) {
+    const QFontMetrics m(fonte);
+    QStringList pedacos;
+    for (const QString& p : pasta.split(u' ')) {
+        // A word joiner between every two characters: no break inside a piece (the line
+        // breaker would otherwise break after "C:" or at a backslash).
+        const QString cabe = m.horizontalAdvance(p) > largura
+                                 ? m.elidedText(p, Qt::ElideMiddle, std::max(largura, 1))
+                                 : p;
+        QString unido;
+        for (qsizetype i = 0; i < cabe.size(); ++i) {
+            if (i > 0 && !cabe.at(i).isLowSurrogate()) unido += QChar(0x2060);
+            unido += cabe.at(i);
+        }
+        pedacos << unido;
+    }
+    return pedacos.join(u' ');
+}
+
 // --- option row ---------------------------------------------------------------------------
 
 LinhaDeOpcao::LinhaDeOpcao(const QString& rotulo, bool valor, bool ultima, QWidget* parent)
@@ -208,6 +227,10 @@ TelaInstalador::TelaInstalador(Fluxo& fluxo, EscolherPasta escolherPasta, QWidge
     pasta_->setObjectName(QStringLiteral("pasta"));
     pasta_->setWordWrap(true);
     pasta_->setTextInteractionFlags(Qt::NoTextInteraction);
+    pasta_->setMinimumWidth(60);
+    pasta_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    pasta_->setAccessibleName(QStringLiteral("Pasta de instalação"));
+    pasta_->installEventFilter(this);
     pasta_->setStyleSheet(
         QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: %3px;"
                        " padding: 12px; }")
@@ -291,8 +314,16 @@ void TelaInstalador::lerDisco() {
     });
 }
 
+bool TelaInstalador::eventFilter(QObject* o, QEvent* e) {
+    if (o == pasta_ && e->type() == QEvent::Resize) mostrar();
+    return QWidget::eventFilter(o, e);
+}
+
 void TelaInstalador::mostrar() {
-    pasta_->setText(opcoes_.pasta);
+    // The field's own inner space: 12 of padding and 1 of border on each side.
+    const int largura = pasta_->width() - 2 * (12 + 1);
+    pasta_->setText(textoDaPasta(opcoes_.pasta, pasta_->font(), largura));
+    pasta_->setAccessibleDescription(opcoes_.pasta);
     necessarioRotulo_->setText(parRotuloValor(QStringLiteral("Necessário"), necessario_));
     livreRotulo_->setText(parRotuloValor(QStringLiteral("Disponível"), livre_));
 }

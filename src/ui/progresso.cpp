@@ -160,10 +160,18 @@ TelaInstalando::TelaInstalando(Fluxo& fluxo, QWidget* parent) : QWidget(parent),
     deNovo_->setObjectName(QStringLiteral("deNovo"));
     c->addWidget(deNovo_, 0, Qt::AlignLeft);
     c->addSpacing(32);
-    auto* confirmacao =
-        rotulo((o.atalho ? QStringLiteral("✓  ") : QStringLiteral("–  ")) +
-                   QStringLiteral("Atalho na Área de Trabalho"),
-               tema::Estilo::pequeno, o.atalho ? tema::textoSecundario : tema::textoApagado);
+    auto* confirmacao = new QLabel;
+    confirmacao->setObjectName(QStringLiteral("confirmacao"));
+    confirmacao->setTextFormat(Qt::RichText);
+    confirmacao->setFont(tema::fonte(tema::Estilo::pequeno));
+    confirmacao->setText(
+        QStringLiteral("<span style='color:%1;font-size:16px;font-weight:700'>%2</span>"
+                       "&nbsp;&nbsp;<span style='color:%3'>Atalho na Área de Trabalho</span>")
+            .arg(QColor::fromRgba(o.atalho ? tema::sucesso : tema::textoApagado).name(),
+                 o.atalho ? QStringLiteral("✓") : QStringLiteral("–"),
+                 QColor::fromRgba(o.atalho ? tema::textoSecundario : tema::textoApagado).name()));
+    confirmacao->setAccessibleName(o.atalho ? QStringLiteral("Atalho na Área de Trabalho: sim")
+                                            : QStringLiteral("Atalho na Área de Trabalho: não"));
     c->addWidget(confirmacao);
     c->addSpacing(32);
     abrir_ = new BotaoDeChamada(QStringLiteral("Abrir o lumora"));

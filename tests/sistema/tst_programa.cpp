@@ -64,7 +64,18 @@ QAbstractButton* esperarBotao(QWidget* janela, const QString& nome, QAbstractBut
 // The text of the visible label of that name (the installing screen's captions).
 QString texto(QWidget* janela, const char* nome) {
     for (auto* l : janela->findChildren<QLabel*>(QString::fromLatin1(nome)))
-        if (l->isVisible()) return l->text();
+        if (l->isVisible()) return l->text().remove(QChar(0x2060));
+    return QString();
+}
+
+// The folder the options screen shows (whole; the field's text may be cut to fit).
+QString pasta(QWidget* janela) {
+    for (auto* l : janela->findChildren<QLabel*>(QStringLiteral("pasta")))
+        if (l->isVisible()) {
+            // Never a mix of separators outside Windows.
+            if (QDir::separator() == u'/' && l->text().contains(u'\\')) return l->text();
+            return l->accessibleDescription();
+        }
     return QString();
 }
 
@@ -166,10 +177,10 @@ class TstPrograma : public QObject {
             QVERIFY(procurar);
             responderAoSeletor(*escolhida);
             procurar->click();
-            QTRY_COMPARE(texto(j, "pasta"), *escolhida + "/lumora");
+            QTRY_COMPARE(pasta(j), *escolhida + "/lumora");
         } else {
             // The default folder, in this system's separators only.
-            QCOMPARE(texto(j, "pasta"), local_ + "/Programs/lumora");
+            QCOMPARE(pasta(j), local_ + "/Programs/lumora");
         }
         aceitar->click();
         QCOMPARE(e.fluxo->passo(), Passo::instalando);
