@@ -133,18 +133,70 @@ protected:
     }
 };
 
-QWidget* beneficio(const QString& titulo, const QString& resto, QWidget* parent) {
-    auto* l = new QLabel(parent);
+// The benefit icons, drawn on a 24-unit grid in the accent colour.
+enum class Icone { historico, presente, olho };
+
+class IconeDoBeneficio : public QWidget {
+public:
+    explicit IconeDoBeneficio(Icone i) : icone_(i) { setFixedSize(20, 20); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(width() / 24.0, height() / 24.0);
+        p.setPen(
+            QPen(QColor::fromRgba(tema::acento), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        switch (icone_) {
+            case Icone::historico:  // a clock whose rim turns back into an arrow
+                p.drawArc(QRectF(5, 4, 16, 16), 180 * 16, -300 * 16);
+                p.drawPolyline(QPolygonF{{2.5, 9.5}, {5, 12}, {7.5, 9.5}});
+                p.drawPolyline(QPolygonF{{13, 8}, {13, 12.5}, {16, 14.5}});
+                break;
+            case Icone::presente:
+                p.drawRect(QRectF(4.5, 11, 15, 9));
+                p.drawRect(QRectF(3, 7.5, 18, 3.5));
+                p.drawLine(QPointF(12, 7.5), QPointF(12, 20));
+                p.drawEllipse(QRectF(7.5, 3.5, 4.5, 4));
+                p.drawEllipse(QRectF(12, 3.5, 4.5, 4));
+                break;
+            case Icone::olho: {
+                QPainterPath o;
+                o.moveTo(2, 12);
+                o.quadTo(12, 2.5, 22, 12);
+                o.quadTo(12, 21.5, 2, 12);
+                p.drawPath(o);
+                p.drawEllipse(QPointF(12, 12), 3.5, 3.5);
+                break;
+            }
+        }
+    }
+
+private:
+    Icone icone_;
+};
+
+// Icon, 12 apart, then one text: the title in primary colour, the rest in secondary.
+QWidget* beneficio(Icone icone, const QString& titulo, const QString& resto) {
+    auto* w = new QWidget;
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(12);
+    auto* coluna = new QVBoxLayout;
+    coluna->setContentsMargins(0, 2, 0, 0);
+    coluna->addWidget(new IconeDoBeneficio(icone));
+    coluna->addStretch(1);
+    h->addLayout(coluna);
+    auto* l = new QLabel;
     l->setWordWrap(true);
     l->setTextFormat(Qt::RichText);
     l->setFont(tema::fonte(tema::Estilo::destaque));
-    l->setText(QStringLiteral("<span style='color:%1'>●&nbsp;&nbsp;</span>"
-                              "<span style='color:%2'>%3</span>"
-                              "<span style='color:%4'>%5</span>")
-                   .arg(QColor::fromRgba(tema::acento).name(),
-                        QColor::fromRgba(tema::textoPrincipal).name(), titulo.toHtmlEscaped(),
+    l->setText(QStringLiteral("<span style='color:%1'>%2</span><span style='color:%3'>%4</span>")
+                   .arg(QColor::fromRgba(tema::textoPrincipal).name(), titulo.toHtmlEscaped(),
                         QColor::fromRgba(tema::textoSecundario).name(), resto.toHtmlEscaped()));
-    return l;
+    h->addWidget(l, 1);
+    return w;
 }
 }  // namespace
 
@@ -177,16 +229,15 @@ TelaInstalador::TelaInstalador(Fluxo& fluxo, EscolherPasta escolherPasta, QWidge
     c->addWidget(rotulo(QStringLiteral("Eu fico em segundo plano, você nem percebe."),
                         tema::Estilo::destaque, tema::textoSecundario));
     c->addSpacing(32);
-    c->addWidget(beneficio(QStringLiteral("Bouts nos seus jogos"),
-                           QStringLiteral(" — o que você fizer neles vira ZEL."), convite));
+    c->addWidget(beneficio(Icone::historico, QStringLiteral("Bouts nos seus jogos"),
+                           QStringLiteral(" — o que você fizer neles vira ZEL.")));
     c->addSpacing(12);
-    c->addWidget(beneficio(QStringLiteral("Conquistas do mundo real"),
-                           QStringLiteral(" — você troca seus ZEL por elas."), convite));
+    c->addWidget(beneficio(Icone::presente, QStringLiteral("Conquistas do mundo real"),
+                           QStringLiteral(" — você troca seus ZEL por elas.")));
     c->addSpacing(12);
-    c->addWidget(beneficio(QStringLiteral("De olho nos seus jogos"),
+    c->addWidget(beneficio(Icone::olho, QStringLiteral("De olho nos seus jogos"),
                            QStringLiteral(" — vejo quando abrem e leio o save e as conquistas. Só "
-                                          "sai daqui o que prova um bout seu."),
-                           convite));
+                                          "sai daqui o que prova um bout seu.")));
     c->addStretch(1);
     auto* divisor = new QWidget;
     divisor->setFixedHeight(1);

@@ -149,16 +149,21 @@ TelaInstalando::TelaInstalando(Fluxo& fluxo, QWidget* parent) : QWidget(parent),
     linha->addWidget(legenda_, 1);
     linha->addWidget(porcentagem_);
     c->addLayout(linha);
-    c->addSpacing(20);
+    // The failure block, gaps included, exists only while there is a failure.
+    falhaBloco_ = new QWidget;
+    auto* f = new QVBoxLayout(falhaBloco_);
+    f->setContentsMargins(0, 20, 0, 0);
+    f->setSpacing(0);
     erro_ = rotulo(QString(), tema::Estilo::pequeno, tema::erro);
     erro_->setObjectName(QStringLiteral("erro"));
     erro_->setWordWrap(true);
     erro_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    c->addWidget(erro_);
-    c->addSpacing(12);
+    f->addWidget(erro_);
+    f->addSpacing(12);
     deNovo_ = new BotaoSecundario(QStringLiteral("Tentar de novo"));
     deNovo_->setObjectName(QStringLiteral("deNovo"));
-    c->addWidget(deNovo_, 0, Qt::AlignLeft);
+    f->addWidget(deNovo_, 0, Qt::AlignLeft);
+    c->addWidget(falhaBloco_);
     c->addSpacing(32);
     auto* confirmacao = new QLabel;
     confirmacao->setObjectName(QStringLiteral("confirmacao"));
@@ -173,10 +178,14 @@ TelaInstalando::TelaInstalando(Fluxo& fluxo, QWidget* parent) : QWidget(parent),
     confirmacao->setAccessibleName(o.atalho ? QStringLiteral("Atalho na Área de Trabalho: sim")
                                             : QStringLiteral("Atalho na Área de Trabalho: não"));
     c->addWidget(confirmacao);
-    c->addSpacing(32);
+    c->addSpacing(8);
+    abrirBloco_ = new QWidget;
+    auto* ab = new QVBoxLayout(abrirBloco_);
+    ab->setContentsMargins(0, 32, 0, 0);
     abrir_ = new BotaoDeChamada(QStringLiteral("Abrir o lumora"));
     abrir_->setObjectName(QStringLiteral("chamada"));
-    c->addWidget(abrir_);
+    ab->addWidget(abrir_);
+    c->addWidget(abrirBloco_);
     c->addStretch(1);
     // Centred without a layout alignment, which would ignore the wrapped labels' heights.
     auto* meio = new QHBoxLayout;
@@ -229,10 +238,9 @@ void TelaInstalando::mostrar() {
     p.setColor(QPalette::WindowText,
                QColor::fromRgba(falha_ ? tema::textoApagado : tema::textoPrincipal));
     porcentagem_->setPalette(p);
-    erro_->setVisible(falha_.has_value());
-    deNovo_->setVisible(falha_.has_value());
+    falhaBloco_->setVisible(falha_.has_value());
     if (falha_) erro_->setText(falha_->texto);
-    abrir_->setVisible(terminado);
+    abrirBloco_->setVisible(terminado);
 }
 
 void TelaInstalando::paintEvent(QPaintEvent*) {

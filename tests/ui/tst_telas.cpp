@@ -1,12 +1,14 @@
 // The screens over a flow with stand-in operations: captions, titles, stale answers, the
 // walk through the three steps and the cross-fade.
 #include <QAbstractButton>
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QTest>
 #include <QTextDocument>
 
 #include "setup/fluxo/fluxo.h"
 #include "ui/barra_de_progresso.h"
+#include "ui/chamada.h"
 #include "ui/instalador.h"
 #include "ui/movimento.h"
 #include "ui/progresso.h"
@@ -372,6 +374,16 @@ private Q_SLOTS:
             if (t.at(i) != QChar(0x2060) && t.at(i - 1) != QChar(0x2060) && t.at(i) != u' ' &&
                 t.at(i - 1) != u' ' && !t.at(i).isLowSurrogate())
                 QFAIL(qPrintable("break allowed at " + QString::number(i)));
+    }
+
+    // A disabled call to action loses its glow and gets it back when enabled.
+    void chamadaDesativadaSemBrilho() {
+        BotaoDeChamada b(QStringLiteral("Aceitar e instalar"));
+        QVERIFY(b.graphicsEffect()->isEnabled());
+        b.setEnabled(false);
+        QVERIFY(!b.graphicsEffect()->isEnabled());
+        b.setEnabled(true);
+        QVERIFY(b.graphicsEffect()->isEnabled());
     }
 
     void transicaoCruzaAsCurvas() {
