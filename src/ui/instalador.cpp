@@ -222,23 +222,34 @@ TelaInstalador::TelaInstalador(Fluxo& fluxo, EscolherPasta escolherPasta, QWidge
     c->setSpacing(0);
     c->addWidget(cabecalho());
     c->addSpacing(48);
+    // Hero, lead and benefits scroll when the window is too short for them.
+    auto* rolagem = new QScrollArea;
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setWidgetResizable(true);
+    rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* rolado = new QWidget;
+    auto* r = new QVBoxLayout(rolado);
+    r->setContentsMargins(0, 0, 0, 0);
+    r->setSpacing(0);
     auto* heroi = rotulo(QStringLiteral("Você joga.\nEu cuido do resto."), tema::Estilo::heroi,
                          tema::textoPrincipal);
-    c->addWidget(heroi);
-    c->addSpacing(20);
-    c->addWidget(rotulo(QStringLiteral("Eu fico em segundo plano, você nem percebe."),
+    r->addWidget(heroi);
+    r->addSpacing(20);
+    r->addWidget(rotulo(QStringLiteral("Eu fico em segundo plano, você nem percebe."),
                         tema::Estilo::destaque, tema::textoSecundario));
-    c->addSpacing(32);
-    c->addWidget(beneficio(Icone::historico, QStringLiteral("Bouts nos seus jogos"),
+    r->addSpacing(32);
+    r->addWidget(beneficio(Icone::historico, QStringLiteral("Bouts nos seus jogos"),
                            QStringLiteral(" — o que você fizer neles vira ZEL.")));
-    c->addSpacing(12);
-    c->addWidget(beneficio(Icone::presente, QStringLiteral("Conquistas do mundo real"),
+    r->addSpacing(12);
+    r->addWidget(beneficio(Icone::presente, QStringLiteral("Conquistas do mundo real"),
                            QStringLiteral(" — você troca seus ZEL por elas.")));
-    c->addSpacing(12);
-    c->addWidget(beneficio(Icone::olho, QStringLiteral("De olho nos seus jogos"),
+    r->addSpacing(12);
+    r->addWidget(beneficio(Icone::olho, QStringLiteral("De olho nos seus jogos"),
                            QStringLiteral(" — vejo quando abrem e leio o save e as conquistas. Só "
                                           "sai daqui o que prova um bout seu.")));
-    c->addStretch(1);
+    r->addStretch(1);
+    rolagem->setWidget(rolado);
+    c->addWidget(rolagem, 1);
     auto* divisor = new QWidget;
     divisor->setFixedHeight(1);
     divisor->setStyleSheet(QStringLiteral("background:%1").arg(tema::css(tema::linha)));

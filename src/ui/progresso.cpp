@@ -5,6 +5,7 @@
 #include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -118,7 +119,17 @@ TelaInstalando::TelaInstalando(Fluxo& fluxo, QWidget* parent) : QWidget(parent),
                               .arg(tema::css(tema::superficie))
                               .arg(tema::raioDoCartao));
     dentro->addWidget(painel);
-    auto* centro = new QVBoxLayout(painel);
+    // The column scrolls when the window is too short for it.
+    auto* rolagem = new QScrollArea;
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setWidgetResizable(true);
+    rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* painelDentro = new QVBoxLayout(painel);
+    painelDentro->setContentsMargins(0, 0, 0, 0);
+    painelDentro->addWidget(rolagem);
+    auto* rolado = new QWidget;
+    rolagem->setWidget(rolado);
+    auto* centro = new QVBoxLayout(rolado);
     centro->setContentsMargins(tema::margemDaArte, tema::margemDaArte, tema::margemDaArte,
                                tema::margemDaArte);
     auto* coluna = new QWidget;

@@ -3,10 +3,13 @@
 #include <QAbstractButton>
 #include <QGraphicsEffect>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
 
 #include "setup/fluxo/fluxo.h"
+#include "ui/aviso.h"
 #include "ui/barra_de_progresso.h"
 #include "ui/chamada.h"
 #include "ui/instalador.h"
@@ -374,6 +377,45 @@ private Q_SLOTS:
             if (t.at(i) != QChar(0x2060) && t.at(i - 1) != QChar(0x2060) && t.at(i) != u' ' &&
                 t.at(i - 1) != u' ' && !t.at(i).isLowSurrogate())
                 QFAIL(qPrintable("break allowed at " + QString::number(i)));
+    }
+
+    // A window too short for the columns scrolls them instead of squeezing their content.
+    void janelaBaixaRola() {
+        Palco palco;
+        Fluxo fluxo(QStringLiteral("/p.tar.gz"), std::nullopt, palco.operacoes());
+        fluxo.continuar();
+        TelaInstalador opcoes(fluxo, [](QWidget*) { return std::optional<QString>(); });
+        fluxo.instalar(fluxo.opcoes());
+        TelaInstalando instalando(fluxo);
+        for (QWidget* w : {static_cast<QWidget*>(&opcoes), static_cast<QWidget*>(&instalando)}) {
+            w->resize(1024, 260);
+            w->show();
+            QTRY_VERIFY(w->findChild<QScrollArea*>()->verticalScrollBar()->maximum() > 0);
+            w->resize(1280, 800);
+            QTRY_COMPARE(w->findChild<QScrollArea*>()->verticalScrollBar()->maximum(), 0);
+        }
+    }
+
+    // "Abrir o lumora" failing leaves the program running with a transient notice.
+    void abrirFalhaMostraAviso() {
+        Palco palco;
+        auto ops = palco.operacoes();
+        ops.abrirClientInstalado = [](const QString&) {
+            return Conclusao::falhando(Falha::outra(QStringLiteral("lumora_app.exe não existe")));
+        };
+        Fluxo fluxo(QStringLiteral("/p.tar.gz"), std::nullopt, ops);
+        VistaDoFluxo vista(fluxo, [](QWidget*) { return std::optional<QString>(); });
+        vista.resize(1280, 800);
+        vista.show();
+        fluxo.continuar();
+        fluxo.instalar(fluxo.opcoes());
+        QTRY_VERIFY(palco.desempacotar.has_value());
+        palco.desempacotar->evento(evento(10, 10, true));
+        QTRY_VERIFY(vista.telaAtual()->findChild<QAbstractButton*>("chamada")->isVisible());
+        vista.telaAtual()->findChild<QAbstractButton*>("chamada")->click();
+        QTRY_VERIFY(vista.findChild<BarraDeAviso*>());
+        QCOMPARE(vista.findChild<BarraDeAviso*>()->texto(),
+                 QStringLiteral("Não consegui abrir o lumora: lumora_app.exe não existe"));
     }
 
     // A disabled call to action loses its glow and gets it back when enabled.
