@@ -225,6 +225,7 @@ TelaInstalador::TelaInstalador(Fluxo& fluxo, EscolherPasta escolherPasta, QWidge
     // Hero, lead and benefits scroll when the window is too short for them.
     auto* rolagem = new QScrollArea;
     rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setFocusPolicy(Qt::NoFocus);  // the keyboard goes to the controls inside
     rolagem->setWidgetResizable(true);
     rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* rolado = new QWidget;

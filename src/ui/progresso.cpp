@@ -122,6 +122,7 @@ TelaInstalando::TelaInstalando(Fluxo& fluxo, QWidget* parent) : QWidget(parent),
     // The column scrolls when the window is too short for it.
     auto* rolagem = new QScrollArea;
     rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setFocusPolicy(Qt::NoFocus);  // the keyboard goes to the controls inside
     rolagem->setWidgetResizable(true);
     rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* painelDentro = new QVBoxLayout(painel);
