@@ -200,13 +200,13 @@ int relatorio() {
         QElapsedTimer t;
         t.start();
         QCoreApplication::sendPostedEvents();  // the queued delivery: the state applied
-        aplicar.push_back(t.nsecsElapsed() / 1e6);
+        aplicar.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
         for (int i = 0; i < 60; ++i) QApplication::processEvents();  // let the fades end
         QElapsedTimer q;
         q.start();
         tela.render(&quadro);  // one whole frame, into a buffer made once
 
-        pintar.push_back(q.nsecsElapsed() / 1e6);
+        pintar.push_back(static_cast<double>(q.nsecsElapsed()) / 1e6);
     }
     aplicar.erase(aplicar.begin());
     pintar.erase(pintar.begin());

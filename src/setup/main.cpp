@@ -1,6 +1,9 @@
 // lumora-setup: reads the PC, shows the player's report, installs the client.
 #include <QApplication>
+#include <QMessageBox>
 #include <QWidget>
+
+#include <cstdio>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -22,7 +25,14 @@ int main(int argc, char** argv) {
     lumora::UmaSoJanela umaSo;
     if (!umaSo.tomar()) return 0;  // the setup already open comes forward instead
     lumora::configurarAplicacao(app);
-    const auto setup = lumora::SetupApp::daLinhaDeComando(app.arguments());
+    QString recusa;
+    const auto setup = lumora::SetupApp::daLinhaDeComando(
+        app.arguments(), &lumora::PacoteRemoto::deDefines, &recusa);
+    if (!recusa.isEmpty()) {
+        std::fprintf(stderr, "lumora-setup: %s\n", qPrintable(recusa));
+        QMessageBox::critical(nullptr, QStringLiteral("lumora"), recusa);
+        return 2;
+    }
     int codigo = 0;
     {
         auto fluxo = setup.criarFluxo();

@@ -110,6 +110,14 @@ BotaoDeChamada::BotaoDeChamada(const QString& rotulo, std::function<void()> acao
     sombra->setBlurRadius(tema::sombraDaChamada);
     sombra->setOffset(0, 0);
     setGraphicsEffect(sombra);
+    sombra->setEnabled(isEnabled());
+}
+
+void BotaoDeChamada::changeEvent(QEvent* e) {
+    // A disabled call to action does not glow: the glow says "press me".
+    if (e->type() == QEvent::EnabledChange && graphicsEffect())
+        graphicsEffect()->setEnabled(isEnabled());
+    Botao::changeEvent(e);
 }
 
 BotaoSecundario::BotaoSecundario(const QString& rotulo, std::function<void()> acao, QWidget* parent)

@@ -37,6 +37,9 @@ class BotaoDeChamada : public Botao {
 public:
     explicit BotaoDeChamada(const QString& rotulo, std::function<void()> acao = {}, int largura = 0,
                             QWidget* parent = nullptr);
+
+protected:
+    void changeEvent(QEvent* e) override;
 };
 
 // The secondary button: a pill sized to its label.

@@ -26,6 +26,25 @@ QString pastaDoClient(const QString& escolhida) {
     return p + sep + QStringLiteral("lumora");
 }
 
+QString textoDaPasta(const QString& pasta, const QFont& fonte, int largura) {
+    const QFontMetrics m(fonte);
+    QStringList pedacos;
+    for (const QString& p : pasta.split(u' ')) {
+        // A word joiner between every two characters: no break inside a piece (the line
+        // breaker would otherwise break after "C:" or at a backslash).
+        const QString cabe = m.horizontalAdvance(p) > largura
+                                 ? m.elidedText(p, Qt::ElideMiddle, std::max(largura, 1))
+                                 : p;
+        QString unido;
+        for (qsizetype i = 0; i < cabe.size(); ++i) {
+            if (i > 0 && !cabe.at(i).isLowSurrogate()) unido += QChar(0x2060);
+            unido += cabe.at(i);
+        }
+        pedacos << unido;
+    }
+    return pedacos.join(u' ');
+}
+
 // --- option row ---------------------------------------------------------------------------
 
 LinhaDeOpcao::LinhaDeOpcao(const QString& rotulo, bool valor, bool ultima, QWidget* parent)
@@ -114,18 +133,70 @@ protected:
     }
 };
 
-QWidget* beneficio(const QString& titulo, const QString& resto, QWidget* parent) {
-    auto* l = new QLabel(parent);
+// The benefit icons, drawn on a 24-unit grid in the accent colour.
+enum class Icone { historico, presente, olho };
+
+class IconeDoBeneficio : public QWidget {
+public:
+    explicit IconeDoBeneficio(Icone i) : icone_(i) { setFixedSize(20, 20); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(width() / 24.0, height() / 24.0);
+        p.setPen(
+            QPen(QColor::fromRgba(tema::acento), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        switch (icone_) {
+            case Icone::historico:  // a clock whose rim turns back into an arrow
+                p.drawArc(QRectF(5, 4, 16, 16), 180 * 16, -300 * 16);
+                p.drawPolyline(QPolygonF{{2.5, 9.5}, {5, 12}, {7.5, 9.5}});
+                p.drawPolyline(QPolygonF{{13, 8}, {13, 12.5}, {16, 14.5}});
+                break;
+            case Icone::presente:
+                p.drawRect(QRectF(4.5, 11, 15, 9));
+                p.drawRect(QRectF(3, 7.5, 18, 3.5));
+                p.drawLine(QPointF(12, 7.5), QPointF(12, 20));
+                p.drawEllipse(QRectF(7.5, 3.5, 4.5, 4));
+                p.drawEllipse(QRectF(12, 3.5, 4.5, 4));
+                break;
+            case Icone::olho: {
+                QPainterPath o;
+                o.moveTo(2, 12);
+                o.quadTo(12, 2.5, 22, 12);
+                o.quadTo(12, 21.5, 2, 12);
+                p.drawPath(o);
+                p.drawEllipse(QPointF(12, 12), 3.5, 3.5);
+                break;
+            }
+        }
+    }
+
+private:
+    Icone icone_;
+};
+
+// Icon, 12 apart, then one text: the title in primary colour, the rest in secondary.
+QWidget* beneficio(Icone icone, const QString& titulo, const QString& resto) {
+    auto* w = new QWidget;
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(12);
+    auto* coluna = new QVBoxLayout;
+    coluna->setContentsMargins(0, 2, 0, 0);
+    coluna->addWidget(new IconeDoBeneficio(icone));
+    coluna->addStretch(1);
+    h->addLayout(coluna);
+    auto* l = new QLabel;
     l->setWordWrap(true);
     l->setTextFormat(Qt::RichText);
     l->setFont(tema::fonte(tema::Estilo::destaque));
-    l->setText(QStringLiteral("<span style='color:%1'>●&nbsp;&nbsp;</span>"
-                              "<span style='color:%2'>%3</span>"
-                              "<span style='color:%4'>%5</span>")
-                   .arg(QColor::fromRgba(tema::acento).name(),
-                        QColor::fromRgba(tema::textoPrincipal).name(), titulo.toHtmlEscaped(),
+    l->setText(QStringLiteral("<span style='color:%1'>%2</span><span style='color:%3'>%4</span>")
+                   .arg(QColor::fromRgba(tema::textoPrincipal).name(), titulo.toHtmlEscaped(),
                         QColor::fromRgba(tema::textoSecundario).name(), resto.toHtmlEscaped()));
-    return l;
+    h->addWidget(l, 1);
+    return w;
 }
 }  // namespace
 
@@ -151,24 +222,35 @@ TelaInstalador::TelaInstalador(Fluxo& fluxo, EscolherPasta escolherPasta, QWidge
     c->setSpacing(0);
     c->addWidget(cabecalho());
     c->addSpacing(48);
+    // Hero, lead and benefits scroll when the window is too short for them.
+    auto* rolagem = new QScrollArea;
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setFocusPolicy(Qt::NoFocus);  // the keyboard goes to the controls inside
+    rolagem->setWidgetResizable(true);
+    rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* rolado = new QWidget;
+    auto* r = new QVBoxLayout(rolado);
+    r->setContentsMargins(0, 0, 0, 0);
+    r->setSpacing(0);
     auto* heroi = rotulo(QStringLiteral("Você joga.\nEu cuido do resto."), tema::Estilo::heroi,
                          tema::textoPrincipal);
-    c->addWidget(heroi);
-    c->addSpacing(20);
-    c->addWidget(rotulo(QStringLiteral("Eu fico em segundo plano, você nem percebe."),
+    r->addWidget(heroi);
+    r->addSpacing(20);
+    r->addWidget(rotulo(QStringLiteral("Eu fico em segundo plano, você nem percebe."),
                         tema::Estilo::destaque, tema::textoSecundario));
-    c->addSpacing(32);
-    c->addWidget(beneficio(QStringLiteral("Bouts nos seus jogos"),
-                           QStringLiteral(" — o que você fizer neles vira ZEL."), convite));
-    c->addSpacing(12);
-    c->addWidget(beneficio(QStringLiteral("Conquistas do mundo real"),
-                           QStringLiteral(" — você troca seus ZEL por elas."), convite));
-    c->addSpacing(12);
-    c->addWidget(beneficio(QStringLiteral("De olho nos seus jogos"),
+    r->addSpacing(32);
+    r->addWidget(beneficio(Icone::historico, QStringLiteral("Bouts nos seus jogos"),
+                           QStringLiteral(" — o que você fizer neles vira ZEL.")));
+    r->addSpacing(12);
+    r->addWidget(beneficio(Icone::presente, QStringLiteral("Conquistas do mundo real"),
+                           QStringLiteral(" — você troca seus ZEL por elas.")));
+    r->addSpacing(12);
+    r->addWidget(beneficio(Icone::olho, QStringLiteral("De olho nos seus jogos"),
                            QStringLiteral(" — vejo quando abrem e leio o save e as conquistas. Só "
-                                          "sai daqui o que prova um bout seu."),
-                           convite));
-    c->addStretch(1);
+                                          "sai daqui o que prova um bout seu.")));
+    r->addStretch(1);
+    rolagem->setWidget(rolado);
+    c->addWidget(rolagem, 1);
     auto* divisor = new QWidget;
     divisor->setFixedHeight(1);
     divisor->setStyleSheet(QStringLiteral("background:%1").arg(tema::css(tema::linha)));
@@ -208,6 +290,10 @@ TelaInstalador::TelaInstalador(Fluxo& fluxo, EscolherPasta escolherPasta, QWidge
     pasta_->setObjectName(QStringLiteral("pasta"));
     pasta_->setWordWrap(true);
     pasta_->setTextInteractionFlags(Qt::NoTextInteraction);
+    pasta_->setMinimumWidth(60);
+    pasta_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    pasta_->setAccessibleName(QStringLiteral("Pasta de instalação"));
+    pasta_->installEventFilter(this);
     pasta_->setStyleSheet(
         QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: %3px;"
                        " padding: 12px; }")
@@ -291,8 +377,16 @@ void TelaInstalador::lerDisco() {
     });
 }
 
+bool TelaInstalador::eventFilter(QObject* o, QEvent* e) {
+    if (o == pasta_ && e->type() == QEvent::Resize) mostrar();
+    return QWidget::eventFilter(o, e);
+}
+
 void TelaInstalador::mostrar() {
-    pasta_->setText(opcoes_.pasta);
+    // The field's own inner space: 12 of padding and 1 of border on each side.
+    const int largura = pasta_->width() - 2 * (12 + 1);
+    pasta_->setText(textoDaPasta(opcoes_.pasta, pasta_->font(), largura));
+    pasta_->setAccessibleDescription(opcoes_.pasta);
     necessarioRotulo_->setText(parRotuloValor(QStringLiteral("Necessário"), necessario_));
     livreRotulo_->setText(parRotuloValor(QStringLiteral("Disponível"), livre_));
 }

@@ -36,6 +36,11 @@ private:
     bool ultima_;
 };
 
+// The folder text for a field `largura` wide in `fonte`: lines break only at spaces, and a
+// piece wider than the field is cut with an ellipsis in its middle, so that the end of the
+// path, the folder itself, stays in sight.
+QString textoDaPasta(const QString& pasta, const QFont& fonte, int largura);
+
 class TelaInstalador : public QWidget {
     Q_OBJECT
 public:
@@ -48,6 +53,7 @@ public:
 private:
     void lerDisco();
     void mostrar();
+    bool eventFilter(QObject* o, QEvent* e) override;
     Fluxo& fluxo_;
     EscolherPasta escolher_;
     OpcoesInstalacao opcoes_;

@@ -5,6 +5,7 @@
 #include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -118,7 +119,18 @@ TelaInstalando::TelaInstalando(Fluxo& fluxo, QWidget* parent) : QWidget(parent),
                               .arg(tema::css(tema::superficie))
                               .arg(tema::raioDoCartao));
     dentro->addWidget(painel);
-    auto* centro = new QVBoxLayout(painel);
+    // The column scrolls when the window is too short for it.
+    auto* rolagem = new QScrollArea;
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setFocusPolicy(Qt::NoFocus);  // the keyboard goes to the controls inside
+    rolagem->setWidgetResizable(true);
+    rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* painelDentro = new QVBoxLayout(painel);
+    painelDentro->setContentsMargins(0, 0, 0, 0);
+    painelDentro->addWidget(rolagem);
+    auto* rolado = new QWidget;
+    rolagem->setWidget(rolado);
+    auto* centro = new QVBoxLayout(rolado);
     centro->setContentsMargins(tema::margemDaArte, tema::margemDaArte, tema::margemDaArte,
                                tema::margemDaArte);
     auto* coluna = new QWidget;
@@ -149,26 +161,43 @@ TelaInstalando::TelaInstalando(Fluxo& fluxo, QWidget* parent) : QWidget(parent),
     linha->addWidget(legenda_, 1);
     linha->addWidget(porcentagem_);
     c->addLayout(linha);
-    c->addSpacing(20);
+    // The failure block, gaps included, exists only while there is a failure.
+    falhaBloco_ = new QWidget;
+    auto* f = new QVBoxLayout(falhaBloco_);
+    f->setContentsMargins(0, 20, 0, 0);
+    f->setSpacing(0);
     erro_ = rotulo(QString(), tema::Estilo::pequeno, tema::erro);
     erro_->setObjectName(QStringLiteral("erro"));
     erro_->setWordWrap(true);
     erro_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    c->addWidget(erro_);
-    c->addSpacing(12);
+    f->addWidget(erro_);
+    f->addSpacing(12);
     deNovo_ = new BotaoSecundario(QStringLiteral("Tentar de novo"));
     deNovo_->setObjectName(QStringLiteral("deNovo"));
-    c->addWidget(deNovo_, 0, Qt::AlignLeft);
+    f->addWidget(deNovo_, 0, Qt::AlignLeft);
+    c->addWidget(falhaBloco_);
     c->addSpacing(32);
-    auto* confirmacao =
-        rotulo((o.atalho ? QStringLiteral("✓  ") : QStringLiteral("–  ")) +
-                   QStringLiteral("Atalho na Área de Trabalho"),
-               tema::Estilo::pequeno, o.atalho ? tema::textoSecundario : tema::textoApagado);
+    auto* confirmacao = new QLabel;
+    confirmacao->setObjectName(QStringLiteral("confirmacao"));
+    confirmacao->setTextFormat(Qt::RichText);
+    confirmacao->setFont(tema::fonte(tema::Estilo::pequeno));
+    confirmacao->setText(
+        QStringLiteral("<span style='color:%1;font-size:16px;font-weight:700'>%2</span>"
+                       "&nbsp;&nbsp;<span style='color:%3'>Atalho na Área de Trabalho</span>")
+            .arg(QColor::fromRgba(o.atalho ? tema::sucesso : tema::textoApagado).name(),
+                 o.atalho ? QStringLiteral("✓") : QStringLiteral("–"),
+                 QColor::fromRgba(o.atalho ? tema::textoSecundario : tema::textoApagado).name()));
+    confirmacao->setAccessibleName(o.atalho ? QStringLiteral("Atalho na Área de Trabalho: sim")
+                                            : QStringLiteral("Atalho na Área de Trabalho: não"));
     c->addWidget(confirmacao);
-    c->addSpacing(32);
+    c->addSpacing(8);
+    abrirBloco_ = new QWidget;
+    auto* ab = new QVBoxLayout(abrirBloco_);
+    ab->setContentsMargins(0, 32, 0, 0);
     abrir_ = new BotaoDeChamada(QStringLiteral("Abrir o lumora"));
     abrir_->setObjectName(QStringLiteral("chamada"));
-    c->addWidget(abrir_);
+    ab->addWidget(abrir_);
+    c->addWidget(abrirBloco_);
     c->addStretch(1);
     // Centred without a layout alignment, which would ignore the wrapped labels' heights.
     auto* meio = new QHBoxLayout;
@@ -221,10 +250,9 @@ void TelaInstalando::mostrar() {
     p.setColor(QPalette::WindowText,
                QColor::fromRgba(falha_ ? tema::textoApagado : tema::textoPrincipal));
     porcentagem_->setPalette(p);
-    erro_->setVisible(falha_.has_value());
-    deNovo_->setVisible(falha_.has_value());
+    falhaBloco_->setVisible(falha_.has_value());
     if (falha_) erro_->setText(falha_->texto);
-    abrir_->setVisible(terminado);
+    abrirBloco_->setVisible(terminado);
 }
 
 void TelaInstalando::paintEvent(QPaintEvent*) {

@@ -49,6 +49,8 @@ private:
     BarraDeProgresso* barra_;
     BotaoSecundario* deNovo_;
     BotaoDeChamada* abrir_;
+    QWidget* falhaBloco_;  // gap, failure text, gap, "Tentar de novo"
+    QWidget* abrirBloco_;  // gap, "Abrir o lumora"
     Mosaico* mosaico_;
 };
 

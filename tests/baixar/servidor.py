@@ -19,6 +19,8 @@ an HTTP proxy that tunnels CONNECT requests to 127.0.0.1.
 /gotejando one byte every 50 ms: never silent, never done
 /redirecao a 302 to /ok
 /redirecao-http  a 302 to a plain-HTTP server that serves the same
+/comporta  half of the package, then the rest once /abrir-comporta has been asked (or after
+           60 s): a download that is surely still running while a test looks at it
 /contagem  how many requests of the other kinds were seen (not counted itself)
 /tuneis    how many tunnels the proxy has opened (not counted either)
 
@@ -102,6 +104,10 @@ class Tratador(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         global contagem
         modo = self.path.strip("/").split("/")[0]
+        if modo == "abrir-comporta":
+            comporta.set()
+            self.responder(200, b"aberta")
+            return
         if modo in ("contagem", "tuneis"):
             with trava:
                 n = contagem if modo == "contagem" else tuneis
@@ -152,6 +158,12 @@ class Tratador(http.server.BaseHTTPRequestHandler):
                 self.wfile.write(pacote[i : i + 1])
                 self.wfile.flush()
                 time.sleep(0.05)
+        elif modo == "comporta":
+            self.cabecalho(200, len(pacote))
+            self.wfile.write(pacote[: len(pacote) // 2])
+            self.wfile.flush()
+            comporta.wait(60)
+            self.wfile.write(pacote[len(pacote) // 2 :])
         elif modo == "lento":
             self.cabecalho(200, len(pacote))
             for i in range(0, len(pacote), 16384):
@@ -162,6 +174,7 @@ class Tratador(http.server.BaseHTTPRequestHandler):
             self.responder(400, b"modo desconhecido")
 
 
+comporta = threading.Event()
 contexto = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 contexto.load_cert_chain(cert, chave)
 class Servidor(http.server.ThreadingHTTPServer):

@@ -8,6 +8,7 @@
 
 #include <sys/mount.h>
 
+#include "core/base/caminhos.h"
 #include "core/disco/disco.h"
 
 using namespace lumora;
@@ -132,26 +133,30 @@ void TesteDisco::pastaPadrao() {
         Ambiente a("LOCALAPPDATA", "C:\\Users\\ana\\AppData\\Local");
         Ambiente b("USERPROFILE", "C:\\Users\\outro");
         QCOMPARE(lerPastaPadrao(),
-                 QStringLiteral("C:\\Users\\ana\\AppData\\Local\\Programs\\lumora"));
+                 caminhoNativo("C:\\Users\\ana\\AppData\\Local\\Programs\\lumora"));
         QCOMPARE(pastaDeInstalacaoPadrao(), lerPastaPadrao());
     }
     {
         Ambiente a("LOCALAPPDATA", std::nullopt);
         Ambiente b("USERPROFILE", "C:\\Users\\bia");
         QCOMPARE(lerPastaPadrao(),
-                 QStringLiteral("C:\\Users\\bia\\AppData\\Local\\Programs\\lumora"));
+                 caminhoNativo("C:\\Users\\bia\\AppData\\Local\\Programs\\lumora"));
     }
     {
         // Set but empty is still set.
         Ambiente a("LOCALAPPDATA", QByteArray(""));
         Ambiente b("USERPROFILE", "C:\\Users\\bia");
-        QCOMPARE(lerPastaPadrao(), QStringLiteral("\\Programs\\lumora"));
+        QCOMPARE(lerPastaPadrao(), caminhoNativo("\\Programs\\lumora"));
     }
     {
         Ambiente a("LOCALAPPDATA", std::nullopt);
         Ambiente b("USERPROFILE", std::nullopt);
         Ambiente c("HOME", "/home/caio");
-        QCOMPARE(lerPastaPadrao(), QStringLiteral("/home/caio\\AppData\\Local\\Programs\\lumora"));
+        // One kind of separator, the system's own, whatever the profile variables hold.
+        QCOMPARE(lerPastaPadrao(), caminhoNativo("/home/caio\\AppData\\Local\\Programs\\lumora"));
+#ifndef Q_OS_WIN
+        QCOMPARE(lerPastaPadrao(), QStringLiteral("/home/caio/AppData/Local/Programs/lumora"));
+#endif
     }
 }
 

@@ -61,6 +61,67 @@ private Q_SLOTS:
     }
     // The default build carries no package settings: staged unless --pacote= is given.
     void semConfiguracaoNaoHaRemoto() { QVERIFY(!PacoteRemoto::deDefines()); }
+
+    // The package to download named on the command line: refused with a reason whenever one
+    // of its parts is unsafe or malformed; the digest check itself still applies later.
+    void remotoNaLinha_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("permitido");
+        QTest::addColumn<QString>("erro");  // start of the reason; empty: accepted or absent
+        QTest::addColumn<bool>("remoto");
+        const QString url = "--pacote-url=https://127.0.0.1:8443/client/x.tar.gz";
+        const QString sha = "--pacote-sha256=" + QString(64, u'A');
+        const QString tam = "--pacote-tamanho=1234";
+        QTest::newRow("nenhuma opcao") << QStringList{"--pacote=a"} << true << "" << false;
+        QTest::newRow("completo") << QStringList{url, sha, tam} << true << "" << true;
+        QTest::newRow("build de lancamento") << QStringList{url, sha, tam} << false
+                                             << "Esta versão do instalador não aceita" << false;
+        QTest::newRow("falta o tamanho")
+            << QStringList{url, sha} << true << "--pacote-url=, " << false;
+        QTest::newRow("so a autoridade")
+            << QStringList{"--pacote-autoridade=/x"} << true << "--pacote-url=, " << false;
+        QTest::newRow("com --pacote=")
+            << QStringList{"--pacote=p", url, sha, tam} << true << "Use --pacote= ou" << false;
+        QTest::newRow("http") << QStringList{"--pacote-url=http://127.0.0.1/x", sha, tam} << true
+                              << "--pacote-url= precisa de um endereço https://" << false;
+        QTest::newRow("file") << QStringList{"--pacote-url=file:///etc/passwd", sha, tam} << true
+                              << "--pacote-url= precisa de um endereço https://" << false;
+        QTest::newRow("sem host") << QStringList{"--pacote-url=https:///x", sha, tam} << true
+                                  << "--pacote-url= precisa de um endereço https://" << false;
+        QTest::newRow("63 digitos") << QStringList{url, "--pacote-sha256=" + QString(63, u'a'), tam}
+                                    << true << "--pacote-sha256= precisa de 64" << false;
+        QTest::newRow("digito nao hex")
+            << QStringList{url, "--pacote-sha256=" + QString(63, u'a') + u'z', tam} << true
+            << "--pacote-sha256= precisa de 64" << false;
+        QTest::newRow("tamanho zero") << QStringList{url, sha, "--pacote-tamanho=0"} << true
+                                      << "--pacote-tamanho= precisa" << false;
+        QTest::newRow("tamanho negativo") << QStringList{url, sha, "--pacote-tamanho=-5"} << true
+                                          << "--pacote-tamanho= precisa" << false;
+        QTest::newRow("tamanho com letras") << QStringList{url, sha, "--pacote-tamanho=12k"} << true
+                                            << "--pacote-tamanho= precisa" << false;
+        QTest::newRow("tamanho enorme")
+            << QStringList{url, sha, "--pacote-tamanho=99999999999999999999"} << true
+            << "--pacote-tamanho= precisa" << false;
+        QTest::newRow("autoridade inexistente")
+            << QStringList{url, sha, tam, "--pacote-autoridade=/nao/existe.pem"} << true
+            << "--pacote-autoridade= não é um arquivo" << false;
+    }
+    void remotoNaLinha() {
+        QFETCH(QStringList, args);
+        QFETCH(bool, permitido);
+        QFETCH(QString, erro);
+        QFETCH(bool, remoto);
+        const RemotoDaLinha r = remotoDosArgumentos(args, permitido);
+        QVERIFY2(erro.isEmpty() ? r.erro.isEmpty() : r.erro.startsWith(erro), qPrintable(r.erro));
+        QCOMPARE(r.remoto.has_value(), remoto);
+        if (r.remoto) {
+            QCOMPARE(r.remoto->sha256, QString(64, u'a'));
+            QCOMPARE(r.remoto->tamanho, 1234);
+            QCOMPARE(r.remoto->url.port(), 8443);
+            QVERIFY(r.remoto->tamanhoInstalado > 0);
+            QVERIFY(r.autoridades.isEmpty());
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TstPacote)

@@ -2,7 +2,8 @@
 // would (pressing the real buttons), saving a screenshot of each step. For machines without
 // a person in front of them: the demo and the screen checks.
 //
-//   lumora-roteiro PASTA_DE_SAIDA [--pacote=CAMINHO]
+//   lumora-roteiro PASTA_DE_SAIDA [--pacote=CAMINHO | --pacote-url=… --pacote-sha256=…
+//                                  --pacote-tamanho=… [--pacote-autoridade=PEM]]
 //   lumora-roteiro --tela=NOME [--estado=ESTADO] SAIDA.png   (one screen or piece, see
 //   retratos.cpp)
 #include <QAbstractButton>
@@ -77,7 +78,14 @@ int main(int argc, char** argv) {
     if (args[0].startsWith(QLatin1String("--tela="))) return retratar(args);
     saida = args[0];
     QDir().mkpath(saida);
-    const lumora::SetupApp setup(lumora::pacoteDosArgumentos(args.mid(1)));
+    // The rest of the command line as the setup's own (--pacote=, --pacote-url=…).
+    QString recusa;
+    const auto setup =
+        lumora::SetupApp::daLinhaDeComando(args, &lumora::PacoteRemoto::deDefines, &recusa);
+    if (!recusa.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(recusa));
+        return 2;
+    }
     auto fluxo = setup.criarFluxo();
     auto janela = lumora::criarJanela(*fluxo);
     auto* vista = static_cast<lumora::VistaDoFluxo*>(janela.get());

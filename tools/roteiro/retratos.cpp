@@ -4,8 +4,10 @@
 // stand-ins (nothing is installed). Motion is off, so every picture is the settled state.
 //
 //   telas:  primeiro-acesso (--estado=lendo|relatorio|jogos|fatos|sem-horas|vazio|falhou),
-//           opcoes, instalando (--estado=inicio|meio|erro|pronto)
-//   peças:  janela, mosaico (--estado=VALOR_DO_LACO, 0..1), botoes, marca, tipos, aviso
+//           opcoes (--estado=escolhas|sem-respostas),
+//           instalando (--estado=inicio|baixando|meio|erro|pronto|sem-atalho)
+//   peças:  janela, mosaico (--estado=VALOR_DO_LACO, 0..1), botoes (--estado=foco-na-chamada),
+//           marca, tipos, aviso
 #include "retratos.h"
 
 #include <QAbstractButton>
@@ -26,6 +28,7 @@
 #include "setup/fluxo/fluxo.h"
 #include "ui/aviso.h"
 #include "ui/chamada.h"
+#include "ui/instalador.h"
 #include "ui/janela.h"
 #include "ui/marca.h"
 #include "ui/mosaico.h"
@@ -60,6 +63,7 @@ void assentar(QWidget* w) {
 // Stand-ins: a default folder, disk answers, and an unpack that the caller drives.
 struct Palco {
     std::optional<Emissor<Progresso>> desempacotar;
+    bool semRespostas = false;  // the free space cannot be read
     OperacoesDoFluxo operacoes() {
         OperacoesDoFluxo o;
         o.desempacotarPacote = [this](const QString&, const QString&) {
@@ -71,7 +75,8 @@ struct Palco {
         o.lerNecessario = [](const QString&) {
             return Sequencia<std::optional<QString>>::de({QStringLiteral("369 MB")});
         };
-        o.espacoLivre = [](const QString&) {
+        o.espacoLivre = [this](const QString&) {
+            if (semRespostas) return Sequencia<std::optional<QString>>::de({std::nullopt});
             return Sequencia<std::optional<QString>>::de({QStringLiteral("211,4 GB")});
         };
         o.pastaDeInstalacaoPadrao = [] {
@@ -112,14 +117,18 @@ QWidget* botoes() {
     return folha(c);
 }
 
-void acertarEstados(QWidget* raiz) {
+// Only one control has the focus at a time: the secondary button's ring unless
+// `focoNaChamada`.
+void acertarEstados(QWidget* raiz, bool focoNaChamada) {
     for (auto* b : raiz->findChildren<Botao*>()) {
         const QString n = b->objectName();
         if (n.contains(QStringLiteral("sobre"))) {
             QEvent e(QEvent::Enter);
             QApplication::sendEvent(b, &e);
         }
-        if (n == QStringLiteral("foco")) b->setFocus(Qt::TabFocusReason);
+        if (n == QStringLiteral("foco") &&
+            focoNaChamada == (qobject_cast<BotaoDeChamada*>(b) != nullptr))
+            b->setFocus(Qt::TabFocusReason);
     }
 }
 
@@ -327,10 +336,15 @@ int retratar(const QStringList& args) {
     std::unique_ptr<QWidget> w;
     if (tela == QLatin1String("primeiro-acesso") || tela == QLatin1String("opcoes") ||
         tela == QLatin1String("instalando")) {
-        fluxo = std::make_unique<Fluxo>(QStringLiteral("C:\\Users\\ana\\Downloads\\lumora.tar.gz"),
-                                        std::nullopt, palco.operacoes());
+        // Without answers: staged (no space needed) and a free space that cannot be read.
+        palco.semRespostas = estado == QLatin1String("sem-respostas");
+        std::optional<QString> pacote;
+        if (!palco.semRespostas)
+            pacote = QStringLiteral("C:\\Users\\ana\\Downloads\\lumora.tar.gz");
+        fluxo = std::make_unique<Fluxo>(pacote, std::nullopt, palco.operacoes());
         w = std::make_unique<VistaDoFluxo>(
-            *fluxo, [](QWidget*) { return std::optional<QString>(); },
+            *fluxo,
+            [](QWidget*) { return std::optional<QString>(QStringLiteral("D:\\Jogos Instalados")); },
             leituraDoRetrato(tela == QLatin1String("primeiro-acesso") ? estado : QString()));
     } else if (tela == QLatin1String("janela")) {
         w.reset(new Janela(new QWidget));
@@ -351,12 +365,28 @@ int retratar(const QStringList& args) {
     w->activateWindow();
     QApplication::setActiveWindow(w.get());
     if (fluxo && tela != QLatin1String("primeiro-acesso")) fluxo->continuar();
+    if (fluxo && tela == QLatin1String("opcoes") && estado == QLatin1String("escolhas")) {
+        // A folder picked with "Procurar…" and the shortcut unticked on its row.
+        esperarAte([&] { return w->findChild<QAbstractButton*>(QStringLiteral("procurar")); },
+                   3000);
+        w->findChild<QAbstractButton*>(QStringLiteral("procurar"))->click();
+        if (auto* atalho = w->findChild<LinhaDeOpcao*>(QStringLiteral("atalho")))
+            Q_EMIT atalho->mudou(false);
+    }
     if (fluxo && tela == QLatin1String("instalando")) {
-        fluxo->instalar(fluxo->opcoes());
+        fluxo->instalar(
+            fluxo->opcoes().copyWith(std::nullopt, estado != QLatin1String("sem-atalho")));
         esperarAte([&] { return palco.desempacotar.has_value(); }, 3000);
-        if (estado == QLatin1String("meio") || estado.isEmpty())
+        if (estado == QLatin1String("meio") || estado == QLatin1String("sem-atalho") ||
+            estado.isEmpty())
             palco.desempacotar->evento(evento(42, 100, false));
-        else if (estado == QLatin1String("erro")) {
+        else if (estado == QLatin1String("baixando")) {
+            Progresso p;
+            p.transferencia = std::make_pair(std::int64_t{61 * 1048576}, std::int64_t{175338216});
+            p.feitos = p.transferencia->first;
+            p.total = 2 * p.transferencia->second;
+            palco.desempacotar->evento(p);
+        } else if (estado == QLatin1String("erro")) {
             palco.desempacotar->evento(evento(61, 100, false));
             palco.desempacotar->falha(FalhaNaInstalacao(
                 QStringLiteral("Não há espaço livre no disco para instalar o lumora.")));
@@ -367,7 +397,7 @@ int retratar(const QStringList& args) {
         BarraDeAviso::mostrar(w.get(),
                               QStringLiteral("Essa pasta não tem um jogo que eu reconheça."),
                               QStringLiteral("Entendi"));
-    acertarEstados(w.get());
+    acertarEstados(w.get(), estado == QLatin1String("foco-na-chamada"));
     assentar(w.get());
     // Entrances play even with motion off; the picture is of where they end.
     esperarAte(

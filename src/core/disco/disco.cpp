@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "core/base/caminhos.h"
+
 #include <cmath>
 
 namespace lumora {
@@ -33,7 +35,8 @@ QString lerPastaPadrao() {
         // Neither is set outside Windows: the home folder stands in for the profile.
         base = qEnvironmentVariable("HOME") + QStringLiteral("\\AppData\\Local");
     }
-    return base + QStringLiteral("\\Programs\\lumora");
+    // Shown to the user as it is: in the separators of the system the setup runs on.
+    return caminhoNativo(base + QStringLiteral("\\Programs\\lumora"));
 }
 
 QString pastaDeInstalacaoPadrao() {

@@ -17,8 +17,14 @@ SetupApp::SetupApp(std::optional<QString> pacote, RemotoDosDefines remotoDosDefi
     : pacote_(std::move(pacote)), remotoDosDefines_(std::move(remotoDosDefines)) {}
 
 SetupApp SetupApp::daLinhaDeComando(const QStringList& argumentos,
-                                    RemotoDosDefines remotoDosDefines) {
-    return SetupApp(pacoteDosArgumentos(argumentos.mid(1)), std::move(remotoDosDefines));
+                                    RemotoDosDefines remotoDosDefines, QString* erro) {
+    const QStringList args = argumentos.mid(1);
+    const RemotoDaLinha daLinha = remotoDosArgumentos(args);
+    if (erro) *erro = daLinha.erro;
+    if (!daLinha.remoto) return SetupApp(pacoteDosArgumentos(args), std::move(remotoDosDefines));
+    SetupApp app(std::nullopt, [r = *daLinha.remoto] { return std::optional<PacoteRemoto>(r); });
+    app.autoridades_ = daLinha.autoridades;
+    return app;
 }
 
 OperacoesDoFluxo SetupApp::operacoesDoSistema() {
@@ -41,6 +47,16 @@ std::unique_ptr<Fluxo> SetupApp::criarFluxo() const {
     std::optional<PacoteRemoto> remoto;
     if (!pacote_) remoto = remotoDosDefines_();
     OperacoesDoFluxo ops = operacoesDoSistema();
+    if (!autoridades_.isEmpty()) {
+        OpcoesDoDownload d;
+        d.autoridades = autoridades_;
+        ops.baixar = [d](const PacoteRemoto& r) { return baixarPacote(r, d); };
+    }
+    if (encerrar_) {
+        ops.abrirClientInstalado = [e = encerrar_](const QString& pasta) {
+            return abrirNoSistema(pasta, e);
+        };
+    }
     if (remoto && remoto->tamanhoInstalado > 0) {
         // A downloaded package that unpacks to far more than was published is corrupt.
         const std::int64_t limite = 2 * remoto->tamanhoInstalado;

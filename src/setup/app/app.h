@@ -23,19 +23,26 @@ public:
 
     explicit SetupApp(std::optional<QString> pacote,
                       RemotoDosDefines remotoDosDefines = &PacoteRemoto::deDefines);
-    // From the whole command line, the program's own name first.
+    // From the whole command line, the program's own name first. A package to download
+    // named there (--pacote-url=…) replaces the build-time one; when those options are
+    // refused, `erro` gets the reason and the caller should not start.
     static SetupApp daLinhaDeComando(const QStringList& argumentos,
-                                     RemotoDosDefines remotoDosDefines = &PacoteRemoto::deDefines);
+                                     RemotoDosDefines remotoDosDefines = &PacoteRemoto::deDefines,
+                                     QString* erro = nullptr);
 
     const std::optional<QString>& pacote() const { return pacote_; }
     // The real operations: download, unpack, registration with Windows, launch, disk.
     static OperacoesDoFluxo operacoesDoSistema();
     // The flow for this run: local package, remote package, or staged.
     std::unique_ptr<Fluxo> criarFluxo() const;
+    // The end of the program once the client has started; the process exit unless set (tests).
+    void aoEncerrar(std::function<void()> encerrar) { encerrar_ = std::move(encerrar); }
 
 private:
     std::optional<QString> pacote_;
     RemotoDosDefines remotoDosDefines_;
+    QString autoridades_;  // PEM file trusted for the download instead of the system's store
+    std::function<void()> encerrar_;
 };
 
 // Application-wide settings: name, theme.
