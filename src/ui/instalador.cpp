@@ -251,10 +251,7 @@ TelaInstalador::TelaInstalador(Fluxo& fluxo, EscolherPasta escolherPasta, QWidge
     r->addStretch(1);
     rolagem->setWidget(rolado);
     c->addWidget(rolagem, 1);
-    auto* divisor = new QWidget;
-    divisor->setFixedHeight(1);
-    divisor->setStyleSheet(QStringLiteral("background:%1").arg(tema::css(tema::linha)));
-    c->addWidget(divisor);
+    c->addWidget(divisoria(Qt::Horizontal));
     auto* termos = new QLabel;
     termos->setFixedHeight(55);
     termos->setFont(tema::fonte(tema::Estilo::pequeno));
@@ -266,10 +263,7 @@ TelaInstalador::TelaInstalador(Fluxo& fluxo, EscolherPasta escolherPasta, QWidge
     c->addWidget(termos);
     linha->addWidget(convite, 3);
 
-    auto* vertical = new QWidget;
-    vertical->setFixedWidth(1);
-    vertical->setStyleSheet(QStringLiteral("background:%1").arg(tema::css(tema::linha)));
-    linha->addWidget(vertical);
+    linha->addWidget(divisoria(Qt::Vertical));
 
     // Choice column.
     auto* escolha = new QWidget;

@@ -70,4 +70,23 @@ QLabel* rotulo(const QString& texto, tema::Estilo estilo, QRgb cor, QWidget* par
     return l;
 }
 
+Divisoria::Divisoria(Qt::Orientation o, QWidget* parent) : QWidget(parent) {
+    if (o == Qt::Horizontal) {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    } else {
+        setFixedWidth(1);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    }
+}
+
+void Divisoria::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor::fromRgba(tema::linha));
+}
+
+QWidget* divisoria(Qt::Orientation o, QWidget* parent) {
+    return new Divisoria(o, parent);
+}
+
 }  // namespace lumora

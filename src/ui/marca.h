@@ -28,4 +28,16 @@ QWidget* cabecalho(QWidget* parent = nullptr);
 // A label in one of the type styles and a colour.
 QLabel* rotulo(const QString& texto, tema::Estilo estilo, QRgb cor, QWidget* parent = nullptr);
 
+// A 1-px divider in the line colour, across (Qt::Horizontal) or down (Qt::Vertical).
+class Divisoria : public QWidget {
+    Q_OBJECT
+public:
+    explicit Divisoria(Qt::Orientation o, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+QWidget* divisoria(Qt::Orientation o, QWidget* parent = nullptr);
+
 }  // namespace lumora

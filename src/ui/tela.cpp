@@ -217,43 +217,27 @@ protected:
 // The seal: a dot and the state's label in upper case, in the state's colour.
 class Selo : public QWidget {
 public:
-    explicit Selo(QWidget* parent)
-        : QWidget(parent), fonte_(tema::fonte(tema::Estilo::sobrelinha)) {
+    explicit Selo(QWidget* parent) : QWidget(parent) {
         setObjectName(QStringLiteral("selo"));
         setFixedHeight(tema::alturaDoCabecalho);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        auto* l = new QHBoxLayout(this);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->setSpacing(8);
+        ponto_ = new Ponto(tema::acento, this);
+        texto_ = new Linha(QString(), tema::Estilo::sobrelinha, tema::acento, this);
+        l->addWidget(ponto_, 0, Qt::AlignVCenter);
+        l->addWidget(texto_, 1, Qt::AlignVCenter);
     }
     void definir(QRgb cor, const QString& rotulo) {
-        cor_ = cor;
-        texto_ = rotulo.toUpper();
+        ponto_->definir(cor);
+        texto_->definir(rotulo.toUpper(), cor);
         setAccessibleName(rotulo);
-        update();
-    }
-    const QString& texto() const { return texto_; }
-    QRgb cor() const { return cor_; }
-    QSize sizeHint() const override {
-        return {6 + 8 + QFontMetrics(fonte_).horizontalAdvance(texto_), tema::alturaDoCabecalho};
-    }
-    QSize minimumSizeHint() const override { return {6 + 8, tema::alturaDoCabecalho}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(cor_));
-        p.drawEllipse(QRectF(0, height() / 2.0 - 3, 6, 6));
-        p.setPen(QColor::fromRgba(cor_));
-        p.setFont(fonte_);
-        const QFontMetrics fm(fonte_);
-        p.drawText(QRect(14, 0, width() - 14, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   fm.elidedText(texto_, Qt::ElideRight, width() - 14));
     }
 
 private:
-    QFont fonte_;
-    QRgb cor_ = tema::acento;
-    QString texto_;
+    Ponto* ponto_;
+    Linha* texto_;
 };
 
 struct Aparencia {
@@ -586,22 +570,26 @@ void TelaPrimeiroAcesso::mostrar() {
 
     // Invitation column.
     if (const auto* s = std::get_if<SemJogos>(&estado_)) {
-        convite_->trocar(QStringLiteral("semJogos\n") + s->linhas.join(u'\n'),
-                         painelSemJogos(s->linhas, [this] { escolherPasta(); }));
+        convite_->trocar(QStringLiteral("semJogos\n") + s->linhas.join(u'\n'), [this, s] {
+            return painelSemJogos(s->linhas, [this] { escolherPasta(); });
+        });
     } else if (const auto* f = std::get_if<Falhou>(&estado_)) {
-        convite_->trocar(QStringLiteral("falhou\n") + f->mensagem, painelFalhou(f->mensagem));
+        convite_->trocar(QStringLiteral("falhou\n") + f->mensagem,
+                         [f] { return painelFalhou(f->mensagem); });
     } else {
         const auto porNoTotal = [r](Troca* slot) {
             if (!r) {
-                slot->trocar(QStringLiteral("esqueleto"), new Esqueleto);
+                slot->trocar(QStringLiteral("esqueleto"), [] { return new Esqueleto; });
             } else if (r->minutosJogados() >= 60) {
-                auto* t = new Total(r->minutosJogados());
-                t->setObjectName(QStringLiteral("total"));
-                slot->trocar(QStringLiteral("total %1").arg(r->minutosJogados()), t);
+                slot->trocar(QStringLiteral("total %1").arg(r->minutosJogados()), [r] {
+                    auto* t = new Total(r->minutosJogados());
+                    t->setObjectName(QStringLiteral("total"));
+                    return t;
+                });
             } else if (r->tituloVazio()) {
-                slot->trocar(QStringLiteral("semHoras"), semHoras(*r));
+                slot->trocar(QStringLiteral("semHoras"), [r] { return semHoras(*r); });
             } else {
-                slot->trocar(QStringLiteral("nada"), nullptr);
+                slot->trocar(QStringLiteral("nada"), {});
             }
         };
         if (convite_->chave() != QStringLiteral("convite") || !total_) {
@@ -609,7 +597,7 @@ void TelaPrimeiroAcesso::mostrar() {
             Troca* novo = nullptr;
             QWidget* w = convite(novo);
             porNoTotal(novo);
-            convite_->trocar(QStringLiteral("convite"), w);
+            convite_->trocar(QStringLiteral("convite"), [w] { return w; });
             total_ = novo;
         } else {
             porNoTotal(total_);
@@ -618,58 +606,59 @@ void TelaPrimeiroAcesso::mostrar() {
 
     // Call to action.
     if (estaCarregando) {
-        chamada_->trocar(QString(), nullptr);
+        chamada_->trocar(QString(), {});
     } else {
         const QString rotuloDaChamada = r && r->temHistoria()
                                             ? QStringLiteral("Começar a ganhar")
                                             : QStringLiteral("Instalar e jogar primeiro");
-        auto* b = new BotaoDeChamada(
-            rotuloDaChamada,
-            [this] {
-                if (continuar_) continuar_();
-            },
-            tema::larguraDaChamada);
-        b->setObjectName(QStringLiteral("chamada"));
-        chamada_->trocar(rotuloDaChamada, b);
+        chamada_->trocar(rotuloDaChamada, [this, rotuloDaChamada] {
+            auto* b = new BotaoDeChamada(
+                rotuloDaChamada,
+                [this] {
+                    if (continuar_) continuar_();
+                },
+                tema::larguraDaChamada);
+            b->setObjectName(QStringLiteral("chamada"));
+            return b;
+        });
     }
 
     // Reading column.
-    const bool comLista = r && temLista(*r);
-    if (comLista) {
-        corpo_->trocar(QStringLiteral("revelacao %1").arg(geracao_), new RevelacaoView(*r));
-        etapas_ = nullptr;
+    if (r && temLista(*r)) {
+        corpo_->trocar(QStringLiteral("revelacao %1").arg(geracao_),
+                       [r] { return new RevelacaoView(*r); });
         linhas_.clear();
         tituloDaLista_->setText(tituloDaLista(*r).value_or(QString()));
-        if (const auto texto = rodape(*r))
-            rodape_->trocar(*texto, rodapeDaLista(*texto));
-        else
-            rodape_->trocar(QString(), nullptr);
-    } else {
-        tituloDaLista_->clear();
-        rodape_->trocar(QString(), nullptr);
+        const auto texto = rodape(*r);
+        rodape_->trocar(texto.value_or(QString()),
+                        [texto]() -> QWidget* { return texto ? rodapeDaLista(*texto) : nullptr; });
+        return;
+    }
+    tituloDaLista_->clear();
+    rodape_->trocar(QString(), {});
+    const auto& textos = textosDasFases();
+    const auto marca = [&](int i) { return marcaDaEtapa(i, fase_, estaCarregando, estaParado); };
+    if (corpo_->chave() == QStringLiteral("etapas")) {
+        // The rows stay and animate their own marks.
+        for (int i = 0; i < linhas_.size(); ++i) linhas_[i]->definir(marca(i));
+        return;
+    }
+    corpo_->trocar(QStringLiteral("etapas"), [&]() -> QWidget* {
         auto* lista = new QWidget;
-        QList<LinhaDeEtapa*> novas;
+        lista->setObjectName(QStringLiteral("etapas"));
+        lista->setAccessibleName(QStringLiteral("Etapas da leitura"));
         auto* v = new QVBoxLayout(lista);
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(0);
-        const auto& textos = textosDasFases();
+        linhas_.clear();
         for (int i = 0; i < static_cast<int>(textos.size()); ++i) {
-            auto* e = new LinhaDeEtapa(textos[static_cast<std::size_t>(i)],
-                                       marcaDaEtapa(i, fase_, estaCarregando, estaParado), lista);
+            auto* e = new LinhaDeEtapa(textos[static_cast<std::size_t>(i)], marca(i), lista);
             v->addWidget(e);
-            novas.append(e);
+            linhas_.append(e);
         }
         v->addStretch(1);
-        lista->setObjectName(QStringLiteral("etapas"));
-        lista->setAccessibleName(QStringLiteral("Etapas da leitura"));
-        if (corpo_->trocar(QStringLiteral("etapas"), lista) == lista) {
-            etapas_ = lista;
-            linhas_ = novas;
-        } else {
-            for (int i = 0; i < linhas_.size(); ++i)
-                linhas_[i]->definir(marcaDaEtapa(i, fase_, estaCarregando, estaParado));
-        }
-    }
+        return lista;
+    });
 }
 
 }  // namespace lumora

@@ -187,7 +187,6 @@ private:
     Troca* corpo_ = nullptr;    // phases or the report
     QWidget* selo_ = nullptr;
     QLabel* tituloDaLista_ = nullptr;
-    QPointer<QWidget> etapas_;
     QList<LinhaDeEtapa*> linhas_;
     Troca* rodape_ = nullptr;
 };

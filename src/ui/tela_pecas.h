@@ -67,24 +67,4 @@ private:
     QRgb cor_;
 };
 
-// A 1-px line in the line colour.
-class Divisoria : public QWidget {
-    Q_OBJECT
-public:
-    Divisoria(Qt::Orientation o, QWidget* parent = nullptr) : QWidget(parent) {
-        if (o == Qt::Horizontal) {
-            setFixedHeight(1);
-            setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        } else {
-            setFixedWidth(1);
-            setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-        }
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-};
-
-QWidget* divisoria(Qt::Orientation o, QWidget* parent = nullptr);
-
 }  // namespace lumora

@@ -564,14 +564,4 @@ QWidget* rodapeDaLista(const QString& texto, QWidget* parent) {
     return w;
 }
 
-QWidget* divisoria(Qt::Orientation o, QWidget* parent) {
-    auto* d = new Divisoria(o, parent);
-    return d;
-}
-
-void Divisoria::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), QColor::fromRgba(tema::linha));
-}
-
 }  // namespace lumora

@@ -51,11 +51,8 @@ Troca::Troca(QWidget* parent) : QWidget(parent), layout_(new QVBoxLayout(this)) 
     connect(&animacao_, &QVariantAnimation::finished, this, [this] { terminar(); });
 }
 
-QWidget* Troca::trocar(const QString& chave, QWidget* nova) {
-    if (!primeira_ && chave == chave_) {
-        delete nova;
-        return atual_;
-    }
+QWidget* Troca::trocar(const QString& chave, const std::function<QWidget*()>& fazer) {
+    if (!primeira_ && chave == chave_) return atual_;
     const bool anima = !primeira_ && isVisible() && movimento::duracao(tema::duracao::troca) > 0;
     primeira_ = false;
     chave_ = chave;
@@ -70,6 +67,7 @@ QWidget* Troca::trocar(const QString& chave, QWidget* nova) {
         atual_->hide();
         atual_->deleteLater();
     }
+    QWidget* nova = fazer ? fazer() : nullptr;
     atual_ = nova;
     if (nova) layout_->addWidget(nova, 0, Qt::AlignTop);
     updateGeometry();

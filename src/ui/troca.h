@@ -6,6 +6,8 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
+#include <functional>
+
 class QVBoxLayout;
 
 namespace lumora {
@@ -14,9 +16,9 @@ class Troca : public QWidget {
     Q_OBJECT
 public:
     explicit Troca(QWidget* parent = nullptr);
-    // Shows `nova` (nullptr: nothing, no height) under `chave`; the same key again keeps what
-    // is shown and deletes `nova`. Returns what is shown afterwards.
-    QWidget* trocar(const QString& chave, QWidget* nova);
+    // Shows what `fazer` makes (nullptr: nothing, no height) under `chave`. The same key again
+    // keeps what is shown and never calls `fazer`. Returns what is shown afterwards.
+    QWidget* trocar(const QString& chave, const std::function<QWidget*()>& fazer);
     QWidget* atual() const { return atual_; }
     const QString& chave() const { return chave_; }
     bool animando() const { return animacao_.state() == QAbstractAnimation::Running; }

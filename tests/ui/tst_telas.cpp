@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include "leitura_imediata.h"
 #include "setup/fluxo/fluxo.h"
 #include "ui/aviso.h"
 #include "ui/barra_de_progresso.h"
@@ -54,18 +55,6 @@ struct Palco {
         return o;
     }
 };
-
-// A scan that finds nothing to tell at once, so the call to action shows.
-OperacoesDaLeitura leituraImediata() {
-    OperacoesDaLeitura o;
-    o.carregar = [](const std::optional<QString>&) {
-        return Sequencia<Carga>::de({Pronto{Revelacao::semFatos(
-            Vazio{MotivoDoVazio::semPartidas, QStringLiteral("Nada"), QString()}, {}, 0, 0)}});
-    };
-    o.apontarPasta = [](const QString&) { return Sequencia<Apontado>::vazia(); };
-    o.escolherPasta = [](QWidget*) { return std::optional<QString>(); };
-    return o;
-}
 
 QString texto(QWidget* w, const char* nome) {
     auto* l = w->findChild<QLabel*>(QString::fromLatin1(nome));

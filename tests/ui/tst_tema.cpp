@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "leitura_imediata.h"
 #include "setup/fluxo/fluxo.h"
 #include "ui/barra_de_progresso.h"
 #include "ui/chamada.h"
@@ -24,18 +25,6 @@ using namespace lumora;
 using tema::EstadoDoBotao;
 
 namespace {
-
-// A scan that finds nothing to tell at once, so the call to action shows.
-OperacoesDaLeitura leituraImediata() {
-    OperacoesDaLeitura o;
-    o.carregar = [](const std::optional<QString>&) {
-        return Sequencia<Carga>::de({Pronto{Revelacao::semFatos(
-            Vazio{MotivoDoVazio::semPartidas, QStringLiteral("Nada"), QString()}, {}, 0, 0)}});
-    };
-    o.apontarPasta = [](const QString&) { return Sequencia<Apontado>::vazia(); };
-    o.escolherPasta = [](QWidget*) { return std::optional<QString>(); };
-    return o;
-}
 
 OperacoesDoFluxo operacoesParadas() {
     OperacoesDoFluxo o;
