@@ -15,12 +15,15 @@
 // cancel hooks written by hand. Each starts nothing until it is listened to, listens to each
 // part at most once, and passes a cancel through to the part that is live at that moment,
 // exactly once; a part not yet started is never started after a cancel.
+#include <QCoreApplication>
+#include <QEvent>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QThread>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -45,11 +48,52 @@ struct Falha {
 
 namespace detail {
 
+// A thread's queue of calls from other threads. A call goes through this queue, under its
+// mutex, rather than through invokeMethod: ThreadSanitizer then sees the hand-off, and the
+// call with all it captures is destroyed on the listener's thread once run (a functor given
+// to invokeMethod may lose its last reference back on the posting thread, inside Qt, where
+// the sanitizer sees no synchronisation at all). Qt only wakes the thread, with one empty
+// event per call, which reaches `customEvent` without the event itself being read here.
+class Contexto final : public QObject {
+public:
+    // Thread-safe.
+    void postar(std::function<void()> f) {
+        {
+            std::lock_guard trava(mutex_);
+            fila_.push_back(std::move(f));
+        }
+        QCoreApplication::postEvent(this, new QEvent(tipo()));
+    }
+
+protected:
+    // One call per event, oldest first: a call that spins a nested event loop leaves the
+    // rest to the events still queued.
+    void customEvent(QEvent*) override {
+        std::function<void()> f;
+        {
+            std::lock_guard trava(mutex_);
+            if (fila_.empty()) return;
+            f = std::move(fila_.front());
+            fila_.pop_front();
+        }
+        f();
+    }
+
+private:
+    static QEvent::Type tipo() {
+        static const auto t = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return t;
+    }
+
+    std::mutex mutex_;
+    std::deque<std::function<void()>> fila_;
+};
+
 // The object through which calls are queued to a listener's thread: one per thread, never
 // deleted. A per-sequence object would have to be deleted through the event queue, and at
 // exit Qt destroys still-pending calls while it holds that queue's lock.
-inline QObject* contextoDaThread() {
-    thread_local QObject* contexto = new QObject();
+inline Contexto* contextoDaThread() {
+    thread_local Contexto* contexto = new Contexto();
     return contexto;
 }
 
@@ -65,12 +109,9 @@ public:
     void postar(std::shared_ptr<Canal> self, F&& f) {
         std::lock_guard trava(mutex_);
         if (terminado_) return;
-        QMetaObject::invokeMethod(
-            contexto_,
-            [self = std::move(self), f = std::forward<F>(f)]() mutable {
-                if (self->ativo_) f();
-            },
-            Qt::QueuedConnection);
+        contexto_->postar([self = std::move(self), f = std::forward<F>(f)]() mutable {
+            if (self->ativo_) f();
+        });
     }
     // Marks the end of emission: later emissions are dropped.
     bool terminar() {
@@ -88,7 +129,7 @@ public:
 private:
     std::mutex mutex_;
     bool terminado_ = false;
-    QObject* contexto_;
+    Contexto* contexto_;
 };
 
 }  // namespace detail
