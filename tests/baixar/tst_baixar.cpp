@@ -10,14 +10,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <curl/curl.h>
-
 #include <cerrno>
 
 #include <unistd.h>
 #include <memory>
 #include <optional>
 
+#include "baixar/pergunta.h"
 #include "core/baixar/baixar.h"
 #include "core/baixar/baixar_io.h"
 #include "core/baixar/proxy.h"
@@ -145,25 +144,9 @@ private:
         return QDir::toNativeSeparators(raiz_.filePath(QStringLiteral("cache%1").arg(++n)));
     }
 
-    // Requests the server has seen (or "tuneis": tunnels its proxy opened), asked through
-    // libcurl directly and never through a proxy.
+    // Requests the server has seen (or "tuneis": tunnels its proxy opened).
     int contagem(const QString& o = QStringLiteral("contagem")) const {
-        CURL* c = curl_easy_init();
-        QByteArray corpo;
-        const QByteArray endereco = url(o).toUtf8();
-        curl_easy_setopt(c, CURLOPT_PROXY, "");
-        const QByteArray ca = QFile::encodeName(autoridade_);
-        curl_easy_setopt(c, CURLOPT_URL, endereco.constData());
-        curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
-        curl_easy_setopt(c, CURLOPT_WRITEDATA, &corpo);
-        curl_easy_setopt(
-            c, CURLOPT_WRITEFUNCTION, +[](char* p, size_t, size_t n, void* u) -> size_t {
-                static_cast<QByteArray*>(u)->append(p, static_cast<qsizetype>(n));
-                return n;
-            });
-        const CURLcode r = curl_easy_perform(c);
-        curl_easy_cleanup(c);
-        return r == CURLE_OK ? corpo.toInt() : -1;
+        return perguntarAoServidor(url(o), autoridade_);
     }
 
     static void conferirFalha(const Ouvido& o, const QString& mensagem) {

@@ -16,9 +16,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include <curl/curl.h>
-
 #include "apoio.h"
+#include "baixar/pergunta.h"
 #include "core/baixar/baixar.h"
 #include "core/base/trabalho.h"
 #include "setup/app/app.h"
@@ -118,25 +117,10 @@ class TstPrograma : public QObject {
             .arg(modo, sha_);
     }
 
-    // Requests the server has seen for the package, asked straight through libcurl.
+    // Requests the server has seen for the package.
     int pedidos(const QString& caminho = QStringLiteral("contagem")) const {
-        CURL* c = curl_easy_init();
-        QByteArray corpo;
-        const QByteArray endereco =
-            QStringLiteral("https://127.0.0.1:%1/%2").arg(porta_).arg(caminho).toUtf8();
-        const QByteArray ca = QFile::encodeName(autoridade_);
-        curl_easy_setopt(c, CURLOPT_PROXY, "");
-        curl_easy_setopt(c, CURLOPT_URL, endereco.constData());
-        curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
-        curl_easy_setopt(c, CURLOPT_WRITEDATA, &corpo);
-        curl_easy_setopt(
-            c, CURLOPT_WRITEFUNCTION, +[](char* p, size_t, size_t n, void* u) -> size_t {
-                static_cast<QByteArray*>(u)->append(p, static_cast<qsizetype>(n));
-                return n;
-            });
-        const CURLcode r = curl_easy_perform(c);
-        curl_easy_cleanup(c);
-        return r == CURLE_OK ? corpo.toInt() : -1;
+        return perguntarAoServidor(
+            QStringLiteral("https://127.0.0.1:%1/%2").arg(porta_).arg(caminho), autoridade_);
     }
 
     // One run of the program: the first screen, the options (picking `escolhida` when given),
