@@ -143,6 +143,10 @@ void* abrirParaGravar(const std::wstring& caminho, bool seguirLink, unsigned lon
         erro = GetLastError();
     } else if (ehLinkPeloTag(info.FileAttributes, info.ReparseTag)) {
         erro = ERROR_CANT_ACCESS_FILE;
+    } else if (info.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        // Another kind (a cloud file): written through its filter, as any other program does.
+        CloseHandle(h);
+        return abrirParaGravar(caminho, true, erro);
     } else if (!SetEndOfFile(h)) {
         erro = GetLastError();
     } else {
