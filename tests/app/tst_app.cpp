@@ -1,6 +1,7 @@
 // The application root: which mode the command line and the build-time settings give, and
 // one setup window per user.
 #include <QApplication>
+#include <QIcon>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,6 +94,26 @@ private slots:
         lumora::trazerParaFrente(janela);
         QVERIFY(janela.isVisible());
         QVERIFY(!(janela.windowState() & Qt::WindowMinimized));
+    }
+
+    // The program's icon is set for every window, drawn for the small sizes and the large.
+    void icone() {
+        configurarAplicacao(*qApp);
+        const QIcon icone = QApplication::windowIcon();
+        QVERIFY(!icone.isNull());
+        for (const int lado : {16, 32, 48, 256}) {
+            QVERIFY(icone.availableSizes().contains(QSize(lado, lado)));
+            const QImage img = icone.pixmap(QSize(lado, lado)).toImage();
+            QCOMPARE(img.size(), QSize(lado, lado));
+            // Not a blank: the accent's dot shows at every size.
+            bool acento = false;
+            for (int y = 0; y < lado && !acento; ++y)
+                for (int x = 0; x < lado && !acento; ++x)
+                    acento = qAbs(img.pixelColor(x, y).red() - 0xFF) < 24 &&
+                             qAbs(img.pixelColor(x, y).green() - 0x69) < 40;
+            QVERIFY(acento);
+        }
+        QVERIFY(QWidget().windowIcon().availableSizes().contains(QSize(16, 16)));
     }
 };
 

@@ -10,6 +10,7 @@
 
 #include "core/base/arquivo.h"
 #include "core/base/arquivo_io.h"
+#include "core/base/sistema_win32.h"
 
 using namespace lumora;
 
@@ -24,6 +25,8 @@ private Q_SLOTS:
     void causaWindows_data();
     void causaWindows();
     void nuncaOTextoInglesDaBiblioteca();
+    void linkPeloTag_data();
+    void linkPeloTag();
     void lerArquivo_data();
     void lerArquivo();
     void mapearArquivo();
@@ -77,12 +80,36 @@ void TstArquivo::causaWindows_data() {
     QTest::newRow("21 unidade não pronta") << 21 << Causa::Outra;
     QTest::newRow("67 compartilhamento sumiu") << 67 << Causa::Outra;
     QTest::newRow("206 nome longo") << 206 << Causa::Outra;
+    QTest::newRow("267 é uma pasta") << 267 << Causa::Outra;
 }
 
 void TstArquivo::causaWindows() {
     QFETCH(int, codigo);
     QFETCH(Causa, causa);
     QCOMPARE(detail::causaDoWindows(codigo), causa);
+}
+
+// Only reparse points that name another place are links; OneDrive's are files and folders.
+void TstArquivo::linkPeloTag_data() {
+    QTest::addColumn<uint>("atributos");
+    QTest::addColumn<uint>("tag");
+    QTest::addColumn<bool>("link");
+    const uint reparse = 0x400;
+    QTest::newRow("link simbólico") << (reparse | 0x20) << 0xA000000Cu << true;
+    QTest::newRow("junção") << (reparse | 0x10) << 0xA0000003u << true;
+    QTest::newRow("OneDrive, só na nuvem") << (reparse | 0x400000) << 0x9000001Au << false;
+    QTest::newRow("OneDrive, pasta") << (reparse | 0x10) << 0x9000701Au << false;
+    QTest::newRow("deduplicado") << reparse << 0x80000013u << false;
+    QTest::newRow("alias de execução") << reparse << 0x8000001Bu << false;
+    QTest::newRow("arquivo comum") << 0x20u << 0u << false;
+    QTest::newRow("tag sem o atributo") << 0x20u << 0xA000000Cu << false;
+}
+
+void TstArquivo::linkPeloTag() {
+    QFETCH(uint, atributos);
+    QFETCH(uint, tag);
+    QFETCH(bool, link);
+    QCOMPARE(win::ehLinkPeloTag(atributos, tag), link);
 }
 
 // Whatever the code, the words are ours: the C library's English text never shows.
@@ -138,6 +165,9 @@ void TstArquivo::lerArquivo() {
         QVERIFY(!r.ok());
         QCOMPARE(int(r.erro->causa), causa);
         QVERIFY(r.bytes.isEmpty());
+        // The same answer on every system (Windows refuses a folder as access denied).
+        if (caso == QLatin1String("pasta"))
+            QCOMPARE(r.erro->descricao(), QStringLiteral("é uma pasta, não um arquivo"));
     }
 }
 

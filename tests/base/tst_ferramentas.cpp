@@ -11,6 +11,8 @@ class TstFerramentas : public QObject {
 private slots:
     void pagina850_data();
     void pagina850();
+    void expandir_data();
+    void expandir();
     void processo_data();
     void processo();
 };
@@ -56,6 +58,38 @@ void TstFerramentas::processo_data() {
                                << QString() << "sh não terminou em 1 s e foi encerrado";
     QTest::newRow("morto") << "/bin/sh" << QStringList{"-c", "kill -9 $$"} << false << -1
                            << QString() << "sh parou sem terminar";
+}
+
+void TstFerramentas::expandir_data() {
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("uma") << "%ProgramFiles%\\Steam"
+                         << "C:\\Program Files\\Steam";
+    QTest::newRow("duas e texto") << "x%A%y%B%z"
+                                  << "x1y2z";
+    QTest::newRow("desconhecida fica") << "%NADA%\\a"
+                                       << "%NADA%\\a";
+    QTest::newRow("desconhecida e depois conhecida") << "%NADA%A%"
+                                                     << "%NADA1";
+    QTest::newRow("%% fica") << "100%%"
+                             << "100%%";
+    QTest::newRow("% sozinho") << "50% de %A"
+                               << "50% de %A";
+    QTest::newRow("valor com %") << "%P%"
+                                 << "%A%";
+    QTest::newRow("vazio") << ""
+                           << "";
+}
+
+void TstFerramentas::expandir() {
+    QFETCH(QString, valor);
+    QFETCH(QString, esperado);
+    QProcessEnvironment ambiente;
+    ambiente.insert("ProgramFiles", "C:\\Program Files");
+    ambiente.insert("A", "1");
+    ambiente.insert("B", "2");
+    ambiente.insert("P", "%A%");  // a value is not expanded again
+    QCOMPARE(expandirVariaveis(valor, ambiente), esperado);
 }
 
 void TstFerramentas::processo() {

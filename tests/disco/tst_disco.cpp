@@ -1,5 +1,4 @@
-// Byte formatting, the default folder and free space through the powershell and wmic
-// stand-ins (CTest puts them first on PATH; they also sit beside this test).
+// Byte formatting, the default folder and free space through the system's own call.
 #include <QDir>
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -55,9 +54,6 @@ class TesteDisco : public QObject {
 private slots:
     void formatar_data();
     void formatar();
-    void letra_data();
-    void letra();
-    void respostasDasFerramentas();
     void pastaPadrao();
     void livres_data();
     void livres();
@@ -88,44 +84,6 @@ void TesteDisco::formatar() {
     QFETCH(qint64, n);
     QFETCH(QString, texto);
     QCOMPARE(formatarBytes(n), texto);
-}
-
-void TesteDisco::letra_data() {
-    QTest::addColumn<QString>("caminho");
-    QTest::addColumn<QString>("letra");
-    QTest::newRow("C:") << "C:\\Users\\x"
-                        << "C";
-    QTest::newRow("blanks and lower case") << "  d:\\jogos"
-                                           << "D";
-    QTest::newRow("só a letra") << "z:"
-                                << "Z";
-    QTest::newRow("UNC") << "\\\\servidor\\c$\\x"
-                         << "";
-    QTest::newRow("relativo") << "pasta\\x"
-                              << "";
-    QTest::newRow("posix") << "/home/x"
-                           << "";
-    QTest::newRow("dígito") << "1:\\x"
-                            << "";
-}
-
-void TesteDisco::letra() {
-    QFETCH(QString, caminho);
-    QFETCH(QString, letra);
-    const auto l = detail::letraDoDisco(caminho);
-    QCOMPARE(l ? QString(*l) : QString(), letra);
-}
-
-void TesteDisco::respostasDasFerramentas() {
-    QCOMPARE(detail::numeroDoPowershell(" 123456789012\r\n"),
-             std::optional<std::int64_t>(123456789012));
-    QCOMPARE(detail::numeroDoPowershell("Get-PSDrive : Cannot find drive.\r\n"), std::nullopt);
-    QCOMPARE(detail::numeroDoPowershell(""), std::nullopt);
-    QCOMPARE(detail::numeroDoPowershell("12 34"), std::nullopt);
-    QCOMPARE(detail::numeroDoWmic("\r\r\n\r\r\nFreeSpace=42\r\r\n\r\r\n"),
-             std::optional<std::int64_t>(42));
-    QCOMPARE(detail::numeroDoWmic("No Instance(s) Available."), std::nullopt);
-    QCOMPARE(detail::numeroDoWmic("FreeSpace=99999999999999999999999"), std::nullopt);
 }
 
 void TesteDisco::pastaPadrao() {
@@ -161,41 +119,36 @@ void TesteDisco::pastaPadrao() {
 }
 
 void TesteDisco::livres_data() {
-    QTest::addColumn<QString>("pasta");
-    QTest::addColumn<QByteArray>("falhas");  // which stand-ins misbehave
+    QTest::addColumn<QString>("relativo");  // below the 1 MiB disk
     QTest::addColumn<bool>("resposta");
-    QTest::newRow("powershell responde") << "q:\\Jogos" << QByteArray() << true;
-    QTest::newRow("powershell falha, wmic responde") << "Q:\\" << QByteArray("powershell") << true;
-    QTest::newRow("powershell cai, wmic responde")
-        << "Q:\\" << QByteArray("powershell-cai") << true;
-    QTest::newRow("os dois falham") << "Q:\\" << QByteArray("powershell,wmic") << false;
-    QTest::newRow("só o wmic falha") << "Q:\\" << QByteArray("wmic") << true;
-    QTest::newRow("sem letra") << "\\\\servidor\\x" << QByteArray() << false;
+    QTest::newRow("a raiz do disco") << "" << true;
+    QTest::newRow("pasta que ainda não existe") << "/Programs/lumora" << true;
+    QTest::newRow("com barras do Windows") << "\\Programs\\lumora" << true;
 }
 
+// A real 1 MiB disk: its free space is known exactly, with no child process.
 void TesteDisco::livres() {
-    QFETCH(QString, pasta);
-    QFETCH(QByteArray, falhas);
+    QFETCH(QString, relativo);
     QFETCH(bool, resposta);
     Tmpfs disco;
     if (!disco.ok) QSKIP("não consegui montar um tmpfs");
-    Ambiente a("LUMORA_DISCO_Q", disco.dir.path().toUtf8());
-    Ambiente b("LUMORA_FALHA_ESPACO", falhas);
-    QCOMPARE(bytesLivres(pasta), resposta ? std::optional<std::int64_t>(1 << 20) : std::nullopt);
-
-    // A drive the tools do not know: powershell's error, then wmic's "No Instance(s)".
-    Ambiente c("LUMORA_DISCO_R", QByteArray("/nao/existe"));
-    QCOMPARE(bytesLivres(QStringLiteral("R:\\")), std::nullopt);
+    QCOMPARE(bytesLivres(disco.dir.path() + relativo),
+             resposta ? std::optional<std::int64_t>(1 << 20) : std::nullopt);
+    // A file written there shows in the figure.
+    QFile f(disco.dir.filePath("ocupa"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(QByteArray(256 << 10, 'x')), qint64(256 << 10));
+    f.close();
+    QCOMPARE(bytesLivres(disco.dir.path() + relativo), std::optional<std::int64_t>(768 << 10));
 }
 
 void TesteDisco::espacoLivreNumaThread() {
     Tmpfs disco;
     if (!disco.ok) QSKIP("não consegui montar um tmpfs");
-    Ambiente a("LUMORA_DISCO_Q", disco.dir.path().toUtf8());
     QList<std::optional<QString>> eventos;
     bool fim = false;
     QEventLoop laco;
-    auto s = espacoLivre(QStringLiteral("Q:\\lumora"))
+    auto s = espacoLivre(disco.dir.filePath("lumora"))
                  .ouvir([&](const std::optional<QString>& v) { eventos.push_back(v); }, {},
                         [&] {
                             fim = true;
@@ -206,11 +159,11 @@ void TesteDisco::espacoLivreNumaThread() {
     QVERIFY(fim);
     QCOMPARE(eventos, QList<std::optional<QString>>({QStringLiteral("1 MB")}));
 
-    Ambiente b("LUMORA_FALHA_ESPACO", "powershell,wmic");
+    // A relative path names no drive: nothing is shown rather than another disk's figure.
     const QList<std::optional<QString>> nada = {std::nullopt};
     eventos.clear();
     fim = false;
-    auto s2 = lerEspacoLivre(QStringLiteral("Q:\\"))
+    auto s2 = lerEspacoLivre(QStringLiteral("Jogos\\lumora"))
                   .ouvir([&](const std::optional<QString>& v) { eventos.push_back(v); }, {},
                          [&] {
                              fim = true;

@@ -329,6 +329,29 @@ private slots:
         QVERIFY(QFile::exists(perfil.local() + "/lumora/consentimento.json"));
     }
 
+    // A Desktop that refuses the shortcut (Controlled Folder Access) costs only the shortcut:
+    // the consent record and the uninstall entry are still written, and the install succeeds.
+    void atalhoDaAreaDeTrabalhoRecusado() {
+        teste::PerfilTemporario perfil;
+        const QString pasta = pastaDeInstalacao(perfil, "lumora");
+        QVERIFY(criarPasta(pasta));
+        const QString desktop = perfil.raiz() + "/Desktop";
+        QVERIFY(QDir().mkpath(desktop));
+        QVERIFY(teste::chattr("+i", desktop));
+        QStringList avisos;
+        const auto falha =
+            detail::registrarAgora({pasta, true, true, 2048}, {}, caminhoDaFerramenta, &avisos);
+        QVERIFY(teste::chattr("-i", desktop));
+        QCOMPARE(falha, std::nullopt);
+        QCOMPARE(avisos.size(), 1);
+        QVERIFY2(avisos[0].startsWith("atalho na área de trabalho: powershell saiu com "),
+                 qPrintable(avisos[0]));
+        QVERIFY(!QFile::exists(perfil.atalhoDaAreaDeTrabalho()));
+        QVERIFY(QFile::exists(perfil.atalhoDoMenu()));
+        QVERIFY(QFile::exists(perfil.local() + "/lumora/consentimento.json"));
+        QCOMPARE(teste::valoresDoRegistro(perfil.registro(), chaveLonga).size(), 9);
+    }
+
     // A tool's exit code and error output make the failure text.
     void saidaDaFerramenta() {
         QTemporaryDir dir;

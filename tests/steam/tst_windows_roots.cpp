@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "core/base/ferramentas.h"
+#include "core/base/sistema_win32.h"
 #include "core/steam/caminho_win.h"
 #include "core/steam/windows_roots.h"
 
@@ -38,6 +39,8 @@ private slots:
     void cleanup();
     void normalizar_data();
     void normalizar();
+    void unidadeProcuravel_data();
+    void unidadeProcuravel();
     void saidaDoReg_data();
     void saidaDoReg();
     void lerViaReg_data();
@@ -104,6 +107,25 @@ void TstWindowsRoots::normalizar() {
     QCOMPARE(win::normalizar(entrada), esperado);
 }
 
+// Network drives (which stall while disconnected) and unknown kinds are not probed.
+void TstWindowsRoots::unidadeProcuravel_data() {
+    QTest::addColumn<uint>("tipo");
+    QTest::addColumn<bool>("procurar");
+    QTest::newRow("desconhecida") << 0u << false;
+    QTest::newRow("sem raiz") << 1u << false;
+    QTest::newRow("removível") << 2u << true;
+    QTest::newRow("fixa") << 3u << true;
+    QTest::newRow("de rede") << 4u << false;
+    QTest::newRow("óptica") << 5u << true;
+    QTest::newRow("RAM") << 6u << true;
+}
+
+void TstWindowsRoots::unidadeProcuravel() {
+    QFETCH(uint, tipo);
+    QFETCH(bool, procurar);
+    QCOMPARE(win::unidadeProcuravel(tipo), procurar);
+}
+
 void TstWindowsRoots::saidaDoReg_data() {
     QTest::addColumn<QString>("saida");
     QTest::addColumn<QString>("esperado");  // "" for absent
@@ -113,9 +135,15 @@ void TstWindowsRoots::saidaDoReg_data() {
         << "c:\\program files (x86)\\steam";
     QTest::newRow("so lf") << "\nHKLM\\x\n    InstallPath    REG_SZ    D:\\Steam\n\n"
                            << "D:\\Steam";
-    QTest::newRow("expand sz nao expande")
-        << chave + "    SteamPath    REG_EXPAND_SZ    %ProgramFiles%\\Steam\r\n\r\n"
-        << "%ProgramFiles%\\Steam";
+    QTest::newRow("expand sz expande")
+        << chave + "    SteamPath    REG_EXPAND_SZ    %LUMORA_ENSAIO_PF%\\Steam\r\n\r\n"
+        << "D:\\Jogos\\Steam";
+    QTest::newRow("expand sz sem a variavel fica como esta")
+        << chave + "    SteamPath    REG_EXPAND_SZ    %LUMORA_NAO_HA%\\Steam\r\n\r\n"
+        << "%LUMORA_NAO_HA%\\Steam";
+    QTest::newRow("sz nao expande")
+        << chave + "    SteamPath    REG_SZ    %LUMORA_ENSAIO_PF%\\Steam\r\n\r\n"
+        << "%LUMORA_ENSAIO_PF%\\Steam";
     QTest::newRow("normaliza") << chave + "    SteamPath    REG_SZ    C:\\a\\..\\Steam\\\r\n"
                                << "C:\\Steam";
     QTest::newRow("espacos no fim") << chave + "    SteamPath    REG_SZ    C:\\Steam   \r\n"
@@ -133,7 +161,9 @@ void TstWindowsRoots::saidaDoReg_data() {
 void TstWindowsRoots::saidaDoReg() {
     QFETCH(QString, saida);
     QFETCH(QString, esperado);
+    qputenv("LUMORA_ENSAIO_PF", "D:/Jogos");
     QCOMPARE(valorDaSaidaDoReg(saida).value_or(QString()), esperado);
+    qunsetenv("LUMORA_ENSAIO_PF");
 }
 
 void TstWindowsRoots::lerViaReg_data() {

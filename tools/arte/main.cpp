@@ -3,8 +3,12 @@
 // elsewhere. Deterministic: the same seed gives the same files.
 //
 //   lumora-arte PASTA_DO_REPOSITORIO
-//   writes assets/marca/logo-branco.png and assets/conta/mosaico.webp
+//   writes assets/marca/logo-branco.png, assets/conta/mosaico.webp, the program icon
+//   assets/marca/lumora.ico (16 to 256 px) and its PNG sizes for the window,
+//   assets/marca/icone-N.png
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
@@ -15,6 +19,7 @@
 #include <QRadialGradient>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -150,6 +155,106 @@ bool gravar(const QImage& img, const QString& caminho, const char* formato, int 
 
 }  // namespace
 
+// The icon: the wordmark's white "l" on the window's black, with a dot in the accent, in a
+// rounded square; one drawing per size so the small ones are drawn for their pixels.
+QImage icone(const QString& fontes, int lado) {
+    const int id =
+        QFontDatabase::addApplicationFont(fontes + QStringLiteral("/InterDisplay-Bold.otf"));
+    QFont f(QFontDatabase::applicationFontFamilies(id).value(0));
+    f.setPixelSize(200);
+    f.setWeight(QFont::Bold);
+    QImage img(lado, lado, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double margem = lado <= 16 ? 0.5 : lado * 0.04;
+    const QRectF quadro(margem, margem, lado - 2 * margem, lado - 2 * margem);
+    QLinearGradient fundo(quadro.topLeft(), quadro.bottomRight());
+    fundo.setColorAt(0, QColor(0x24, 0x24, 0x24));
+    fundo.setColorAt(1, QColor(0x00, 0x00, 0x00));
+    QPainterPath forma;
+    forma.addRoundedRect(quadro, lado * 0.22, lado * 0.22);
+    p.fillPath(forma, fundo);
+
+    QPainterPath letra;
+    letra.addText(0, 0, f, QStringLiteral("l"));
+    const QRectF caixa = letra.boundingRect();
+    const double altura = quadro.height() * 0.64;
+    const double escala = altura / caixa.height();
+    // At least two whole pixels of stem at the small sizes, so it stays sharp.
+    const double largura = std::max(lado <= 24 ? 2.0 : 0.0, caixa.width() * escala);
+    const double ponto = std::max(lado <= 24 ? 3.0 : 0.0, largura * 1.25);
+    const double esquerda = std::round(quadro.center().x() - (largura + ponto * 0.6 + ponto) / 2);
+    const double base = std::round(quadro.center().y() + altura / 2);
+    p.save();
+    p.translate(esquerda, base);
+    p.scale(largura / caixa.width(), escala);
+    p.translate(-caixa.left(), -caixa.bottom());
+    p.fillPath(letra, Qt::white);
+    p.restore();
+    p.setBrush(QColor(0xFF, 0x69, 0x09));  // the accent
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QRectF(esquerda + largura + ponto * 0.6, base - ponto, ponto, ponto));
+    return img;
+}
+
+// One .ico holding a PNG per size (Windows Vista and later read them at every size).
+bool gravarIco(const QList<QImage>& imagens, const QString& arquivo) {
+    QList<QByteArray> pngs;
+    for (const QImage& i : imagens) {
+        QByteArray b;
+        QBuffer buf(&b);
+        buf.open(QIODevice::WriteOnly);
+        if (!i.save(&buf, "png")) return false;
+        pngs.append(b);
+    }
+    QByteArray ico;
+    auto u16 = [&ico](int v) {
+        ico.append(char(v & 0xFF));
+        ico.append(char((v >> 8) & 0xFF));
+    };
+    auto u32 = [&u16](qsizetype v) {
+        u16(int(v & 0xFFFF));
+        u16(int((v >> 16) & 0xFFFF));
+    };
+    u16(0);
+    u16(1);
+    u16(int(imagens.size()));
+    qsizetype posicao = 6 + 16 * imagens.size();
+    for (qsizetype k = 0; k < imagens.size(); ++k) {
+        const int lado = imagens[k].width();
+        ico.append(char(lado >= 256 ? 0 : lado));
+        ico.append(char(lado >= 256 ? 0 : lado));
+        ico.append('\0');
+        ico.append('\0');
+        u16(1);   // planes
+        u16(32);  // bits per pixel
+        u32(pngs[k].size());
+        u32(posicao);
+        posicao += pngs[k].size();
+    }
+    for (const QByteArray& b : pngs) ico.append(b);
+    QFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly) || f.write(ico) != ico.size()) {
+        std::fprintf(stderr, "não consegui gravar %s\n", qPrintable(arquivo));
+        return false;
+    }
+    return true;
+}
+
+bool icones(const QDir& raiz) {
+    const QString fontes = raiz.filePath(QStringLiteral("assets/fontes"));
+    QList<QImage> imagens;
+    for (int lado : {16, 20, 24, 32, 40, 48, 64, 128, 256}) {
+        imagens.append(icone(fontes, lado));
+        if (lado == 16 || lado == 32 || lado == 48 || lado == 256) {
+            const QString png = QStringLiteral("assets/marca/icone-%1.png").arg(lado);
+            if (!gravar(imagens.last(), raiz.filePath(png), "png", -1)) return false;
+        }
+    }
+    return gravarIco(imagens, raiz.filePath(QStringLiteral("assets/marca/lumora.ico")));
+}
+
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -163,6 +268,7 @@ int main(int argc, char** argv) {
     const bool ok =
         gravar(logotipo(raiz.filePath(QStringLiteral("assets/fontes"))),
                raiz.filePath(QStringLiteral("assets/marca/logo-branco.png")), "png", -1) &&
-        gravar(mosaico(), raiz.filePath(QStringLiteral("assets/conta/mosaico.webp")), "webp", 82);
+        gravar(mosaico(), raiz.filePath(QStringLiteral("assets/conta/mosaico.webp")), "webp", 82) &&
+        icones(raiz);
     return ok ? 0 : 1;
 }

@@ -369,7 +369,10 @@ void Transferencia::configurar(CURL* easy) {
         curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
     } else {
 #ifdef _WIN32
-        curl_easy_setopt(easy, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+        // Schannel fails the handshake when the revocation check cannot complete, which
+        // antivirus HTTPS scanning and some proxies cause; a revoked certificate still fails.
+        curl_easy_setopt(easy, CURLOPT_SSL_OPTIONS,
+                         static_cast<long>(CURLSSLOPT_NATIVE_CA | CURLSSLOPT_REVOKE_BEST_EFFORT));
 #endif
     }
     // One connection for this attempt only, closed when it ends.
@@ -573,7 +576,8 @@ void trabalhar(const InicioDoTrabalho& inicio, const RespostaDoTrabalho& respost
         if (!transferencia.rodar()) return;
         if (transferencia.recebidos() == inicio.tamanho &&
             transferencia.resumo() == inicio.sha256) {
-            std::filesystem::rename(caminhoFs(parcial), caminhoFs(final), erro);
+            // An antivirus scanner often holds a freshly written file for a moment.
+            erro = arquivo::substituirPor(caminhoNativo(parcial), caminhoNativo(final));
             if (erro) falharNoArquivo(erro, "não foi possível pôr o pacote baixado no lugar.");
             resposta.fim(final);
             return;

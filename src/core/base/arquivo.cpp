@@ -12,6 +12,8 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+
+#include "core/base/sistema_win32.h"
 #else
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -150,6 +152,8 @@ QString palavrasWindows(int v) {
             return QStringLiteral("já existe");
         case 1117:
             return QStringLiteral("erro de leitura ou gravação no dispositivo");
+        case 267:  // what the Win32 layer gives for a folder opened as a file
+            return QStringLiteral("é uma pasta, não um arquivo");
         case 8:
         case 14:
             return QStringLiteral("faltou memória");
@@ -161,15 +165,7 @@ QString palavrasWindows(int v) {
 #ifdef Q_OS_WIN
 // The system's own message in the system's language (Portuguese on a Brazilian PC).
 QString mensagemDoWindows(DWORD codigo) {
-    wchar_t* texto = nullptr;
-    const DWORD n = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, codigo, 0, reinterpret_cast<wchar_t*>(&texto), 0, nullptr);
-    QString s;
-    if (n && texto) s = QString::fromWCharArray(texto, static_cast<qsizetype>(n)).trimmed();
-    if (texto) LocalFree(texto);
-    while (s.endsWith(u'.')) s.chop(1);
-    return s;
+    return QString::fromStdWString(win::mensagem(codigo));
 }
 #endif
 
@@ -351,28 +347,7 @@ qsizetype raizDoWindows(const QString& caminho) {
 #ifdef Q_OS_WIN
 
 std::wstring caminhoLongo(const QString& caminho) {
-    QString c = caminho;
-    c.replace(u'/', u'\\');
-    if (c.startsWith(QLatin1String("\\\\?\\"))) return c.toStdWString();
-    const std::wstring bruto = c.toStdWString();
-    std::wstring cheio(MAX_PATH, L'\0');
-    DWORD n =
-        GetFullPathNameW(bruto.c_str(), static_cast<DWORD>(cheio.size()), cheio.data(), nullptr);
-    if (n >= cheio.size()) {
-        cheio.assign(n, L'\0');
-        n = GetFullPathNameW(bruto.c_str(), static_cast<DWORD>(cheio.size()), cheio.data(),
-                             nullptr);
-    }
-    // Without a normalised form the raw text goes unprefixed: Windows then parses it itself.
-    if (n == 0 || n >= cheio.size()) return bruto;
-    cheio.resize(n);
-    const QString normal = QString::fromStdWString(cheio);
-    if (normal.startsWith(QLatin1String("\\\\.\\"))) return cheio;  // devices stay as they are
-    if (normal.startsWith(QLatin1String("\\\\")))
-        return (QStringLiteral("\\\\?\\UNC\\") + normal.mid(2)).toStdWString();
-    if (normal.size() >= 3 && normal[1] == u':' && normal[2] == u'\\')
-        return (QStringLiteral("\\\\?\\") + normal).toStdWString();
-    return cheio;
+    return win::caminhoLongo(caminho.toStdWString());
 }
 
 namespace {
@@ -387,37 +362,11 @@ Leitura lerArquivo(const QString& caminho) {
         r.erro = erroDoSistema(*f);
         return r;
     }
-    HANDLE h = CreateFileW(caminhoLongo(caminho).c_str(), GENERIC_READ,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        r.erro = erroDoSistema(ultimoErro());
-        return r;
-    }
-    LARGE_INTEGER t;
-    if (!GetFileSizeEx(h, &t)) {
-        r.erro = erroDoSistema(ultimoErro());
-    } else if (t.QuadPart > std::numeric_limits<qsizetype>::max() / 2) {
-        r.erro = erroDoSistema({14, std::system_category()});
-    } else {
-        r.bytes.resize(static_cast<qsizetype>(t.QuadPart));
-        qsizetype feito = 0;
-        for (;;) {
-            if (feito == r.bytes.size()) r.bytes.resize(feito + 65536);  // grew meanwhile
-            DWORD lidos = 0;
-            const qsizetype falta = r.bytes.size() - feito;
-            const DWORD parte = static_cast<DWORD>(falta > (1 << 30) ? (1 << 30) : falta);
-            if (!ReadFile(h, r.bytes.data() + feito, parte, &lidos, nullptr)) {
-                r.erro = erroDoSistema(ultimoErro());
-                break;
-            }
-            if (lidos == 0) break;
-            feito += lidos;
-        }
-        r.bytes.resize(feito);
-    }
-    CloseHandle(h);
-    if (r.erro) r.bytes.clear();
+    std::string bytes;
+    if (const unsigned long e = win::lerArquivo(caminho.toStdWString(), bytes))
+        r.erro = erroDoSistema({static_cast<int>(e), std::system_category()});
+    else
+        r.bytes = QByteArray::fromStdString(bytes);
     return r;
 }
 

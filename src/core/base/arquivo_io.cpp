@@ -5,6 +5,8 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 
+#include "core/base/sistema_win32.h"
+
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -55,16 +57,12 @@ Saida::~Saida() {
 bool Saida::aberta() const {
     return h_ != nullptr;
 }
-bool Saida::abrir(const QString& caminho, std::error_code& ec, bool, bool) {
+bool Saida::abrir(const QString& caminho, std::error_code& ec, bool, bool seguirLink) {
     if (falhou(Operacao::Escrita, ec)) return false;
-    HANDLE h = CreateFileW(caminhoLongo(caminho).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        ec = ultimoErro();
-        return false;
-    }
-    h_ = h;
-    return true;
+    unsigned long erro = 0;
+    h_ = win::abrirParaGravar(caminho.toStdWString(), seguirLink, erro);
+    if (!h_) ec = {static_cast<int>(erro), std::system_category()};
+    return h_ != nullptr;
 }
 bool Saida::gravar(const void* dados, std::size_t n, std::error_code& ec) {
     if (falhou(Operacao::Escrita, ec)) return false;
@@ -155,10 +153,19 @@ std::error_code gravarPorCima(const QString& destino, const QByteArray& bytes,
     }
     if (!erro && !FlushFileBuffers(h)) erro = ultimoErro();
     if (!CloseHandle(h) && !erro) erro = ultimoErro();
-    if (!erro && !MoveFileExW(temp.c_str(), caminhoLongo(destino).c_str(),
-                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        erro = ultimoErro();
+    if (!erro) {
+        if (const unsigned long e = win::substituir(temp, destino.toStdWString()))
+            erro = {static_cast<int>(e), std::system_category()};
+    }
     if (erro) DeleteFileW(temp.c_str());
+    return erro;
+}
+
+std::error_code substituirPor(const QString& origem, const QString& destino) {
+    std::error_code erro;
+    if (falhou(Operacao::Escrita, erro)) return erro;
+    if (const unsigned long e = win::substituir(origem.toStdWString(), destino.toStdWString()))
+        erro = {static_cast<int>(e), std::system_category()};
     return erro;
 }
 
@@ -287,6 +294,14 @@ std::error_code gravarPorCima(const QString& destino, const QByteArray& bytes,
     if (!erro && ::rename(temp.constData(), QFile::encodeName(destino).constData()) != 0)
         erro = ultimoErro();
     if (erro) ::unlink(temp.constData());
+    return erro;
+}
+
+std::error_code substituirPor(const QString& origem, const QString& destino) {
+    std::error_code erro;
+    if (falhou(Operacao::Escrita, erro)) return erro;
+    if (::rename(QFile::encodeName(origem).constData(), QFile::encodeName(destino).constData()))
+        erro = ultimoErro();
     return erro;
 }
 

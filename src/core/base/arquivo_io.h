@@ -26,11 +26,16 @@ inline constexpr char16_t separador = u'/';
 bool criarPastas(const QString& pasta, std::error_code& ec);
 
 // Writes `bytes` to `destino` through the sibling `destino + sufixo`: the sibling is
-// replaced, written, flushed to disk and renamed over `destino`. A reader of `destino` sees
-// the old file or the new one, never half of one. On failure the sibling is removed and
-// `destino` is left as it was.
+// replaced, written, flushed to disk and renamed over `destino` (as substituirPor). A reader of
+// `destino` sees the old file or the new one, never half of one. On failure the sibling is removed
+// and `destino` is left as it was.
 std::error_code gravarPorCima(const QString& destino, const QByteArray& bytes,
                               const QString& sufixo);
+
+// Renames `origem` over `destino` (same folder or disk), replacing it. On Windows a file held
+// for a moment (antivirus, the search indexer, a running client) is tried again for about 3 s,
+// and one still held is reported as in use, not as access denied.
+std::error_code substituirPor(const QString& origem, const QString& destino);
 
 // The failure text of a write: "não consegui gravar PATH: DESCRIPTION (código N)".
 QString falhaAoGravar(const QString& caminho, const std::error_code& erro);
@@ -44,8 +49,9 @@ public:
     Saida& operator=(const Saida&) = delete;
 
     // `executavel`: keep the archive's execute bit where the system has one (not Windows).
-    // `seguirLink` false: a link in the last component is refused (POSIX), for files made
-    // in folders others may write to.
+    // `seguirLink` false: a link in the last component is refused (on Windows a symbolic link,
+    // junction or mount point; cloud files are not links), for files made in folders others
+    // may write to.
     bool abrir(const QString& caminho, std::error_code& ec, bool executavel = false,
                bool seguirLink = true);
     bool gravar(const void* dados, std::size_t n, std::error_code& ec);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
+#include "core/base/sistema_win32.h"
 #endif
 
 namespace lumora {
@@ -49,15 +49,7 @@ QString de850(QByteArrayView bytes) {
 // The system folder ("C:\Windows\System32"), or empty when Windows does not give it: then no
 // tool is started rather than one found relative to the current drive's root.
 QString pastaDoSistema() {
-    std::vector<wchar_t> buf(MAX_PATH + 1);
-    for (int tentativa = 0; tentativa < 2; ++tentativa) {
-        const UINT n = GetSystemDirectoryW(buf.data(), static_cast<UINT>(buf.size()));
-        if (n == 0) return {};
-        // On overflow the result is the size needed, terminating zero included.
-        if (n < buf.size()) return QString::fromWCharArray(buf.data(), static_cast<int>(n));
-        buf.resize(n);
-    }
-    return {};
+    return QString::fromStdWString(win::pastaDoSistema());
 }
 #endif
 
@@ -65,23 +57,43 @@ QString pastaDoSistema() {
 
 unsigned paginaDoConsole() {
 #ifdef Q_OS_WIN
-    return GetOEMCP();
+    return win::paginaOem();
 #else
     return 0;
 #endif
+}
+
+QString expandirVariaveis(const QString& valor, const QProcessEnvironment& ambiente) {
+    QString r;
+    r.reserve(valor.size());
+    qsizetype i = 0;
+    while (i < valor.size()) {
+        const qsizetype abre = valor.indexOf(u'%', i);
+        const qsizetype fecha = abre < 0 ? -1 : valor.indexOf(u'%', abre + 1);
+        if (fecha < 0) {
+            r += QStringView(valor).mid(i);
+            break;
+        }
+        r += QStringView(valor).mid(i, abre - i);
+        const QString nome = valor.mid(abre + 1, fecha - abre - 1);
+        if (!nome.isEmpty() && ambiente.contains(nome)) {
+            r += ambiente.value(nome);
+            i = fecha + 1;
+        } else {
+            // Unknown: kept, and its closing "%" may open the next name.
+            r += QStringView(valor).mid(abre, fecha - abre);
+            i = fecha;
+        }
+    }
+    return r;
 }
 
 QString decodificarDoConsole(QByteArrayView bytes, unsigned pagina) {
     if (pagina == 850) return de850(bytes);
 #ifdef Q_OS_WIN
     if (pagina != 0 && !bytes.isEmpty()) {
-        const int tamanho = static_cast<int>(bytes.size());
-        const int n = MultiByteToWideChar(pagina, 0, bytes.data(), tamanho, nullptr, 0);
-        if (n > 0) {
-            std::vector<wchar_t> largo(static_cast<std::size_t>(n));
-            MultiByteToWideChar(pagina, 0, bytes.data(), tamanho, largo.data(), n);
-            return QString::fromWCharArray(largo.data(), n);
-        }
+        const std::wstring largo = win::decodificar(bytes.toByteArray().toStdString(), pagina);
+        if (!largo.empty()) return QString::fromStdWString(largo);
     }
 #endif
     return QString::fromLocal8Bit(bytes);

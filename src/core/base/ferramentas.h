@@ -1,6 +1,7 @@
 #pragma once
 // Windows' own tools (reg, powershell, wmic), run as child processes with an argument list.
 #include <QByteArrayView>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -33,5 +34,10 @@ unsigned paginaDoConsole();
 // own on every system; 0 means the locale's 8-bit encoding; other pages go through Windows
 // (elsewhere: the locale's encoding).
 QString decodificarDoConsole(QByteArrayView bytes, unsigned pagina);
+
+// A REG_EXPAND_SZ value ("%ProgramFiles%\\Steam") with each %NAME% of `ambiente` replaced, as
+// Windows' ExpandEnvironmentStrings does: an unknown name, an empty "%%" and a lone "%" stay
+// as written.
+QString expandirVariaveis(const QString& valor, const QProcessEnvironment& ambiente);
 
 }  // namespace lumora

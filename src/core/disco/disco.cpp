@@ -47,31 +47,4 @@ Sequencia<std::optional<QString>> lerEspacoLivre(const QString& pasta) {
     return espacoLivre(pasta);
 }
 
-namespace detail {
-
-std::optional<QChar> letraDoDisco(const QString& caminho) {
-    static const QRegularExpression letra(QStringLiteral("^([A-Za-z]):"));
-    const auto m = letra.match(caminho.trimmed());
-    if (!m.hasMatch()) return std::nullopt;
-    return m.captured(1).at(0).toUpper();
-}
-
-std::optional<std::int64_t> numeroDoPowershell(const QString& saida) {
-    bool ok = false;
-    const qlonglong n = saida.trimmed().toLongLong(&ok, 10);
-    if (!ok) return std::nullopt;
-    return n;
-}
-
-std::optional<std::int64_t> numeroDoWmic(const QString& saida) {
-    static const QRegularExpression livre(QStringLiteral("FreeSpace=(\\d+)"));
-    const auto m = livre.match(saida);
-    if (!m.hasMatch()) return std::nullopt;
-    bool ok = false;
-    const qlonglong n = m.captured(1).toLongLong(&ok, 10);
-    if (!ok) return std::nullopt;
-    return n;
-}
-
-}  // namespace detail
 }  // namespace lumora

@@ -17,21 +17,13 @@ QString formatarBytes(std::int64_t n);
 QString lerPastaPadrao();
 QString pastaDeInstalacaoPadrao();
 
-// Free bytes of the drive that holds `pasta`, through powershell and then wmic; none on any
-// failure. Blocking: runs child processes.
+// Free bytes (for this user) of the drive that holds `pasta`, which need not exist yet; none
+// for a relative path or an unreadable drive.
 std::optional<std::int64_t> bytesLivres(const QString& pasta);
 
-// The free space as display text; one event, then end. The tools run on a worker thread.
+// The free space as display text; one event, then end. Read on a worker thread: a network
+// drive may take its time to answer.
 Sequencia<std::optional<QString>> espacoLivre(const QString& pasta);
 Sequencia<std::optional<QString>> lerEspacoLivre(const QString& pasta);
-
-namespace detail {
-// The drive letter a path starts with, in upper case; none without one.
-std::optional<QChar> letraDoDisco(const QString& caminho);
-// powershell's answer: its whole output as a decimal integer.
-std::optional<std::int64_t> numeroDoPowershell(const QString& saida);
-// wmic's answer: the first "FreeSpace=<digits>".
-std::optional<std::int64_t> numeroDoWmic(const QString& saida);
-}  // namespace detail
 
 }  // namespace lumora

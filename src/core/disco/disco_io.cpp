@@ -1,45 +1,31 @@
-// Free space through Windows' own tools (stand-ins elsewhere): the program has no native call.
-#include <QStringList>
+// Free space through the system's own call (GetDiskFreeSpaceExW on Windows, statvfs
+// elsewhere), not a child process: WMIC is gone from current Windows 11 and PowerShell costs
+// about a second to start.
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
 
-#include "core/base/ferramentas.h"
+#include "core/base/caminhos.h"
 #include "core/base/trabalho.h"
 #include "core/disco/disco.h"
 
 namespace lumora {
-namespace {
-
-constexpr int limiteMs = 30000;
-
-std::optional<std::int64_t> noWindows(const QString& pasta) {
-    const auto letra = detail::letraDoDisco(pasta);
-    if (!letra) return std::nullopt;
-    const QString l(*letra);
-    const auto ps =
-        rodarProcesso(caminhoDaFerramenta(QStringLiteral("powershell")),
-                      {QStringLiteral("-NoProfile"), QStringLiteral("-Command"),
-                       QStringLiteral("(Get-PSDrive -Name ") + l + QStringLiteral(").Free")},
-                      limiteMs);
-    // A PowerShell that is missing, crashes or hangs gives no number either: wmic is asked.
-    if (ps.iniciou)
-        if (const auto n = detail::numeroDoPowershell(ps.saida)) return n;
-    const auto wmic = rodarProcesso(
-        caminhoDaFerramenta(QStringLiteral("wmic")),
-        {QStringLiteral("logicaldisk"), QStringLiteral("where"),
-         QStringLiteral("DeviceID=\"") + l + QStringLiteral(":\""), QStringLiteral("get"),
-         QStringLiteral("FreeSpace"), QStringLiteral("/value")},
-        limiteMs);
-    if (!wmic.iniciou) return std::nullopt;
-    return detail::numeroDoWmic(wmic.saida);
-}
-
-}  // namespace
 
 std::optional<std::int64_t> bytesLivres(const QString& pasta) {
-    try {
-        return noWindows(pasta);
-    } catch (...) {
-        return std::nullopt;
+    // The install folder usually does not exist yet: its nearest existing folder is on the
+    // same drive.
+    QString c = QDir::cleanPath(QDir::fromNativeSeparators(caminhoNativo(pasta)));
+    if (c.isEmpty() || QDir::isRelativePath(c)) return std::nullopt;
+    while (!QFileInfo(c).isDir()) {
+        const QString acima = QFileInfo(c).path();
+        if (acima == c) return std::nullopt;
+        c = acima;
     }
+    const QStorageInfo disco(c);
+    if (!disco.isValid() || !disco.isReady()) return std::nullopt;
+    const qint64 n = disco.bytesAvailable();
+    if (n < 0) return std::nullopt;
+    return n;
 }
 
 Sequencia<std::optional<QString>> espacoLivre(const QString& pasta) {

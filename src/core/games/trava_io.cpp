@@ -7,7 +7,7 @@
 #include "core/base/caminhos.h"
 
 #ifdef Q_OS_WIN
-#include <windows.h>
+#include "core/base/sistema_win32.h"
 #else
 #include <fcntl.h>
 #include <sys/file.h>
@@ -35,32 +35,21 @@ Trava::Trava(const QString& arquivo) : arquivo_(caminhoNativo(arquivo)) {}
 #ifdef Q_OS_WIN
 
 Trava::~Trava() {
-    if (!alca_) return;
-    if (travada_) {
-        OVERLAPPED ov{};
-        UnlockFileEx(alca_, 0, 1, 0, &ov);
-    }
-    CloseHandle(alca_);
+    win::fecharTrava(alca_, travada_);
 }
 
 std::optional<ErroDeSistema> Trava::travar(int milissegundos) {
-    const std::wstring nome = arquivo_.toStdWString();
-    alca_ = CreateFileW(nome.c_str(), GENERIC_READ | GENERIC_WRITE,
-                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (alca_ == INVALID_HANDLE_VALUE) {
-        alca_ = nullptr;
-        return erroDoSistema({static_cast<int>(GetLastError()), std::system_category()});
-    }
+    unsigned long erro = 0;
+    alca_ = win::abrirTrava(arquivo_.toStdWString(), erro);
+    if (!alca_) return erroDoSistema({static_cast<int>(erro), std::system_category()});
     const QDeadlineTimer prazo(milissegundos);
     for (;;) {
-        OVERLAPPED ov{};
-        if (LockFileEx(alca_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &ov)) {
+        const unsigned long e = win::tentarTravar(alca_);
+        if (e == 0) {
             travada_ = true;
             return std::nullopt;
         }
-        const DWORD e = GetLastError();
-        if (e != ERROR_LOCK_VIOLATION && e != ERROR_IO_PENDING)
+        if (e != 33)  // ERROR_LOCK_VIOLATION: another holder has it
             return erroDoSistema({static_cast<int>(e), std::system_category()});
         if (prazo.hasExpired()) return emUso();
         QThread::msleep(intervalo);

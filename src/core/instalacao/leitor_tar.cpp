@@ -6,9 +6,7 @@
 #include <cstring>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
-
-#include "core/base/arquivo.h"
+#include "core/base/sistema_win32.h"
 #else
 #include <sys/stat.h>
 #endif
@@ -236,9 +234,8 @@ void LeitorTar::semLinks(const QStringList& partes, const QString& nome) {
 
 bool LeitorTar::ehLink(const QString& caminho) {
 #ifdef Q_OS_WIN
-    // Symbolic links and junctions are both reparse points.
-    const DWORD a = GetFileAttributesW(caminhoLongo(caminho).c_str());
-    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    // Symbolic links, junctions and mount points; a OneDrive folder is not a link.
+    return win::ehLink(caminho.toStdWString());
 #else
     struct stat st;
     return ::lstat(QFile::encodeName(caminho).constData(), &st) == 0 && S_ISLNK(st.st_mode);

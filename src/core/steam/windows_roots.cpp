@@ -7,6 +7,10 @@
 #include "core/base/ferramentas.h"
 #include "core/steam/caminho_win.h"
 
+#ifdef Q_OS_WIN
+#include "core/base/sistema_win32.h"
+#endif
+
 namespace lumora {
 
 namespace {
@@ -41,11 +45,8 @@ void adicionar(QStringList& lista, const std::optional<QString>& candidata) {
 QStringList listarDiscos() {
     QStringList discos;
 #ifdef Q_OS_WIN
-    for (char16_t letra = u'A'; letra <= u'Z'; ++letra) {
-        const QString raiz = QString(QChar(letra)) + QStringLiteral(":\\");
-        // QFileInfo reports no error: a drive that cannot be read is simply not a directory.
-        if (QFileInfo(raiz).isDir()) discos.append(raiz);
-    }
+    // Listed without touching them: a disconnected network drive would stall a probe.
+    for (const std::wstring& raiz : win::unidades()) discos.append(QString::fromStdWString(raiz));
 #else
     // No drive letters here: LUMORA_DISCOS names the folders that stand in for drive roots
     // (separated as PATH is), so a demo or a test never sweeps the real disk.
@@ -61,11 +62,13 @@ QStringList pontosDePartida() {
 }
 
 std::optional<QString> valorDaSaidaDoReg(const QString& saida) {
-    static const QRegularExpression valor(QStringLiteral("REG_(?:SZ|EXPAND_SZ)\\s+(.+)$"));
+    static const QRegularExpression valor(QStringLiteral("REG_(SZ|EXPAND_SZ)\\s+(.+)$"));
     for (const QString& linha : saida.split(u'\n')) {
         const auto m = valor.match(linha.trimmed());
         if (!m.hasMatch()) continue;
-        QString achado = m.captured(1).trimmed();
+        QString achado = m.captured(2).trimmed();
+        if (m.capturedView(1) == u"EXPAND_SZ")
+            achado = expandirVariaveis(achado, QProcessEnvironment::systemEnvironment());
         if (achado.isEmpty()) continue;
         achado.replace(u'/', u'\\');
         return win::normalizar(achado);

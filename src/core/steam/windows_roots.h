@@ -14,9 +14,10 @@ QStringList listarDiscos();
 // The same roots: the starting points of the disk search.
 QStringList pontosDePartida();
 
-// One registry value of type REG_SZ or REG_EXPAND_SZ, read through the system's "reg"
-// program, with forward slashes turned into backslashes and normalised. Absent for a missing
-// value, another type, a failing "reg" or one that cannot be started.
+// One registry value of type REG_SZ or REG_EXPAND_SZ (expanded from this process's
+// environment), read through the system's "reg" program, with forward slashes turned into
+// backslashes and normalised. Absent for a missing value, another type, a failing "reg" or one that
+// cannot be started.
 std::optional<QString> lerRegistroViaReg(const QString& chave, const QString& valor);
 // The same through the given "reg" program, stopped after `limiteMs` (tests pass their own).
 std::optional<QString> lerRegistroViaReg(const QString& chave, const QString& valor,

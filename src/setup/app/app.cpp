@@ -1,6 +1,7 @@
 #include "setup/app/app.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLocale>
 
 #include "core/baixar/baixar.h"
@@ -71,6 +72,11 @@ void configurarAplicacao(QApplication& app) {
     app.setApplicationName(QStringLiteral("lumora"));
     app.setApplicationDisplayName(QStringLiteral("lumora"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // Title bar and taskbar (the executable's own icon resource is the same drawing).
+    QIcon icone;
+    for (const int lado : {16, 32, 48, 256})
+        icone.addFile(QStringLiteral(":/marca/icone-%1.png").arg(lado), QSize(lado, lado));
+    app.setWindowIcon(icone);
     tema::construirTema(app);
 }
 

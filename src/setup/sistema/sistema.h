@@ -13,7 +13,8 @@
 namespace lumora {
 
 // Writes the script, the shortcuts, the consent and the uninstall entry, in that order, on a
-// worker thread; the first failure stops the rest and is what the sequence fails with.
+// worker thread; the first failure stops the rest and is what the sequence fails with. A
+// desktop shortcut that cannot be made is logged and skipped.
 Conclusao registrarNoSistema(const RegistroDeInstalacao& r);
 
 // Starts the client detached in its folder, then ends this program with code 0. A client that

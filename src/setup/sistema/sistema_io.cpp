@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QtGlobal>
 
 #include "core/base/arquivo_io.h"
 #include "core/base/caminhos.h"
@@ -9,6 +10,11 @@
 #include "core/base/trabalho.h"
 #include "core/consentimento/consentimento.h"
 #include "setup/sistema/sistema.h"
+
+#ifdef Q_OS_WIN
+#include "core/base/arquivo.h"
+#include "setup/sistema/atalho_win32.h"
+#endif
 
 namespace lumora {
 
@@ -24,14 +30,33 @@ std::optional<QString> rodar(const QString& programa, const QStringList& argumen
 
 std::optional<QString> atalho(const QString& especial, const QString& alvo, const QString& pasta,
                               const Localizador& localizar) {
+#ifdef Q_OS_WIN
+    // The shell's own object: no PowerShell child (Constrained Language mode, a second each).
+    (void)localizar;
+    const std::wstring onde = win::pastaEspecial(especial.toStdWString());
+    if (onde.empty()) return QStringLiteral("não encontrei a pasta ") + especial;
+    const std::wstring lnk = onde + L"\\lumora.lnk";
+    win::Atalho a;
+    a.alvo = alvo.toStdWString();
+    a.pasta = pasta.toStdWString();
+    a.icone = a.alvo;
+    if (const unsigned long e = win::criarAtalho(lnk, a)) {
+        const std::error_code ec(static_cast<int>(e), std::system_category());
+        return QStringLiteral("não consegui criar o atalho %1: %2 (código %3)")
+            .arg(QString::fromStdWString(lnk), descreverErro(ec))
+            .arg(static_cast<qlonglong>(e));
+    }
+    return std::nullopt;
+#else
     return rodar(QStringLiteral("powershell"),
                  {QStringLiteral("-NoProfile"), QStringLiteral("-NonInteractive"),
                   QStringLiteral("-Command"), comandoDoAtalho(especial, alvo, pasta)},
                  localizar);
+#endif
 }
 
 std::optional<QString> registrarAgora(const RegistroDeInstalacao& r, std::stop_token parada,
-                                      const Localizador& localizar) {
+                                      const Localizador& localizar, QStringList* avisos) {
     const QString cancelado = QStringLiteral("registro cancelado");
     const QString script = caminhoDoScript(r.pasta);
     const QByteArray bytes = "\xEF\xBB\xBF" + scriptDeDesinstalacao(r.pasta).toUtf8();
@@ -44,7 +69,10 @@ std::optional<QString> registrarAgora(const RegistroDeInstalacao& r, std::stop_t
     if (auto f = atalho(QStringLiteral("Programs"), exe, r.pasta, localizar)) return f;
     if (r.atalho) {
         if (parada.stop_requested()) return cancelado;
-        if (auto f = atalho(QStringLiteral("Desktop"), exe, r.pasta, localizar)) return f;
+        // Optional: a Desktop refused (Controlled Folder Access, a redirected folder) must not
+        // cost the installed files their consent record and uninstall entry.
+        if (auto f = atalho(QStringLiteral("Desktop"), exe, r.pasta, localizar))
+            if (avisos) avisos->append(QStringLiteral("atalho na área de trabalho: ") + *f);
     }
 
     if (const auto loja = ConsentimentoNoDisco::daMaquina()) {
@@ -81,8 +109,10 @@ std::optional<QString> iniciarClient(const QString& pasta) {
 Conclusao registrarNoSistema(const RegistroDeInstalacao& r) {
     return noTrabalhador<Nada>(
         QStringLiteral("o registro"), [r](const Emissor<Nada>& e, std::stop_token parada) {
-            if (auto f = detail::registrarAgora(r, parada, caminhoDaFerramenta))
+            QStringList avisos;
+            if (auto f = detail::registrarAgora(r, parada, caminhoDaFerramenta, &avisos))
                 e.falha(Falha::outra(*f));
+            for (const QString& a : avisos) qWarning("lumora-setup: %s", qUtf8Printable(a));
         });
 }
 

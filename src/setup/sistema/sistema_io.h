@@ -18,14 +18,16 @@ using Localizador = std::function<QString(const QString& nome)>;
 std::optional<QString> rodar(const QString& programa, const QStringList& argumentos,
                              const Localizador& localizar);
 
-// Creates one shortcut "lumora.lnk" in the special folder `especial`.
+// Creates one shortcut "lumora.lnk" in the special folder `especial` (IShellLinkW on Windows;
+// elsewhere the powershell stand-in, `localizar` finding it).
 std::optional<QString> atalho(const QString& especial, const QString& alvo, const QString& pasta,
                               const Localizador& localizar);
 
 // Every registration step, in order, on the calling thread; none on success, else the first
-// failure's text. Stops between steps once `parada` is set.
+// failure's text. Stops between steps once `parada` is set. The desktop shortcut is optional:
+// its failure goes to `avisos` and the steps after it still run.
 std::optional<QString> registrarAgora(const RegistroDeInstalacao& r, std::stop_token parada,
-                                      const Localizador& localizar);
+                                      const Localizador& localizar, QStringList* avisos = nullptr);
 
 // Starts the client detached, its folder as working folder; none on success.
 std::optional<QString> iniciarClient(const QString& pasta);
