@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <future>
 #include <new>
 #include <stdexcept>
 #include <system_error>
@@ -150,9 +151,11 @@ void TstSequencia::entregaNaThreadDoOuvinte() {
 
 void TstSequencia::cancelarAntesDoTrabalhadorComecar() {
     std::atomic<bool> viuParada{false};
+    std::promise<void> cancelou;
     auto s = noTrabalhador<int>(QStringLiteral("o teste"),
-                                [&viuParada](const Emissor<int>& e, std::stop_token parada) {
-                                    QThread::msleep(50);  // the listener cancels meanwhile
+                                [&viuParada, vez = cancelou.get_future().share()](
+                                    const Emissor<int>& e, std::stop_token parada) {
+                                    vez.wait();  // the listener has cancelled by now
                                     viuParada = parada.stop_requested();
                                     e.evento(1);
                                 });
@@ -160,6 +163,7 @@ void TstSequencia::cancelarAntesDoTrabalhadorComecar() {
     Assinatura a = s.ouvir([&](const int&) { algo = true; }, [&](const Falha&) { algo = true; },
                            [&] { algo = true; });
     a.cancelar();
+    cancelou.set_value();
     QVERIFY(esperarTrabalhos(5000));
     QVERIFY(viuParada);
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();

@@ -1,5 +1,5 @@
-// lumora-inspect's exe, pe and avaliar commands, run as the program they are. Skipped when the
-// tool has not been built.
+// lumora-inspect's exe, pe and avaliar commands, run as the program they are. The build makes
+// the tool first; a missing one fails.
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -39,7 +39,8 @@ private slots:
 };
 
 void TstInspectJogos::initTestCase() {
-    if (!QFile::exists(ferramenta())) QSKIP("lumora-inspect not built");
+    if (!QFile::exists(ferramenta()))
+        QFAIL("lumora-inspect is missing: the build must make it before this test");
 }
 
 void TstInspectJogos::exe_data() {

@@ -326,7 +326,8 @@ QString inspect() {
 }  // namespace
 
 void TstAppInfo::inspectEmOrdemDoArquivo() {
-    if (!QFile::exists(inspect())) QSKIP("lumora-inspect not built");
+    if (!QFile::exists(inspect()))
+        QFAIL("lumora-inspect is missing: the build must make it before this test");
     QTemporaryDir d;
     QList<Entrada> e = {{20, appComNome(20, "B"), {}},
                         {10, appComNome(10, "A \"x\""), {}},
@@ -347,7 +348,8 @@ void TstAppInfo::inspectEmOrdemDoArquivo() {
 
 void TstAppInfo::inspectSemPermissao() {
     const QString setpriv = QStandardPaths::findExecutable("setpriv");
-    if (!QFile::exists(inspect())) QSKIP("lumora-inspect not built");
+    if (!QFile::exists(inspect()))
+        QFAIL("lumora-inspect is missing: the build must make it before this test");
     if (setpriv.isEmpty() || geteuid() != 0) QSKIP("needs root and setpriv");
     QTemporaryDir d;
     QFile::setPermissions(d.path(),

@@ -1,5 +1,5 @@
 // lumora-inspect's binkv command and the achievement part of its steam command, run as the
-// program they are. Skipped when the tool has not been built.
+// program they are. The build makes the tool first; a missing one fails.
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,7 +41,8 @@ private slots:
 };
 
 void TstInspectBinKv::initTestCase() {
-    if (!QFile::exists(ferramenta())) QSKIP("lumora-inspect not built");
+    if (!QFile::exists(ferramenta()))
+        QFAIL("lumora-inspect is missing: the build must make it before this test");
 }
 
 void TstInspectBinKv::binkv_data() {

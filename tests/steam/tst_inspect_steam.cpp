@@ -1,5 +1,5 @@
-// lumora-inspect's vdf and steam commands, run as the program they are. Skipped when the
-// tool has not been built.
+// lumora-inspect's vdf and steam commands, run as the program they are. The build makes the
+// tool first; a missing one fails.
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -45,7 +45,8 @@ private slots:
 };
 
 void TstInspectSteam::initTestCase() {
-    if (!QFile::exists(ferramenta())) QSKIP("lumora-inspect not built");
+    if (!QFile::exists(ferramenta()))
+        QFAIL("lumora-inspect is missing: the build must make it before this test");
 }
 
 void TstInspectSteam::steamComoOReal() {

@@ -1,5 +1,5 @@
-// lumora-inspect's store commands, run as the program they are. Skipped when the tool has not
-// been built.
+// lumora-inspect's store commands, run as the program they are. The build makes the tool
+// first; a missing one fails.
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -49,7 +49,8 @@ private slots:
 };
 
 void TstInspectLojas::initTestCase() {
-    if (!QFile::exists(ferramenta())) QSKIP("lumora-inspect not built");
+    if (!QFile::exists(ferramenta()))
+        QFAIL("lumora-inspect is missing: the build must make it before this test");
 }
 
 void TstInspectLojas::arquivo_data() {

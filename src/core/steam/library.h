@@ -1,6 +1,6 @@
 #pragma once
 // Steam apps as read from Steam's own files: playtime, last play, names and achievement
-// counts per app id. Header-only so the report can use it without the readers.
+// counts per app id, and the reader that gathers them (library.cpp).
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
