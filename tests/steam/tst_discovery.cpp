@@ -330,9 +330,9 @@ void TstDiscovery::bibliotecasDaPastaConfig() {
     const QString a = pasta(d.path(), QStringLiteral("A"));
     const QString b = pasta(d.path(), QStringLiteral("B"));
     const QString c = pasta(d.path(), QStringLiteral("C"));
-    const QString r = raizSteam(d.path(), QStringLiteral("Steam"),
-                                "\"libraryfolders\" { \"0\" { \"path\" \"" + vdfDeCaminho(a) +
-                                    "\" } }");
+    const QString r =
+        raizSteam(d.path(), QStringLiteral("Steam"),
+                  "\"libraryfolders\" { \"0\" { \"path\" \"" + vdfDeCaminho(a) + "\" } }");
     arquivo(r, QStringLiteral("config/libraryfolders.vdf"),
             "\xef\xbb\xbf\"libraryfolders\" { \"0\" { \"path\" \"" + vdfDeCaminho(a + "/") +
                 "\" } \"1\" { \"path\" \"" + vdfDeCaminho(b) + "\" } }");
@@ -353,9 +353,10 @@ void TstDiscovery::contaDoUltimoLogin_data() {
     QTest::addColumn<QStringList>("ordem");
     // 76561197960265828 = 0x0110000100000064: account 100 in the low 32 bits.
     QTest::newRow("MostRecent passa na frente da configuracao mais nova")
-        << QByteArray("\"users\" { \"76561197960265928\" { \"AccountName\" \"b\" \"MostRecent\" "
-                      "\"0\" } \"76561197960265828\" { \"AccountName\" \"a\" "
-                      "\"MostRecent\" \"1\" } }")
+        << QByteArray(
+               "\"users\" { \"76561197960265928\" { \"AccountName\" \"b\" \"MostRecent\" "
+               "\"0\" } \"76561197960265828\" { \"AccountName\" \"a\" "
+               "\"MostRecent\" \"1\" } }")
         << QStringList{"100", "300", "200"};
     QTest::newRow("sem MostRecent: a configuracao mais nova")
         << QByteArray("\"users\" { \"76561197960265828\" { \"MostRecent\" \"0\" } }")

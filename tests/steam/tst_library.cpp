@@ -191,9 +191,13 @@ void TstLibrary::leitura_data() {
                     {manifestos2 + "appmanifest_95.acf", manifesto("95", "Café", "c")}}
         << QStringList{"95|Café|Café|c|0|-|-"};
 
+    // Of two copies of one app, the one Steam updated last gives name and folder.
     QTest::newRow("outro manifesto do mesmo app troca nome e pasta")
         << Arquivos{{manifestos1 + "appmanifest_110.acf", manifesto("110", "A", "a", "1500000000")},
-                    {manifestos2 + "appmanifest_110.acf", manifesto("110", {}, "b")}}
+                    {manifestos2 + "appmanifest_110.acf",
+                     manifesto("110", {}, "b")
+                         .replace("\t\"StateFlags\"",
+                                  "\t\"LastUpdated\"\t\t\"1700000000\"\n\t\"StateFlags\"")}}
         << QStringList{"110|-|App 110|b|0|1500000000|-"};
 
     QTest::newRow("nome da primeira raiz fica, salvo se for ValveTestApp")
