@@ -18,9 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     if (info.messages().size() > 6) std::abort();
     QSet<std::uint32_t> vistos;
     for (const lumora::AppName& n : info.names()) {
-        if (n.appId == 0 || n.name.isEmpty() || vistos.contains(n.appId)) std::abort();
+        // An app is kept for its name or its type; never for neither.
+        if (n.appId == 0 || (n.name.isEmpty() && n.type.isEmpty()) || vistos.contains(n.appId))
+            std::abort();
         vistos.insert(n.appId);
-        if (info.name(QString::number(n.appId)) != n.name) std::abort();
+        const QString id = QString::number(n.appId);
+        if (info.name(id) != (n.name.isEmpty() ? std::nullopt : std::optional<QString>(n.name)))
+            std::abort();
+        if (info.type(id) != (n.type.isEmpty() ? std::nullopt : std::optional<QString>(n.type)))
+            std::abort();
     }
     return 0;
 }

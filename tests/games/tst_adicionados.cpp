@@ -157,8 +157,21 @@ void TstAdicionados::avaliar_data() {
                        "Stray-Win64-Shipping.exe"}
         << QStringList{} << "Games/Stray/Hk/Binaries/Win64/Stray-Win64-Shipping.exe"
         << ""
-        << QStringList{"Hk", "Games/Stray/Hk",
+        << QStringList{"Stray", "Games/Stray",
                        "Games/Stray/Hk/Binaries/Win64/Stray-Win64-Shipping.exe"};
+    // The engine layout names the game by its outermost folder, not the project's short name.
+    QTest::newRow("the engine layout's folder pointed at")
+        << QStringList{"Games/Palworld/Pal/Binaries/Win64/Palworld-Win64-Shipping.exe"}
+        << QStringList{} << "Games/Palworld/Pal/Binaries/Win64"
+        << ""
+        << QStringList{"Palworld", "Games/Palworld",
+                       "Games/Palworld/Pal/Binaries/Win64/Palworld-Win64-Shipping.exe"};
+    QTest::newRow("the engine layout right in a container keeps the short name")
+        << QStringList{"Games/Phoenix/Binaries/Win64/HogwartsLegacy-Win64-Shipping.exe"}
+        << QStringList{} << "Games/Phoenix/Binaries/Win64/HogwartsLegacy-Win64-Shipping.exe"
+        << ""
+        << QStringList{"Phoenix", "Games/Phoenix",
+                       "Games/Phoenix/Binaries/Win64/HogwartsLegacy-Win64-Shipping.exe"};
     QTest::newRow("an upper-case .EXE")
         << QStringList{"Games/Doom/DOOM.EXE"} << QStringList{} << "Games/Doom/DOOM.EXE"
         << "" << QStringList{"Doom", "Games/Doom", "Games/Doom/DOOM.EXE"};

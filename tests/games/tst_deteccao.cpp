@@ -93,9 +93,22 @@ void TstDeteccao::ranking_data() {
                        "Games/Hades/x64/Hades-Win64-Shipping.exe|x64|1",
                        "Games/Hades/x86/Hades.exe|i386|50", "Games/Hades/tool.exe|x64|100"}
         << "Games/Hades"
-        << QStringList{"Games/Hades/x64/Hades-Win64-Shipping.exe",
-                       "Games/Hades/Other-Win64-Shipping.exe", "Games/Hades/Hades.exe",
-                       "Games/Hades/tool.exe", "Games/Hades/x86/Hades.exe"};
+        << QStringList{"Games/Hades/x64/Hades-Win64-Shipping.exe", "Games/Hades/Hades.exe",
+                       "Games/Hades/x86/Hades.exe", "Games/Hades/Other-Win64-Shipping.exe",
+                       "Games/Hades/tool.exe"};
+    // The game named after its folder outranks any 64-bit helper; crash reporters, anti-cheat
+    // services, launch helpers and interpreters are never candidates.
+    QTest::newRow("32-bit game named after the folder beats 64-bit helpers")
+        << QStringList{"Games/Palworld/Palworld.exe|i386|1",
+                       "Games/Palworld/BEService_x64.exe|x64|3",
+                       "Games/Palworld/crashpad_handler.exe|x64|2",
+                       "Games/Palworld/notification_helper.exe|x64|1",
+                       "Games/Palworld/python/python.exe|x64|1",
+                       "Games/Palworld/python/pythonw.exe|x64|1",
+                       "Games/Palworld/UnityCrashHandler32.exe|i386|1",
+                       "Games/Palworld/other.exe|x64|5"}
+        << "Games/Palworld"
+        << QStringList{"Games/Palworld/Palworld.exe", "Games/Palworld/other.exe"};
     QTest::newRow("unity: crash handler and _Data folders left out")
         << QStringList{"Games/Hollow/Hollow.exe|x64|0.6",
                        "Games/Hollow/UnityCrashHandler64.exe|x64|1.5",

@@ -1,6 +1,7 @@
 #include <QTimeZone>
 #include <QtTest>
 
+#include <ctime>
 #include <limits>
 
 #include "core/report/datas.h"
@@ -76,13 +77,6 @@ private slots:
             << local(2019, 2, 3) << local(2026, 1, 2) << "em fevereiro de 2019";
         QTest::newRow("futuro") << local(2026, 3, 20) << local(2026, 3, 12) << "hoje";
         QTest::newRow("futuro, outro ano") << local(2027, 1, 20) << local(2026, 3, 12) << "hoje";
-        // Each side's date in its own zone; away from UTC the wrong zone moves a day.
-        QTest::newRow("utc visto de hora local")
-            << utc(2026, 3, 10, 1, 0) << local(2026, 3, 10, 10, 0) << "hoje";
-        QTest::newRow("local visto de hora utc")
-            << local(2026, 3, 9, 22, 0) << utc(2026, 3, 10, 12, 0) << "ontem";
-        QTest::newRow("utc dos dois lados")
-            << utc(2026, 3, 9, 23, 30) << utc(2026, 3, 10, 0, 30) << "ontem";
         // Days that lose or gain an hour (New York, Lisbon) or start without a midnight
         // (Sao Paulo, 2018): still counted as calendar days.
         QTest::newRow("ny entra no horario de verao")
@@ -103,6 +97,51 @@ private slots:
         QFETCH(QDateTime, agora);
         QFETCH(QString, esperado);
         QCOMPARE(lumora::quandoFoi(quando, agora), esperado);
+    }
+
+    // The days of the PC's zone, whatever zone the times come in: a game played at 22:30 in
+    // São Paulo (01:30 UTC the next day) was played yesterday, not today.
+    void quandoFoiNoFusoDoPc_data() {
+        QTest::addColumn<QByteArray>("zona");
+        QTest::addColumn<QDateTime>("quando");
+        QTest::addColumn<QDateTime>("agora");
+        QTest::addColumn<QString>("esperado");
+        const QDateTime noite = utc(2026, 3, 11, 1, 30);
+        const QDateTime tarde = utc(2026, 3, 11, 15, 0);
+        QTest::newRow("utc") << QByteArray("UTC") << noite << tarde << "hoje";
+        QTest::newRow("sao paulo") << QByteArray("America/Sao_Paulo") << noite << tarde << "ontem";
+        QTest::newRow("noronha") << QByteArray("America/Noronha") << noite << tarde << "ontem";
+        QTest::newRow("rio branco")
+            << QByteArray("America/Rio_Branco") << noite << tarde << "ontem";
+        QTest::newRow("noronha, meia-noite e meia")
+            << QByteArray("America/Noronha") << utc(2026, 3, 11, 2, 30) << tarde << "hoje";
+        // Summer time in 2018: 02:30 UTC is 00:30 of the same day, not 23:30 of the one before.
+        QTest::newRow("sao paulo 2018, horario de verao")
+            << QByteArray("America/Sao_Paulo") << utc(2018, 2, 10, 2, 30) << utc(2018, 2, 10, 12, 0)
+            << "hoje";
+        QTest::newRow("sao paulo 2018, noite anterior")
+            << QByteArray("America/Sao_Paulo") << utc(2018, 2, 10, 1, 30) << utc(2018, 2, 10, 12, 0)
+            << "ontem";
+        QTest::newRow("virada do ano em sao paulo")
+            << QByteArray("America/Sao_Paulo") << utc(2026, 1, 1, 1, 0) << utc(2026, 1, 20)
+            << "em dezembro de 2025";
+    }
+    void quandoFoiNoFusoDoPc() {
+        QFETCH(QByteArray, zona);
+        QFETCH(QDateTime, quando);
+        QFETCH(QDateTime, agora);
+        QFETCH(QString, esperado);
+        const QByteArray antes = qgetenv("TZ");
+        const bool tinha = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", zona);
+        tzset();
+        const QString obtido = lumora::quandoFoi(quando, agora);
+        if (tinha)
+            qputenv("TZ", antes);
+        else
+            qunsetenv("TZ");
+        tzset();
+        QCOMPARE(obtido, esperado);
     }
 
     void horasCurtas_data() {

@@ -1,6 +1,8 @@
 #include <QTimeZone>
 #include <QtTest>
 
+#include <ctime>
+
 #include "core/report/fatos.h"
 
 using namespace lumora;
@@ -10,6 +12,37 @@ namespace {
 QDateTime utc(int a, int m, int d, int h = 12, int min = 0) {
     return QDateTime(QDate(a, m, d), QTime(h, min), Qt::UTC);
 }
+
+QDateTime local(int a, int m, int d, int h = 12, int min = 0) {
+    return QDateTime(QDate(a, m, d), QTime(h, min), Qt::LocalTime);
+}
+
+// The report's lines as if every library entry were an installed Steam game.
+QList<JogoAchado> comoInstalados(const Library& lib) {
+    QList<JogoAchado> jogos;
+    for (const LibraryEntry& e : lib.all())
+        jogos.append(JogoAchado{e.displayName(), QStringLiteral("Steam"), e.minutes, e.lastPlayed,
+                                utc(2025, 1, 1)});
+    return jogos;
+}
+
+// Runs with TZ set to `zona`, then puts the zone back.
+struct NoFuso {
+    explicit NoFuso(const QByteArray& zona)
+        : antes(qgetenv("TZ")), tinha(qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", zona);
+        tzset();
+    }
+    ~NoFuso() {
+        if (tinha)
+            qputenv("TZ", antes);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+    QByteArray antes;
+    bool tinha;
+};
 
 struct Entrada {
     const char* id;
@@ -138,15 +171,15 @@ private slots:
                            "escala|1 horas|jogadas"};
 
         QTest::newRow("uma conquista")
-            << Library() << conquistas({utc(2026, 3, 5)})
+            << Library() << conquistas({local(2026, 3, 5)})
             << QStringList{"acumulo|1|conquistas. março de 2026 a março de 2026."};
         // Out of order on purpose: the span runs from the earliest to the latest.
         QTest::newRow("conquistas fora de ordem")
-            << Library() << conquistas({utc(2026, 5, 1), utc(2024, 1, 9), utc(2025, 2, 3)})
+            << Library() << conquistas({local(2026, 5, 1), local(2024, 1, 9), local(2025, 2, 3)})
             << QStringList{"acumulo|3|conquistas. janeiro de 2024 a maio de 2026."};
         // In Sao Paulo these are March 31st and July 1st local time.
         QTest::newRow("meses utc")
-            << Library() << conquistas({utc(2026, 4, 1, 1, 0), utc(2026, 6, 30, 23, 30)})
+            << Library() << conquistas({local(2026, 4, 1, 1, 0), local(2026, 6, 30, 23, 30)})
             << QStringList{"acumulo|2|conquistas. abril de 2026 a junho de 2026."};
 
         QTest::newRow("4 de 4 nao domina")
@@ -163,12 +196,12 @@ private slots:
             << nada << QStringList{"dominio|40%|de B — 2 de 5 conquistas."};
 
         QTest::newRow("duas conquistas")
-            << Library() << conquistas({utc(2026, 3, 5), utc(2026, 3, 5, 13)})
+            << Library() << conquistas({local(2026, 3, 5), local(2026, 3, 5, 13)})
             << QStringList{"acumulo|2|conquistas. março de 2026 a março de 2026."};
         QTest::newRow("cinco dias com uma")
             << Library()
-            << conquistas({utc(2026, 3, 1), utc(2026, 3, 2), utc(2026, 3, 3), utc(2026, 3, 4),
-                           utc(2026, 3, 5)})
+            << conquistas({local(2026, 3, 1), local(2026, 3, 2), local(2026, 3, 3),
+                           local(2026, 3, 4), local(2026, 3, 5)})
             << QStringList{"acumulo|5|conquistas. março de 2026 a março de 2026."};
         QTest::newRow("tres num dia")
             << Library()
@@ -179,26 +212,26 @@ private slots:
         // Listed latest day first, so neither list order nor first-found decides.
         QTest::newRow("dois melhores dias, vence o mais recente")
             << Library()
-            << conquistas({utc(2026, 2, 20, 1), utc(2026, 2, 20, 2), utc(2026, 2, 20, 3),
-                           utc(2026, 2, 7, 1), utc(2026, 2, 7, 2), utc(2026, 2, 7, 3)})
+            << conquistas({local(2026, 2, 20, 1), local(2026, 2, 20, 2), local(2026, 2, 20, 3),
+                           local(2026, 2, 7, 1), local(2026, 2, 7, 2), local(2026, 2, 7, 3)})
             << QStringList{"acumulo|6|conquistas. fevereiro de 2026 a fevereiro de 2026.",
                            "sessao|3|conquistas em um único dia, 20 de fevereiro de 2026."};
         QTest::newRow("mais conquistas vence a data")
             << Library()
-            << conquistas({utc(2025, 12, 31, 1), utc(2025, 12, 31, 2), utc(2025, 12, 31, 3),
-                           utc(2025, 12, 31, 4), utc(2026, 1, 2, 1), utc(2026, 1, 2, 2),
-                           utc(2026, 1, 2, 3)})
+            << conquistas({local(2025, 12, 31, 1), local(2025, 12, 31, 2), local(2025, 12, 31, 3),
+                           local(2025, 12, 31, 4), local(2026, 1, 2, 1), local(2026, 1, 2, 2),
+                           local(2026, 1, 2, 3)})
             << QStringList{"acumulo|7|conquistas. dezembro de 2025 a janeiro de 2026.",
                            "sessao|4|conquistas em um único dia, 31 de dezembro de 2025."};
-        // 23:30 and 00:30 UTC are different UTC days even where both fall on one local
-        // evening (Sao Paulo, New York): the 10th has 3, the 11th 2, not 5 on one day.
-        QTest::newRow("virada da meia-noite utc")
+        // 23:30 and 00:30 are different days: the 10th has 3, the 11th 2, not 5 on one day.
+        QTest::newRow("virada da meia-noite")
             << Library()
-            << conquistas({utc(2026, 5, 10, 12), utc(2026, 5, 10, 18), utc(2026, 5, 10, 23, 30),
-                           utc(2026, 5, 11, 0, 30), utc(2026, 5, 11, 1, 0)})
+            << conquistas({local(2026, 5, 10, 12), local(2026, 5, 10, 18),
+                           local(2026, 5, 10, 23, 30), local(2026, 5, 11, 0, 30),
+                           local(2026, 5, 11, 1, 0)})
             << QStringList{"acumulo|5|conquistas. maio de 2026 a maio de 2026.",
                            "sessao|3|conquistas em um único dia, 10 de maio de 2026."};
-        QTest::newRow("hora com fuso fixo conta pelo dia utc")
+        QTest::newRow("hora com fuso fixo conta pelo dia do pc")
             << Library()
             << conquistas({QDateTime(QDate(2026, 5, 11), QTime(8, 0), Qt::OffsetFromUTC, 36000),
                            QDateTime(QDate(2026, 5, 11), QTime(8, 5), Qt::OffsetFromUTC, 36000),
@@ -211,8 +244,8 @@ private slots:
                            {"20", "Hades", 500, utc(2026, 3, 2), 2, 3},
                            {"30", "Celeste"},
                            {"40", std::nullopt}})
-            << conquistas({utc(2025, 11, 2), utc(2026, 1, 15, 8), utc(2026, 1, 15, 9),
-                           utc(2026, 1, 15, 22)})
+            << conquistas({local(2025, 11, 2), local(2026, 1, 15, 8), local(2026, 1, 15, 9),
+                           local(2026, 1, 15, 22)})
             << QStringList{"backlog|2|jogos que você nunca abriu.",
                            "identidade|50 horas|em Portal — seu jogo mais jogado de todos.",
                            "acumulo|4|conquistas. novembro de 2025 a janeiro de 2026.",
@@ -224,7 +257,7 @@ private slots:
         QFETCH(Library, lib);
         QFETCH(AchievementScan, scan);
         QFETCH(QStringList, esperado);
-        QCOMPARE(linhas(lumora::montarFatos(lib, scan)), esperado);
+        QCOMPARE(linhas(lumora::montarFatos(lib, scan, comoInstalados(lib))), esperado);
     }
 
     // Halves round away from zero, and exactly: 1/8 and 5/8 are exact halves, 7/200 is not
@@ -248,11 +281,72 @@ private slots:
         QFETCH(int, feitas);
         QFETCH(int, total);
         QFETCH(QString, destaque);
-        const QList<Fato> fatos = lumora::montarFatos(
-            biblioteca({{"10", "X", 0, utc(2026, 1, 1), feitas, total}}), AchievementScan());
+        const Library lib = biblioteca({{"10", "X", 0, utc(2026, 1, 1), feitas, total}});
+        const QList<Fato> fatos = lumora::montarFatos(lib, AchievementScan(), comoInstalados(lib));
         QCOMPARE(fatos.size(), 1);
         QCOMPARE(fatos[0].tipo, TipoFato::dominio);
         QCOMPARE(fatos[0].destaque, destaque);
+    }
+
+    // Unlock times are points in time; the best day and the months are the player's, in the
+    // PC's zone. An evening in Brazil is the next day in UTC.
+    void diasNoFusoDoPc_data() {
+        QTest::addColumn<QByteArray>("zona");
+        QTest::addColumn<AchievementScan>("scan");
+        QTest::addColumn<QStringList>("esperado");
+        const AchievementScan noite =
+            conquistas({utc(2026, 5, 11, 1, 0), utc(2026, 5, 11, 1, 30), utc(2026, 5, 11, 2, 0)});
+        QTest::newRow("utc") << QByteArray("UTC") << noite
+                             << QStringList{"acumulo|3|conquistas. maio de 2026 a maio de 2026.",
+                                            "sessao|3|conquistas em um único dia, 11 de maio de "
+                                            "2026."};
+        QTest::newRow("sao paulo, noite anterior")
+            << QByteArray("America/Sao_Paulo") << noite
+            << QStringList{"acumulo|3|conquistas. maio de 2026 a maio de 2026.",
+                           "sessao|3|conquistas em um único dia, 10 de maio de 2026."};
+        QTest::newRow("rio branco") << QByteArray("America/Rio_Branco") << noite
+                                    << QStringList{
+                                           "acumulo|3|conquistas. maio de 2026 a maio de "
+                                           "2026.",
+                                           "sessao|3|conquistas em um único dia, 10 de "
+                                           "maio de 2026."};
+        // UTC-2: 23:00, 23:30 on the 10th and midnight on the 11th: no day has three.
+        QTest::newRow("noronha divide a noite")
+            << QByteArray("America/Noronha") << noite
+            << QStringList{"acumulo|3|conquistas. maio de 2026 a maio de 2026."};
+        // February 2018, summer time (UTC-2): 00:10 to 00:30 on the 10th, not the 9th.
+        QTest::newRow("sao paulo 2018, horario de verao")
+            << QByteArray("America/Sao_Paulo")
+            << conquistas(
+                   {utc(2018, 2, 10, 2, 10), utc(2018, 2, 10, 2, 20), utc(2018, 2, 10, 2, 30)})
+            << QStringList{"acumulo|3|conquistas. fevereiro de 2018 a fevereiro de 2018.",
+                           "sessao|3|conquistas em um único dia, 10 de fevereiro de 2018."};
+        // The month range too: 22:00 on 31 March in São Paulo is April in UTC.
+        QTest::newRow("sao paulo, mes da virada")
+            << QByteArray("America/Sao_Paulo")
+            << conquistas({utc(2026, 1, 10), utc(2026, 4, 1, 1, 0)})
+            << QStringList{"acumulo|2|conquistas. janeiro de 2026 a março de 2026."};
+    }
+    void diasNoFusoDoPc() {
+        QFETCH(QByteArray, zona);
+        QFETCH(AchievementScan, scan);
+        QFETCH(QStringList, esperado);
+        const NoFuso fuso(zona);
+        QCOMPARE(linhas(lumora::montarFatos(Library(), scan, {})), esperado);
+    }
+
+    // The backlog counts the report's installed lines of any store with no minutes, no last
+    // play and no last activity; lines of games no longer installed never count.
+    void backlogDasLinhas() {
+        const QList<JogoAchado> jogos = {
+            {"Epic nunca aberto", "Epic Games", 0, std::nullopt, utc(2025, 1, 1)},
+            {"GOG com atividade", "GOG", 0, utc(2026, 1, 1), utc(2025, 1, 1)},
+            {"Steam jogado", "Steam", 30, std::nullopt, utc(2025, 1, 1)},
+            {"Steam nunca aberto", "Steam", 0, std::nullopt, utc(2025, 1, 1)},
+            {"Desinstalado", "Steam", 0, std::nullopt, std::nullopt},
+        };
+        QCOMPARE(linhas(lumora::montarFatos(Library(), AchievementScan(), jogos)),
+                 QStringList{"backlog|2|jogos que você nunca abriu."});
     }
 };
 

@@ -3,6 +3,8 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <limits>
+
 #include "core/report/montagem.h"
 
 using namespace lumora;
@@ -151,6 +153,41 @@ private slots:
         QCOMPARE(int(v.motivo), motivo);
         QCOMPARE(v.titulo, titulo);
         QCOMPARE(v.detalhe, detalhe);
+    }
+
+    // A tool the library dropped (by the app cache, a toolmanifest.vdf or its id) is gone
+    // from the installed lines too, with or without an account; a game in the same place
+    // of another store stays.
+    void ferramentaSomeDeTodaParte() {
+        Library lib;
+        entrada(lib, QStringLiteral("431960"), QStringLiteral("wallpaper_engine"), 3300);
+        entrada(lib, QStringLiteral("10"), QStringLiteral("Hades"), 60);
+        lib.dropTools({QStringLiteral("431960")});
+        const QList<JogoInstalado> jogos = {
+            instalado(QStringLiteral("Wallpaper Engine"), Loja::steam,
+                      QStringLiteral("C:\\Steam\\steamapps\\common\\wallpaper_engine")),
+            instalado(QStringLiteral("Hades"), Loja::steam,
+                      QStringLiteral("C:\\Steam\\steamapps\\common\\Hades")),
+            instalado(QStringLiteral("Outro"), Loja::epic,
+                      QStringLiteral("D:\\Epic\\wallpaper_engine"))};
+        for (const bool semConta : {false, true}) {
+            const Revelacao r = montarRevelacao(lib, {}, {}, 1, jogos, semConta);
+            QStringList titulos;
+            for (const JogoAchado& j : r.jogos()) titulos << j.titulo;
+            titulos.sort();
+            QCOMPARE(titulos, (QStringList{"Hades", "Outro"}));
+            QCOMPARE(r.minutosJogados(), semConta ? 0 : 60);
+        }
+    }
+
+    // Saturated playtimes add up to the most minutes there are, never to a negative total.
+    void totalSemTransbordar() {
+        Library lib;
+        entrada(lib, QStringLiteral("1"), {}, std::numeric_limits<std::int64_t>::max());
+        entrada(lib, QStringLiteral("2"), {}, 5);
+        QCOMPARE(lib.totalPlayed().count(), std::numeric_limits<std::int64_t>::max());
+        const Revelacao r = montarRevelacao(lib, {}, {}, 1, {}, false);
+        QCOMPARE(r.minutosJogados(), std::numeric_limits<std::int64_t>::max());
     }
 
     void montar() {

@@ -166,7 +166,9 @@ private slots:
         QCOMPARE(relogio.esperas, (QList<qint64>{250'000, 1'250'000, 1'250'000}));
         const Revelacao& r = std::get<Pronto>(c.estados.back()).revelacao;
         QCOMPARE(r.jogos().size(), 1);
-        QCOMPARE(r.motivoVazio(), std::optional(MotivoDoVazio::semHistorico));
+        // The Epic game was never opened: the backlog counts installed games of every store.
+        QCOMPARE(r.fatos().size(), 1);
+        QCOMPARE(r.fatos()[0].tipo, TipoFato::backlog);
     }
 
     void leituraQueFalhaParaNaHora() {
@@ -212,8 +214,9 @@ private slots:
         const Coleta c = ouvirAteOFim(detail::carregar(std::nullopt, l, relogio.relogio()));
         QCOMPARE(c.nomes.back(), QStringLiteral("Pronto"));
         QCOMPARE(contas, 1);
-        // Only the PC's account is read, under its own root.
-        QCOMPARE(lidas.size(), std::size_t(1));
+        // Every account is handed to the library, the PC's first; achievements are read for
+        // the account of the hours (here none is named, so the PC's), under its own root.
+        QCOMPARE(lidas.size(), std::size_t(2));
         QCOMPARE(lidas[0].id, QStringLiteral("111"));
         QCOMPARE(raizes, QStringList{QStringLiteral("C:\\Steam|111")});
     }

@@ -78,7 +78,23 @@ private slots:
         QCOMPARE(titulos.first(), QStringLiteral("ELDEN RING"));
         QVERIFY(!titulos.contains("Steamworks Common Redistributables"));
         QVERIFY(!titulos.contains("Hades II Soundtrack"));
-        QCOMPARE(r.minutosJogados(), 9000);
+        // What real PCs hold: tools (installed or only played) are no games and add no hours;
+        // a download in progress is not installed; a library listed only in config and a
+        // manifest named only under UserConfig, behind a byte-order mark, are read.
+        for (const char* fora :
+             {"Wallpaper Engine", "SteamVR", "Baldur's Gate 3", "App 431960", "App 250820"})
+            QVERIFY2(!titulos.contains(QString::fromUtf8(fora)), fora);
+        QVERIFY(titulos.contains("Dead Cells"));
+        QVERIFY(titulos.contains("Terraria"));
+        QCOMPARE(r.minutosJogados(), 11930);
+        QCOMPARE(r.contasComHistorico(), 2);
+        // Achievements from their bits: Hades 6, Hollow Knight 1 and Portal 2 three (one of
+        // them undated; a reset time and an undeclared bit are not unlocks).
+        QCOMPARE(r.fatos()[2].destaque, QStringLiteral("10"));
+        QCOMPARE(r.fatos()[0].destaque, QStringLiteral("5"));
+        QCOMPARE(r.fatos()[1].texto,
+                 QStringLiteral("em ELDEN RING \u2014 seu jogo mais jogado de todos."));
+        QCOMPARE(std::get<Pronto>(c).notas, QStringList());
     }
 
     void pcSemNada() {

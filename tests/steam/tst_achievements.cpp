@@ -48,10 +48,11 @@ QByteArray esquema(const QByteArray& appId, const QByteArray& nome, int bits) {
 
 using Tempos = QList<QPair<QByteArray, qint64>>;  // bit → Unix seconds
 
-// A statistics file: "cache" with one stat and its "AchievementTimes".
-QByteArray estatisticas(const QByteArray& statId, const Tempos& tempos) {
+// A statistics file: "cache" with one stat, its bits of unlocked achievements in "data" and
+// its "AchievementTimes".
+QByteArray estatisticas(const QByteArray& statId, const Tempos& tempos, std::int32_t dados = 7) {
     kvb::Escritor w;
-    w.bloco("cache").i32("crc", 12345).i32("PendingChanges", 0).bloco(statId).i32("data", 7);
+    w.bloco("cache").i32("crc", 12345).i32("PendingChanges", 0).bloco(statId).i32("data", dados);
     w.bloco("AchievementTimes");
     for (const auto& [bit, t] : tempos) w.i32(bit, static_cast<std::int32_t>(t));
     return w.fim().fim().fim().fim();
@@ -118,11 +119,23 @@ void TstAchievements::catalogo_data() {
         stat(w, "3", "INT", 4);                          // another type
         stat(w, "abc", "ACHIEVEMENTS", 5);               // stat id not a number
         w.bloco("4").str("type", "ACHIEVEMENTS").fim();  // no bits
-        w.bloco("5").i32("type", 4).bloco("bits").bloco("0").fim().fim().fim();  // type not a
-                                                                                 // string
-        w.str("6", "ACHIEVEMENTS");                                              // not a block
+        w.str("6", "ACHIEVEMENTS");                      // not a block
         QTest::newRow("caixa baixa e mista contam, o resto nao")
             << w.fim().fim().fim().bytes() << 3;
+    }
+    {
+        // The numeric types: 4 (as a number or as text, or only in "type_int" in older
+        // schemas) and the grouped 5 hold achievements; a counter (1) does not, whatever
+        // "type_int" says once "type" is there.
+        kvb::Escritor w;
+        w.bloco("10").bloco("stats");
+        w.bloco("1").i32("type", 4).bloco("bits").bloco("0").fim().fim().fim();
+        w.bloco("2").str("type", "4").bloco("bits").bloco("0").fim().bloco("1").fim().fim().fim();
+        w.bloco("3").i32("type_int", 4).bloco("bits").bloco("0").fim().fim().fim();
+        w.bloco("4").i32("type", 5).bloco("bits").bloco("0").fim().fim().fim();
+        w.bloco("5").i32("type", 1).i32("type_int", 4).bloco("bits").bloco("0").fim().fim().fim();
+        w.bloco("6").str("type", "INT").bloco("bits").bloco("0").fim().fim().fim();
+        QTest::newRow("tipos numericos 4 e 5") << w.fim().fim().fim().bytes() << 5;
     }
     {
         kvb::Escritor w;
@@ -146,6 +159,7 @@ void TstAchievements::catalogo() {
     Steam s;
     s.esquema(QStringLiteral("10"), bytes);
     Library lib;
+    lib.entry(QStringLiteral("10"));
     const AchievementScan scan = readAchievements(lib, s.raiz(), {});
     QCOMPARE(scan.notes, QStringList());
     QCOMPARE(scan.totalAchievements, total);
@@ -156,40 +170,48 @@ void TstAchievements::catalogo() {
 
 void TstAchievements::desbloqueios() {
     Steam s;
-    s.esquema(QStringLiteral("440"), esquema("440", "Jogo", 3));
-    // Value 0, a string value, a key that is not a number and a stat the schema does not
-    // declare: only the last of these is an unlock.
+    {
+        // One achievement stat of three bits and a plain counter.
+        kvb::Escritor w;
+        w.bloco("440").str("gamename", "Jogo").bloco("stats");
+        stat(w, "1", "ACHIEVEMENTS", 3);
+        w.bloco("2").str("type", "INT").str("name", "KILLS").fim();
+        s.esquema(QStringLiteral("440"), w.fim().fim().fim());
+    }
+    // Bits 0, 2 and 5 are set: 0 has a time; 2 has none (it counts, undated); 5 is not
+    // declared. Bit 1 has a time left over from a reset but its bit is clear. The counter
+    // and an undeclared stat are not bitfields, whatever their times say.
     kvb::Escritor a;
-    a.bloco("cache").i32("crc", 1).bloco("1").i32("data", 3).bloco("AchievementTimes");
-    a.i32("0", 1600000000).i32("1", 0).str("2", "1600000001").i32("x", 1600000002).i32("3", -5);
-    a.fim().fim().bloco("7").bloco("AchievementTimes").i64("0", 1700000000, 7).fim().fim();
-    a.bloco("abc").bloco("AchievementTimes").i32("0", 1650000000).fim().fim();
-    a.bloco("8").i32("AchievementTimes", 1).fim().fim();
+    a.bloco("cache").i32("crc", 1).bloco("1").i32("data", 0b100101).bloco("AchievementTimes");
+    a.i32("0", 1600000000).i32("1", 1650000000).i32("5", 1700000000);
+    a.fim().fim().bloco("2").i32("data", 7).bloco("AchievementTimes").i32("0", 1610000000);
+    a.fim().fim().bloco("7").i32("data", 1).bloco("AchievementTimes").i32("0", 1620000000);
+    a.fim().fim();
     s.stats(QStringLiteral("111"), QStringLiteral("440"), a.fim());
-    s.stats(QStringLiteral("222"), QStringLiteral("440"), estatisticas("1", {{"0", 1600000000}}));
-    s.stats(QStringLiteral("333"), QStringLiteral("440"), estatisticas("1", {{"0", 1500000000}}));
+    // A second account with every bit: an achievement already counted never counts twice.
+    s.stats(QStringLiteral("222"), QStringLiteral("440"), estatisticas("1", {{"0", 1500000000}}));
+    s.stats(QStringLiteral("333"), QStringLiteral("440"), estatisticas("1", {{"0", 1400000000}}));
 
     Library lib;
+    lib.entry(QStringLiteral("440"));
+    const AchievementScan um = readAchievements(lib, s.raiz(), {QStringLiteral("111")});
+    QCOMPARE(um.notes, QStringList());
+    QCOMPARE(um.totalAchievements, 3);
+    QCOMPARE(um.unlocked(), 2);
+    QCOMPARE(um.first(), std::optional<QDateTime>(utc(1600000000)));
+    QCOMPARE(um.last(), std::optional<QDateTime>(utc(1600000000)));
+    QCOMPARE(lib.entry(QStringLiteral("440")).achievementsUnlocked, 2);
+
     const AchievementScan scan = readAchievements(
         lib, s.raiz(), {QStringLiteral("111"), QStringLiteral("222"), QStringLiteral("999")});
     QCOMPARE(scan.notes, QStringList());
-    QCOMPARE(scan.totalAchievements, 3);
-    QCOMPARE(scan.gamesWithAchievements, 1);
-    // Two accounts with the same achievement give two unlocks; account 333 is not asked for.
     QCOMPARE(scan.unlocked(), 3);
     QCOMPARE(scan.unlocks[0].time, utc(1600000000));
-    QCOMPARE(scan.unlocks[1].time, utc(1700000000));
-    QCOMPARE(scan.unlocks[2].time, utc(1600000000));
     QCOMPARE(scan.unlocks[0].time.timeSpec(), Qt::UTC);
-    QCOMPARE(scan.first(), std::optional<QDateTime>(utc(1600000000)));
-    QCOMPARE(scan.last(), std::optional<QDateTime>(utc(1700000000)));
+    QVERIFY(!scan.unlocks[1].time.isValid());
+    QVERIFY(!scan.unlocks[2].time.isValid());
     QCOMPARE(lib.entry(QStringLiteral("440")).achievementsUnlocked, 3);
     QCOMPARE(lib.entry(QStringLiteral("440")).achievementsTotal, 3);
-
-    const AchievementScan um = readAchievements(lib, s.raiz(), {QStringLiteral("222")});
-    QCOMPARE(um.unlocked(), 1);
-    QCOMPARE(um.first(), um.last());
-    QCOMPARE(lib.entry(QStringLiteral("440")).achievementsUnlocked, 1);
 }
 
 void TstAchievements::ondeEstaoAsEstatisticas_data() {
@@ -198,7 +220,12 @@ void TstAchievements::ondeEstaoAsEstatisticas_data() {
     QTest::addColumn<QStringList>("notas");
 
     auto tempos = [](kvb::Escritor& w) -> kvb::Escritor& {
-        return w.bloco("1").bloco("AchievementTimes").i32("0", 1600000000).fim().fim();
+        return w.bloco("1")
+            .i32("data", 1)
+            .bloco("AchievementTimes")
+            .i32("0", 1600000000)
+            .fim()
+            .fim();
     };
     kvb::Escritor cache, app, primeiro, naoBloco, vazio;
     tempos(cache.bloco("outro")
@@ -230,6 +257,7 @@ void TstAchievements::ondeEstaoAsEstatisticas() {
     s.esquema(QStringLiteral("20"), esquema("20", "X", 1));
     const QString caminho = s.stats(QStringLiteral("5"), QStringLiteral("20"), bytes);
     Library lib;
+    lib.entry(QStringLiteral("20"));
     const AchievementScan scan = readAchievements(lib, s.raiz(), {QStringLiteral("5")});
     for (QString& n : notas) n = caminho + QStringLiteral(": ") + n;
     QCOMPARE(scan.notes, notas);
@@ -246,19 +274,21 @@ void TstAchievements::arquivosDanificados() {
                                                         5)) +
                              5;
     s.esquema(QStringLiteral("30"), cortado.left(numero + 2));
-    s.esquema(QStringLiteral("31"), esquema("31", "Bom", 2));
+    s.esquema(QStringLiteral("31"), esquema("31", "Bom", 3));
     // Account 1 reads fine; account 2's file is cut, so the whole file is refused; account 3's
-    // second time cannot be a date, so its first unlock stays.
-    s.stats(QStringLiteral("1"), QStringLiteral("31"), estatisticas("1", {{"0", 1600000000}}));
+    // last time cannot be a date, so its unlock before it stays.
+    s.stats(QStringLiteral("1"), QStringLiteral("31"), estatisticas("1", {{"0", 1600000000}}, 1));
     const QByteArray bom = estatisticas("1", {{"0", 1600000100}, {"1", 1600000200}});
     const QString c2 = s.stats(QStringLiteral("2"), QStringLiteral("31"), bom.left(bom.size() - 7));
     kvb::Escritor w;
-    w.bloco("cache").bloco("1").bloco("AchievementTimes").i32("0", 1600000300);
-    w.i64("1", 9'000'000'000'000'000LL).i32("2", 1600000400);
+    w.bloco("cache").bloco("1").i32("data", 7).bloco("AchievementTimes").i32("1", 1600000300);
+    w.i64("2", 9'000'000'000'000'000LL);
     const QString c3 =
         s.stats(QStringLiteral("3"), QStringLiteral("31"), w.fim().fim().fim().fim());
 
     Library lib;
+    lib.entry(QStringLiteral("30"));
+    lib.entry(QStringLiteral("31"));
     const AchievementScan scan = readAchievements(
         lib, s.raiz(), {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
     QCOMPARE(scan.notes.size(), 3);
@@ -271,9 +301,9 @@ void TstAchievements::arquivosDanificados() {
     QVERIFY(scan.notes.contains(c3 + QStringLiteral(": tempo fora do alcance: 9000000000000000")));
     QCOMPARE(scan.unlocked(), 2);
     QCOMPARE(scan.last(), std::optional<QDateTime>(utc(1600000300)));
-    QCOMPARE(lib.all().size(), std::size_t(1));
+    QCOMPARE(lib.entry(QStringLiteral("30")).achievementsTotal, 0);
     QCOMPARE(lib.entry(QStringLiteral("31")).achievementsUnlocked, 2);
-    QCOMPARE(scan.totalAchievements, 2);
+    QCOMPARE(scan.totalAchievements, 3);
 }
 
 void TstAchievements::nomesEEntradas() {
@@ -290,19 +320,20 @@ void TstAchievements::nomesEEntradas() {
                    esquema("61", "x", 1));
     teste::pasta(s.raiz(), QStringLiteral("appcache/stats/UserGameStatsSchema_62.bin"));
 
+    // A schema is read only for an app the player has (installed or played): 50 is only a
+    // cached schema and makes no entry, and its achievements are not the player's.
     Library lib;
     lib.entry(QStringLiteral("51")).name = QStringLiteral("Nome do manifesto");
+    lib.entry(QStringLiteral("52"));
     lib.entry(QStringLiteral("53"));
     const AchievementScan scan = readAchievements(lib, s.raiz(), {});
     QCOMPARE(scan.notes, QStringList());
-    QCOMPARE(scan.totalAchievements, 3);
-    QCOMPARE(scan.gamesWithAchievements, 3);
+    QCOMPARE(scan.totalAchievements, 2);
+    QCOMPARE(scan.gamesWithAchievements, 2);
     QStringList ids;
     for (const LibraryEntry& e : lib.all()) ids << e.appId;
     ids.sort();
-    QCOMPARE(ids, (QStringList{QStringLiteral("50"), QStringLiteral("51"), QStringLiteral("52"),
-                               QStringLiteral("53")}));
-    QCOMPARE(lib.entry(QStringLiteral("50")).name, std::optional<QString>(QStringLiteral("Novo")));
+    QCOMPARE(ids, (QStringList{QStringLiteral("51"), QStringLiteral("52"), QStringLiteral("53")}));
     QCOMPARE(lib.entry(QStringLiteral("51")).name,
              std::optional<QString>(QStringLiteral("Nome do manifesto")));
     QCOMPARE(lib.entry(QStringLiteral("52")).name, std::nullopt);
@@ -319,12 +350,14 @@ void TstAchievements::contagensPostasNaoSomadas() {
     b.esquema(QStringLiteral("70"), esquema("70", "X", 2));
     b.stats(QStringLiteral("1"), QStringLiteral("70"), estatisticas("1", {{"0", 1600000000}}));
     Library lib;
+    lib.entry(QStringLiteral("70"));
     readAchievements(lib, a.raiz(), {QStringLiteral("1")});
     QCOMPARE(lib.entry(QStringLiteral("70")).achievementsTotal, 5);
-    QCOMPARE(lib.entry(QStringLiteral("70")).achievementsUnlocked, 2);
+    QCOMPARE(lib.entry(QStringLiteral("70")).achievementsUnlocked, 3);
+    // Bit 2 is set but the second schema declares two bits only: 2 of 2, never 3 of 2.
     readAchievements(lib, b.raiz(), {QStringLiteral("1")});
     QCOMPARE(lib.entry(QStringLiteral("70")).achievementsTotal, 2);
-    QCOMPARE(lib.entry(QStringLiteral("70")).achievementsUnlocked, 1);
+    QCOMPARE(lib.entry(QStringLiteral("70")).achievementsUnlocked, 2);
 }
 
 QTEST_APPLESS_MAIN(TstAchievements)

@@ -63,7 +63,8 @@ Kv aninhado(int niveis) {
 
 QStringList nomes(const AppInfo& info) {
     QStringList l;
-    for (const AppName& n : info.names()) l << QString::number(n.appId) + "=" + n.name;
+    for (const AppName& n : info.names())
+        if (!n.name.isEmpty()) l << QString::number(n.appId) + "=" + n.name;
     return l;
 }
 
@@ -83,6 +84,7 @@ private slots:
     void leituraRecusada_data();
     void leituraRecusada();
     void nomePorAppId();
+    void tipoPorAppId();
     void inspectEmOrdemDoArquivo();
     void inspectSemPermissao();
 };
@@ -317,6 +319,45 @@ void TstAppInfo::nomePorAppId() {
     QCOMPARE(info.name(u"+10"), std::nullopt);
     QCOMPARE(info.name(u"4294967306"), std::nullopt);  // 10 + 2^32
     QCOMPARE(info.name(u""), std::nullopt);
+}
+
+void TstAppInfo::tipoPorAppId() {
+    // The type as written, under appinfo/common; an app with a type and no name still has it.
+    for (const std::uint32_t versao : {v27, v28, v29}) {
+        const AppInfo info = parseAppInfo(appinfoVdf(
+            versao,
+            {{10, appComNome(10, "Jogo"), {}},
+             {20,
+              Kv().abrir("appinfo")
+                  .abrir("common")
+                  .texto("type", "Tool")
+                  .fechar()
+                  .abrir("extended")
+                  .texto("type", "game")
+                  .fechar()
+                  .fechar()
+                  .fechar(),
+              {}},
+             {30,
+              Kv().abrir("appinfo")
+                  .abrir("common")
+                  .texto("name", "Sem tipo")
+                  .fechar()
+                  .fechar()
+                  .fechar(),
+              {}},
+             {40,
+              Kv().abrir("appinfo").abrir("common").i32("type", 1).fechar().fechar().fechar(),
+              {}}}));
+        QCOMPARE(info.type(u"10"), std::optional<QString>("Game"));
+        QCOMPARE(info.messages(), QStringList());
+        QCOMPARE(info.type(u"20"), std::optional<QString>("Tool"));
+        QCOMPARE(info.name(u"20"), std::nullopt);
+        QCOMPARE(info.type(u"30"), std::nullopt);
+        QCOMPARE(info.name(u"30"), std::optional<QString>("Sem tipo"));
+        QCOMPARE(info.type(u"40"), std::nullopt);
+        QCOMPARE(info.type(u"50"), std::nullopt);
+    }
 }
 
 namespace {

@@ -83,6 +83,9 @@ private slots:
     void mesmaBibliotecaPorLink();
     void candidataEmDiscoQueNaoEstaPronto();
     void contas();
+    void bibliotecasDaPastaConfig();
+    void contaDoUltimoLogin_data();
+    void contaDoUltimoLogin();
     void mesmaContaEmDuasRaizes();
     void userdataComErro();
     void semNadaContaLocais_data();
@@ -317,6 +320,68 @@ void TstDiscovery::contas() {
     QCOMPARE(s.accounts[1].configDir, velha);
     QCOMPARE(s.accounts[1].configModified, antes);
     QVERIFY(s.notes.isEmpty());
+}
+
+void TstDiscovery::bibliotecasDaPastaConfig() {
+    // Libraries listed only in config/libraryfolders.vdf, or (older clients) as
+    // BaseInstallFolder_N in config/config.vdf, join those of steamapps/libraryfolders.vdf;
+    // a folder named in two places, in any case or separator, is taken once.
+    QTemporaryDir d;
+    const QString a = pasta(d.path(), QStringLiteral("A"));
+    const QString b = pasta(d.path(), QStringLiteral("B"));
+    const QString c = pasta(d.path(), QStringLiteral("C"));
+    const QString r =
+        raizSteam(d.path(), QStringLiteral("Steam"),
+                  "\"libraryfolders\" { \"0\" { \"path\" \"" + vdfDeCaminho(a) + "\" } }");
+    arquivo(r, QStringLiteral("config/libraryfolders.vdf"),
+            "\xef\xbb\xbf\"libraryfolders\" { \"0\" { \"path\" \"" + vdfDeCaminho(a + "/") +
+                "\" } \"1\" { \"path\" \"" + vdfDeCaminho(b) + "\" } }");
+    arquivo(r, QStringLiteral("config/config.vdf"),
+            "\"InstallConfigStore\" { \"Software\" { \"Valve\" { \"Steam\" { "
+            "\"BaseInstallFolder_1\" \"" +
+                vdfDeCaminho(c) + "\" \"BaseInstallFolder_2\" \"" + vdfDeCaminho(b) +
+                "\" \"SentryFile\" \"" + vdfDeCaminho(d.path()) + "\" } } } }");
+    Lugares l;
+    l.candidatas = {r};
+    const SteamInstall s = detail::discoverSteam(std::nullopt, l());
+    QCOMPARE(s.libraries, (QStringList{r, a, b, c}));
+    QCOMPARE(s.notes, QStringList());
+}
+
+void TstDiscovery::contaDoUltimoLogin_data() {
+    QTest::addColumn<QByteArray>("loginusers");
+    QTest::addColumn<QStringList>("ordem");
+    // 76561197960265828 = 0x0110000100000064: account 100 in the low 32 bits.
+    QTest::newRow("MostRecent passa na frente da configuracao mais nova")
+        << QByteArray(
+               "\"users\" { \"76561197960265928\" { \"AccountName\" \"b\" \"MostRecent\" "
+               "\"0\" } \"76561197960265828\" { \"AccountName\" \"a\" "
+               "\"MostRecent\" \"1\" } }")
+        << QStringList{"100", "300", "200"};
+    QTest::newRow("sem MostRecent: a configuracao mais nova")
+        << QByteArray("\"users\" { \"76561197960265828\" { \"MostRecent\" \"0\" } }")
+        << QStringList{"300", "200", "100"};
+    QTest::newRow("MostRecent de conta sem pasta neste PC")
+        << QByteArray("\"users\" { \"76561197960266728\" { \"MostRecent\" \"1\" } }")
+        << QStringList{"300", "200", "100"};
+    QTest::newRow("sem loginusers") << QByteArray() << QStringList{"300", "200", "100"};
+}
+
+void TstDiscovery::contaDoUltimoLogin() {
+    QFETCH(QByteArray, loginusers);
+    QFETCH(QStringList, ordem);
+    QTemporaryDir d;
+    const QString r = raizSteam(d.path(), QStringLiteral("Steam"));
+    conta(r, QStringLiteral("100"), antes);
+    conta(r, QStringLiteral("200"), antes.addDays(10));
+    conta(r, QStringLiteral("300"), depois);
+    if (!loginusers.isNull()) arquivo(r, QStringLiteral("config/loginusers.vdf"), loginusers);
+    Lugares l;
+    l.candidatas = {r};
+    const SteamInstall s = detail::discoverSteam(std::nullopt, l());
+    QCOMPARE(ids(s), ordem);
+    QCOMPARE(s.account()->id, ordem[0]);
+    QCOMPARE(s.notes, QStringList());
 }
 
 void TstDiscovery::mesmaContaEmDuasRaizes() {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <tuple>
 
 #include "appinfo_bytes.h"
 #include "arvore.h"
@@ -55,6 +56,19 @@ QByteArray appinfo(const QList<QPair<std::uint32_t, QByteArray>>& nomes) {
     return teste::appinfoVdf(teste::v29, e);
 }
 
+// Apps with a name and an appinfo type ("" for none).
+QByteArray appinfoComTipos(const QList<std::tuple<std::uint32_t, QByteArray, QByteArray>>& apps) {
+    QList<teste::Entrada> e;
+    for (const auto& [id, nome, tipo] : apps) {
+        teste::Kv kv;
+        kv.abrir("appinfo").abrir("common").texto("name", nome);
+        if (!tipo.isEmpty()) kv.texto("type", tipo);
+        kv.fechar().fechar().fechar();
+        e.append({id, kv, {}});
+    }
+    return teste::appinfoVdf(teste::v29, e);
+}
+
 const QString manifestos1 = QStringLiteral("Steam/steamapps/");
 const QString manifestos2 = QStringLiteral("D/SteamLibrary/steamapps/");
 const QString conta1 = QStringLiteral("Steam/userdata/111/config/localconfig.vdf");
@@ -102,6 +116,10 @@ private slots:
     void leitura_data();
     void leitura();
     void bibliotecaQueNaoSeDeixaVer();
+    void oQueEJogo_data();
+    void oQueEJogo();
+    void contaDasHoras_data();
+    void contaDasHoras();
 };
 
 void TstLibrary::leitura_data() {
@@ -173,9 +191,13 @@ void TstLibrary::leitura_data() {
                     {manifestos2 + "appmanifest_95.acf", manifesto("95", "Café", "c")}}
         << QStringList{"95|Café|Café|c|0|-|-"};
 
+    // Of two copies of one app, the one Steam updated last gives name and folder.
     QTest::newRow("outro manifesto do mesmo app troca nome e pasta")
         << Arquivos{{manifestos1 + "appmanifest_110.acf", manifesto("110", "A", "a", "1500000000")},
-                    {manifestos2 + "appmanifest_110.acf", manifesto("110", {}, "b")}}
+                    {manifestos2 + "appmanifest_110.acf",
+                     manifesto("110", {}, "b")
+                         .replace("\t\"StateFlags\"",
+                                  "\t\"LastUpdated\"\t\t\"1700000000\"\n\t\"StateFlags\"")}}
         << QStringList{"110|-|App 110|b|0|1500000000|-"};
 
     QTest::newRow("nome da primeira raiz fica, salvo se for ValveTestApp")
@@ -219,6 +241,141 @@ void TstLibrary::bibliotecaQueNaoSeDeixaVer() {
     s.libraries = QStringList{laco, longa} + s.libraries;
     QCOMPARE(linhas(readLibrary(s, contas(d.path()))),
              (QStringList{"10|A|A|a|0|-|-", "20|-|App 20|-|15|-|111"}));
+}
+
+void TstLibrary::oQueEJogo_data() {
+    QTest::addColumn<Arquivos>("arquivos");
+    QTest::addColumn<QStringList>("esperadas");
+    QTest::addColumn<QStringList>("pastasDeFerramentas");
+
+    // Downloads in progress are not installed; an update pending still is; no StateFlags is.
+    QTest::newRow("StateFlags")
+        << Arquivos{{manifestos1 + "appmanifest_1.acf",
+                     "\"AppState\" { \"appid\" \"1\" \"name\" \"Baixando\" \"StateFlags\" "
+                     "\"1026\" \"installdir\" \"b\" }"},
+                    {manifestos1 + "appmanifest_2.acf",
+                     "\"AppState\" { \"appid\" \"2\" \"name\" \"Atualiza\" \"StateFlags\" "
+                     "\"6\" \"installdir\" \"a\" }"},
+                    {manifestos1 + "appmanifest_3.acf",
+                     "\"AppState\" { \"appid\" \"3\" \"name\" \"Sem flags\" \"installdir\" "
+                     "\"s\" }"}}
+        << QStringList{"2|Atualiza|Atualiza|a|0|-|-", "3|Sem flags|Sem flags|s|0|-|-"}
+        << QStringList();
+    // An older manifest keeps the name only under UserConfig; a leading byte-order mark is
+    // no reason to refuse a file.
+    QTest::newRow("nome em UserConfig e marca de ordem")
+        << Arquivos{{manifestos1 + "appmanifest_4.acf",
+                     "\xef\xbb\xbf\"AppState\" { \"appid\" \"4\" \"installdir\" \"v\" "
+                     "\"UserConfig\" { \"name\" \"Velho\" } }"},
+                    {conta1, "\xef\xbb\xbf" + localconfig({{"4", "30", {}}})}}
+        << QStringList{"4|Velho|Velho|v|30|-|111"} << QStringList();
+    // appinfo's type decides, in any case; what it calls a tool is gone from every list,
+    // installed or only played, and its folder is remembered for the installed list.
+    QTest::newRow("tipo do appinfo")
+        << Arquivos{{manifestos1 + "appmanifest_70.acf",
+                     manifesto("70", "Papel", "papel_de_parede")},
+                    {manifestos1 + "appmanifest_75.acf", manifesto("75", "SteamVR", "SteamVR")},
+                    {conta1, localconfig({{"70", "600", {}},
+                                          {"71", "900", {}},
+                                          {"72", "60", {}},
+                                          {"73", "5", {}},
+                                          {"74", "5", {}},
+                                          {"75", "30", {}},
+                                          {"76", "8", {}}})},
+                    {appinfo1, appinfoComTipos({{70, "Papel", "Tool"},
+                                                {71, "Programa", "application"},
+                                                {72, "Jogo", "game"},
+                                                {73, "Demo", "Demo"},
+                                                {74, "DLC", "DLC"},
+                                                {75, "SteamVR", "Game"},
+                                                {76, "Mod", "MOD"}})}}
+        << QStringList{"75|SteamVR|SteamVR|SteamVR|30|-|111", "72|Jogo|Jogo|-|60|-|111",
+                       "73|Demo|Demo|-|5|-|111", "76|Mod|Mod|-|8|-|111"}
+        << QStringList{"papel_de_parede"};
+    // Without appinfo: a toolmanifest.vdf in the install folder, then the ids and names.
+    QTest::newRow("sem appinfo: toolmanifest, ids e nomes")
+        << Arquivos{{manifestos1 + "appmanifest_80.acf", manifesto("80", "SDK Base", "sdk")},
+                    {manifestos1 + "common/sdk/toolmanifest.vdf", "\"manifest\" { }"},
+                    {manifestos1 + "appmanifest_81.acf", manifesto("81", "SteamVR", "vr")},
+                    {manifestos1 + "appmanifest_82.acf", manifesto("82", "Jogo", "jogo")},
+                    {conta1, localconfig({{"1070560", "50", {}}, {"80", "10", {}}})}}
+        << QStringList{"82|Jogo|Jogo|jogo|0|-|-"} << QStringList{"sdk", "vr"};
+    // A block with neither playtime nor a last play is not a game the player has.
+    QTest::newRow("bloco sem jogo nao cria entrada")
+        << Arquivos{{conta1, localconfig({{"90", "0", {}}, {"91", {}, {}}, {"92", "3", {}}})}}
+        << QStringList{"92|-|App 92|-|3|-|111"} << QStringList();
+}
+
+void TstLibrary::oQueEJogo() {
+    QFETCH(Arquivos, arquivos);
+    QFETCH(QStringList, esperadas);
+    QFETCH(QStringList, pastasDeFerramentas);
+    QTemporaryDir d;
+    teste::pasta(d.path(), "Steam/steamapps");
+    teste::pasta(d.path(), "D/SteamLibrary/steamapps");
+    for (auto it = arquivos.cbegin(); it != arquivos.cend(); ++it)
+        teste::arquivo(d.path(), it.key(), it.value());
+    const QStringList pastas = {"papel_de_parede", "sdk", "vr", "jogo", "a", "b", "s", "v"};
+    for (const QString& p : pastas) teste::pasta(d.path(), manifestos1 + "common/" + p);
+    const Library lib = readLibrary(instalacao(d.path()), contas(d.path()));
+    QCOMPARE(linhas(lib), esperadas);
+    QStringList ferramentas;
+    for (const QString& p : pastas)
+        if (lib.isToolFolder(p)) ferramentas << p;
+    QCOMPARE(ferramentas, pastasDeFerramentas);
+}
+
+void TstLibrary::contaDasHoras_data() {
+    QTest::addColumn<Arquivos>("arquivos");
+    QTest::addColumn<QString>("conta");  // whose hours; "" for none
+    QTest::addColumn<int>("comHoras");
+    QTest::addColumn<QStringList>("esperadas");
+    QTest::addColumn<QString>("nota");  // the start of the one note after the file's path
+
+    const QByteArray horas1 = localconfig({{"10", "9000", {}}, {"11", "60", {}}});
+    const QByteArray horas2 = localconfig({{"20", "120", {}}});
+    QTest::newRow("as duas inteiras: a primeira, e duas com horas")
+        << Arquivos{{conta1, horas1}, {conta2, horas2}} << "111" << 2
+        << QStringList{"10|-|App 10|-|9000|-|111", "11|-|App 11|-|60|-|111"} << QString();
+    QTest::newRow("a primeira cortada a 300 bytes: as horas da segunda")
+        << Arquivos{{conta1, horas1.left(300)}, {conta2, horas2}} << "222" << 1
+        << QStringList{"20|-|App 20|-|120|-|222"} << "arquivo danificado (VdfException: o arquivo";
+    QTest::newRow("a primeira com lixo: as horas da segunda")
+        << Arquivos{{conta1, QByteArray("\x8a\x01\xff\xfe{{\"\x00") + horas1}, {conta2, horas2}}
+        << "222" << 1 << QStringList{"20|-|App 20|-|120|-|222"}
+        << "arquivo danificado (texto não é UTF-8";
+    QTest::newRow("uma chave a mais no fim")
+        << Arquivos{{conta1, horas1 + "}\n\"x\" \"y\"\n"}, {conta2, horas2}} << "222" << 1
+        << QStringList{"20|-|App 20|-|120|-|222"} << "arquivo danificado (VdfException";
+    QTest::newRow("marca de ordem no começo nao e dano")
+        << Arquivos{{conta1, "\xef\xbb\xbf" + horas1}, {conta2, horas2}} << "111" << 2
+        << QStringList{"10|-|App 10|-|9000|-|111", "11|-|App 11|-|60|-|111"} << QString();
+    QTest::newRow("nenhuma legivel")
+        << Arquivos{{conta1, horas1.left(40)}, {conta2, horas2.left(40)}} << "" << 0
+        << QStringList() << "arquivo danificado";
+}
+
+void TstLibrary::contaDasHoras() {
+    QFETCH(Arquivos, arquivos);
+    QFETCH(QString, conta);
+    QFETCH(int, comHoras);
+    QFETCH(QStringList, esperadas);
+    QFETCH(QString, nota);
+    QTemporaryDir d;
+    teste::pasta(d.path(), "Steam/steamapps");
+    for (auto it = arquivos.cbegin(); it != arquivos.cend(); ++it)
+        teste::arquivo(d.path(), it.key(), it.value());
+    const Library lib = readPcLibrary(instalacao(d.path()), contas(d.path()));
+    QCOMPARE(lib.hoursAccount.value_or(QString()), conta);
+    QCOMPARE(lib.accountsWithPlaytime, comHoras);
+    QCOMPARE(linhas(lib), esperadas);
+    if (nota.isEmpty()) {
+        QCOMPARE(lib.notes, QStringList());
+    } else {
+        QVERIFY(!lib.notes.isEmpty());
+        const QString prefixo = d.path() + "/" + conta1 + ": " + nota;
+        QVERIFY2(lib.notes[0].startsWith(prefixo), qPrintable(lib.notes.join('\n')));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstLibrary)

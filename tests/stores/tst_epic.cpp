@@ -29,6 +29,8 @@ private slots:
     void pastaDosManifestos();
     void jogos();
     void pastaQueNaoResponde();
+    void umJogoPorAppName_data();
+    void umJogoPorAppName();
 };
 
 void TstEpic::item_data() {
@@ -114,9 +116,9 @@ void TstEpic::jogos() {
     const QString exeA = apoio::arquivo(jogoA, "Binaries/Win64/A.exe");
     const QString jogoB = apoio::pasta(tmp.path(), "Jogos/B");
     const auto item = [](const QString& titulo, const QString& pasta, const QString& exe) {
-        QString pastaJson = pasta;
-        return manifesto("\"DisplayName\": \"" + titulo + "\", \"InstallLocation\": \"" +
-                         pastaJson + "\", \"LaunchExecutable\": \"" + exe + "\"");
+        return "{\"bIsApplication\": true, \"AppName\": \"" + titulo + "\", \"DisplayName\": \"" +
+               titulo + "\", \"InstallLocation\": \"" + pasta + "\", \"LaunchExecutable\": \"" +
+               exe + "\"}";
     };
     apoio::arquivo(m, "a.item", item("A", jogoA, "Binaries/Win64/A.exe").toUtf8());
     apoio::arquivo(m, "B.ITEM", apoio::utf16(item("B", jogoB, "falta.exe")));
@@ -170,6 +172,84 @@ void TstEpic::pastaQueNaoResponde() {
     apoio::laco(dados, "Manifests");
     amb.insert("ProgramData", outro.path());
     QVERIFY_THROWS_EXCEPTION(lojas::FalhaDoSistema, jogosDaEpic(amb, erros));
+}
+
+namespace {
+
+// name → (AppName, folder below the test folder, minutes before now the manifest was written)
+struct Manifesto {
+    QString nome, app, pasta;
+    int minutos = 0;
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(QList<Manifesto>)
+
+void TstEpic::umJogoPorAppName_data() {
+    QTest::addColumn<QList<Manifesto>>("manifestos");
+    QTest::addColumn<QByteArray>("launcher");   // LauncherInstalled.dat; null: none
+    QTest::addColumn<QStringList>("esperado");  // title|folder below the test folder
+
+    const QList<Manifesto> movido = {{"velho", "Fortnite", "Antiga", 60},
+                                     {"novo", "Fortnite", "Nova", 5}};
+    QTest::newRow("o manifesto cuja pasta existe")
+        << movido << QByteArray() << QStringList{"novo|Nova"};
+    QTest::newRow("as duas pastas existem: o escrito por ultimo")
+        << QList<Manifesto>{{"velho", "Fortnite", "Nova", 60}, {"novo", "Fortnite", "Outra", 5}}
+        << QByteArray() << QStringList{"novo|Outra"};
+    QTest::newRow("a lista do launcher tira o que ja nao lista")
+        << QList<Manifesto>{{"fica", "A", "Nova", 5}, {"saiu", "B", "Outra", 5}}
+        << QByteArray(
+               "{\"InstallationList\": [{\"AppName\": \"A\", \"InstallLocation\": "
+               "\"x\"}, {\"AppName\": \"UE_5.3\", \"InstallLocation\": \"y\"}]}")
+        << QStringList{"fica|Nova"};
+    QTest::newRow("a lista do launcher acha a pasta que mudou")
+        << QList<Manifesto>{{"movido", "A", "Antiga", 5}}
+        << QByteArray(
+               "{\"InstallationList\": [{\"AppName\": \"A\", \"InstallLocation\": "
+               "\"@/Outra\"}]}")
+        << QStringList{"movido|Outra"};
+    QTest::newRow("lista danificada e ignorada")
+        << QList<Manifesto>{{"a", "A", "Nova", 5}, {"b", "B", "Outra", 5}}
+        << QByteArray("{\"InstallationList\": [{\"AppName\"") << QStringList{"a|Nova", "b|Outra"};
+    QTest::newRow("lista vazia e ignorada")
+        << QList<Manifesto>{{"a", "A", "Nova", 5}} << QByteArray("{\"InstallationList\": []}")
+        << QStringList{"a|Nova"};
+}
+
+void TstEpic::umJogoPorAppName() {
+    QFETCH(QList<Manifesto>, manifestos);
+    QFETCH(QByteArray, launcher);
+    QFETCH(QStringList, esperado);
+    QTemporaryDir tmp;
+    const QString pd = tmp.path() + "/pd";
+    const QString m = apoio::pasta(pd, "Epic/EpicGamesLauncher/Data/Manifests");
+    apoio::pasta(tmp.path(), "Nova");
+    apoio::pasta(tmp.path(), "Outra");
+    const QDateTime agora = QDateTime::currentDateTimeUtc();
+    for (const Manifesto& x : manifestos) {
+        const QString arquivo = apoio::arquivo(
+            m, x.nome + ".item",
+            ("{\"bIsApplication\": true, \"AppName\": \"" + x.app + "\", \"DisplayName\": \"" +
+             x.nome + "\", \"InstallLocation\": \"" + tmp.path() + "/" + x.pasta + "\"}")
+                .toUtf8());
+        QFile f(arquivo);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(agora.addSecs(-60 * x.minutos), QFileDevice::FileModificationTime));
+    }
+    if (!launcher.isNull())
+        apoio::arquivo(pd, "Epic/UnrealEngineLauncher/LauncherInstalled.dat",
+                       QByteArray(launcher).replace("@", tmp.path().toUtf8()));
+    QProcessEnvironment amb;
+    amb.insert("ProgramData", pd);
+    QStringList erros;
+    QStringList obtido;
+    for (const JogoInstalado& j : jogosDaEpic(amb, erros))
+        obtido << j.titulo + u'|' + QDir(tmp.path()).relativeFilePath(j.pasta);
+    obtido.sort();
+    QCOMPARE(erros, QStringList());
+    QCOMPARE(obtido, esperado);
 }
 
 QTEST_GUILESS_MAIN(TstEpic)

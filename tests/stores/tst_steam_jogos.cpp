@@ -23,6 +23,8 @@ private slots:
     void ferramenta_data();
     void ferramenta();
     void jogos();
+    void manifestos_data();
+    void manifestos();
 };
 
 void TstSteamJogos::ferramenta_data() {
@@ -83,31 +85,127 @@ void TstSteamJogos::jogos() {
     install.libraries = {semSteamapps, lib};
     QStringList erros;
     const QList<JogoInstalado> jogos = jogosDaSteam(install, erros);
-    QCOMPARE(jogos.size(), 1);
+    // A file that starts with a byte-order mark is read.
+    QCOMPARE(jogos.size(), 2);
+    QCOMPARE(jogos[1].titulo, "B");
     QCOMPARE(jogos[0].titulo, " Hades ");
     QCOMPARE(jogos[0].loja, Loja::steam);
     QCOMPARE(jogos[0].pasta, hades);
     QCOMPARE(jogos[0].executavel, std::nullopt);
     QVERIFY(jogos[0].nascimento.isValid());
 
-    QCOMPARE(erros.size(), 4);
+    QCOMPARE(erros.size(), 3);
     QVERIFY2(erros[0].startsWith(semSteamapps + "/steamapps: "), qPrintable(erros[0]));
     QCOMPARE(erros[0], semSteamapps + QString::fromUtf8("/steamapps: não encontrado"));
     erros.removeFirst();
     erros.sort();
-    QStringList esperado{bom + ": VdfException: token vazio (offset ", latin + ": texto n",
-                         quebrado + ": VdfException: token vazio (offset "};
+    QStringList esperado{latin + ": texto n", quebrado + ": VdfException: token vazio (offset "};
     esperado.sort();
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 2; ++i)
         QVERIFY2(erros[i].startsWith(esperado[i]), qPrintable(erros[i] + " / " + esperado[i]));
+    Q_UNUSED(bom);
+}
 
-    // The same game in a second library stays twice.
-    const QString lib2 = apoio::pasta(tmp.path(), "Lib2");
-    apoio::pasta(lib2, "steamapps/common/Hades");
-    apoio::arquivo(lib2, "steamapps/appmanifest_1.acf", acf("1", "Hades", "Hades"));
-    install.libraries = {lib, lib2};
-    erros.clear();
-    QCOMPARE(jogosDaSteam(install, erros).size(), 2);
+namespace {
+
+// A manifest with the keys given, in order.
+QByteArray manifesto(const QList<QPair<QByteArray, QByteArray>>& chaves) {
+    QByteArray t = "\"AppState\"\n{\n";
+    for (const auto& [k, v] : chaves) {
+        if (v.startsWith('{'))
+            t += "\t\"" + k + "\"\n\t" + v + "\n";
+        else
+            t += "\t\"" + k + "\"\t\t\"" + v + "\"\n";
+    }
+    return t + "}\n";
+}
+
+using Arquivos = QMap<QString, QByteArray>;  // path below the test folder → bytes ("" a folder)
+
+}  // namespace
+
+void TstSteamJogos::manifestos_data() {
+    QTest::addColumn<Arquivos>("arquivos");
+    QTest::addColumn<QStringList>("esperado");  // title|folder below the test folder
+    const QByteArray jogo = "A/steamapps/common/Jogo";
+    QTest::newRow("baixando nao esta instalado")
+        << Arquivos{{jogo, ""},
+                    {"A/steamapps/appmanifest_1.acf", manifesto({{"appid", "1"},
+                                                                 {"name", "Jogo"},
+                                                                 {"StateFlags", "1026"},
+                                                                 {"installdir", "Jogo"}})}}
+        << QStringList();
+    QTest::newRow("atualizacao pendente segue instalado")
+        << Arquivos{{jogo, ""},
+                    {"A/steamapps/appmanifest_1.acf", manifesto({{"appid", "1"},
+                                                                 {"name", "Jogo"},
+                                                                 {"StateFlags", "6"},
+                                                                 {"installdir", "Jogo"}})}}
+        << QStringList{"Jogo|A/steamapps/common/Jogo"};
+    QTest::newRow("sem StateFlags esta instalado")
+        << Arquivos{{jogo, ""},
+                    {"A/steamapps/appmanifest_1.acf",
+                     manifesto({{"appid", "1"}, {"name", "Jogo"}, {"installdir", "Jogo"}})}}
+        << QStringList{"Jogo|A/steamapps/common/Jogo"};
+    QTest::newRow("nome so em UserConfig")
+        << Arquivos{{jogo, ""},
+                    {"A/steamapps/appmanifest_1.acf",
+                     manifesto({{"appid", "1"},
+                                {"StateFlags", "4"},
+                                {"installdir", "Jogo"},
+                                {"UserConfig", "{ \"name\" \"Antigo\" }"}})}}
+        << QStringList{"Antigo|A/steamapps/common/Jogo"};
+    QTest::newRow("toolmanifest marca ferramenta")
+        << Arquivos{{jogo + "/toolmanifest.vdf", "\"manifest\" { }"},
+                    {"A/steamapps/appmanifest_1.acf",
+                     manifesto({{"appid", "1"}, {"name", "Jogo"}, {"installdir", "Jogo"}})}}
+        << QStringList();
+    // The same app in two libraries: the copy whose folder exists, then the newer LastUpdated.
+    QTest::newRow("mesmo app em duas bibliotecas, a mais nova")
+        << Arquivos{{jogo, ""},
+                    {"B/steamapps/common/Jogo", ""},
+                    {"A/steamapps/appmanifest_1.acf", manifesto({{"appid", "1"},
+                                                                 {"name", "Velho"},
+                                                                 {"LastUpdated", "1600000000"},
+                                                                 {"installdir", "Jogo"}})},
+                    {"B/steamapps/appmanifest_1.acf", manifesto({{"appid", "1"},
+                                                                 {"name", "Novo"},
+                                                                 {"LastUpdated", "1700000000"},
+                                                                 {"installdir", "Jogo"}})}}
+        << QStringList{"Novo|B/steamapps/common/Jogo"};
+    QTest::newRow("mesmo app, so uma pasta existe")
+        << Arquivos{{"B/steamapps/common/Jogo", ""},
+                    {"A/steamapps/appmanifest_1.acf", manifesto({{"appid", "1"},
+                                                                 {"name", "Sem pasta"},
+                                                                 {"LastUpdated", "1800000000"},
+                                                                 {"installdir", "Jogo"}})},
+                    {"B/steamapps/appmanifest_1.acf", manifesto({{"appid", "1"},
+                                                                 {"name", "Com pasta"},
+                                                                 {"LastUpdated", "1700000000"},
+                                                                 {"installdir", "Jogo"}})}}
+        << QStringList{"Com pasta|B/steamapps/common/Jogo"};
+}
+
+void TstSteamJogos::manifestos() {
+    QFETCH(Arquivos, arquivos);
+    QFETCH(QStringList, esperado);
+    QTemporaryDir tmp;
+    apoio::pasta(tmp.path(), "A/steamapps");
+    apoio::pasta(tmp.path(), "B/steamapps");
+    for (auto it = arquivos.cbegin(); it != arquivos.cend(); ++it) {
+        if (it.value().isEmpty())
+            apoio::pasta(tmp.path(), it.key());
+        else
+            apoio::arquivo(tmp.path(), it.key(), it.value());
+    }
+    SteamInstall install;
+    install.libraries = {tmp.path() + "/A", tmp.path() + "/B"};
+    QStringList erros;
+    QStringList obtido;
+    for (const JogoInstalado& j : jogosDaSteam(install, erros))
+        obtido << j.titulo + u'|' + QDir(tmp.path()).relativeFilePath(j.pasta);
+    QCOMPARE(erros, QStringList());
+    QCOMPARE(obtido, esperado);
 }
 
 QTEST_GUILESS_MAIN(TstSteamJogos)

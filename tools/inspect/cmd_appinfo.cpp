@@ -10,7 +10,8 @@ int appinfo(const QStringList& args) {
     if (args.size() != 1) return inspect::usoErrado("appinfo");
     const lumora::AppInfo info = lumora::readAppInfo(args[0]);
     Json nomes = Json::objeto();
-    for (const lumora::AppName& n : info.names()) nomes.com(QString::number(n.appId), n.name);
+    for (const lumora::AppName& n : info.names())
+        if (!n.name.isEmpty()) nomes.com(QString::number(n.appId), n.name);
     Json mensagens = Json::lista();
     for (const QString& m : info.messages()) mensagens.mais(m);
     return inspect::imprimir(Json::objeto()

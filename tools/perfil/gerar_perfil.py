@@ -85,8 +85,10 @@ def appinfo(apps):
         return bytes(saida)
 
     entradas = bytearray()
-    for appid, nome_do_app in apps:
-        corpo = kv({"appinfo": {"appid": appid, "common": {"name": nome_do_app, "type": "Game"}}}) + b"\x08"
+    for app in apps:
+        appid, nome_do_app = app[0], app[1]
+        tipo = app[2] if len(app) > 2 else "Game"
+        corpo = kv({"appinfo": {"appid": appid, "common": {"name": nome_do_app, "type": tipo}}}) + b"\x08"
         # info state, last change, access token, digest, change number, binary digest
         cabeca = struct.pack("<IIQ20sI20s", 2, AGORA - 30 * DIA, 0, b"\0" * 20, 1000 + appid % 997, b"\0" * 20)
         entradas += struct.pack("<II", appid, len(cabeca) + len(corpo)) + cabeca + corpo
@@ -94,6 +96,76 @@ def appinfo(apps):
     deslocamento = 16 + len(entradas)
     tabela_bytes = struct.pack("<I", len(tabela)) + b"".join(t.encode() + b"\0" for t in tabela)
     return struct.pack("<IIq", 0x07564429, 1, deslocamento) + bytes(entradas) + tabela_bytes
+
+
+# --- what real PCs hold beyond the plain cases ------------------------------------------------
+
+def exemplos_de_pc_real(raiz, steam, biblioteca2):
+    """A download in progress, Steam tools (one installed, one only played), a library listed
+    only in config/libraryfolders.vdf and an older manifest named only under UserConfig, written
+    with a byte-order mark. Returns the playtimes of the PC's account and the appinfo entries
+    (app id, name, type) these need."""
+    # A download in progress: its folder exists, but the fully-installed bit (4) is not set.
+    bg3 = os.path.join(biblioteca2, "steamapps", "common", "Baldurs Gate 3")
+    os.makedirs(bg3, exist_ok=True)
+    escrever(os.path.join(biblioteca2, "steamapps", "appmanifest_1086940.acf"),
+             vdf({"AppState": {"appid": 1086940, "Universe": 1, "name": "Baldur's Gate 3",
+                               "StateFlags": 1026, "installdir": "Baldurs Gate 3",
+                               "LastUpdated": AGORA - DIA, "BytesToDownload": 150000000000,
+                               "BytesDownloaded": 20000000000}}), "w")
+    # Tools: an installed wallpaper program and SteamVR, played but no longer installed. The
+    # app cache calls both tools.
+    wallpaper = os.path.join(steam, "steamapps", "common", "wallpaper_engine")
+    exe(os.path.join(wallpaper, "wallpaper64.exe"))
+    escrever(os.path.join(steam, "steamapps", "appmanifest_431960.acf"),
+             vdf({"AppState": {"appid": 431960, "Universe": 1, "name": "Wallpaper Engine",
+                               "StateFlags": 4, "installdir": "wallpaper_engine",
+                               "LastUpdated": AGORA - 20 * DIA}}), "w")
+    # A library that only config/libraryfolders.vdf lists.
+    biblioteca3 = os.path.join(raiz, "E", "SteamLibrary")
+    dead_cells = os.path.join(biblioteca3, "steamapps", "common", "Dead Cells")
+    exe(os.path.join(dead_cells, "deadcells.exe"))
+    escrever(os.path.join(biblioteca3, "steamapps", "appmanifest_588650.acf"),
+             vdf({"AppState": {"appid": 588650, "Universe": 1, "name": "Dead Cells", "StateFlags": 4,
+                               "installdir": "Dead Cells", "LastUpdated": AGORA - 30 * DIA}}), "w")
+    escrever(os.path.join(steam, "config", "libraryfolders.vdf"),
+             vdf({"libraryfolders": {"0": {"path": steam, "label": ""},
+                                     "1": {"path": biblioteca2, "label": ""},
+                                     "2": {"path": biblioteca3, "label": ""}}}), "w")
+    # An older manifest: the name only under UserConfig, and a byte-order mark before it all.
+    terraria = os.path.join(steam, "steamapps", "common", "Terraria")
+    exe(os.path.join(terraria, "Terraria.exe"))
+    escrever(os.path.join(steam, "steamapps", "appmanifest_105600.acf"),
+             b"\xef\xbb\xbf" + vdf({"AppState": {"appid": 105600, "Universe": 1, "StateFlags": 4,
+                                                "installdir": "Terraria",
+                                                "UserConfig": {"name": "Terraria", "language": "english"}}}).encode())
+    tocados = {
+        "431960": {"LastPlayed": AGORA - 1 * DIA, "Playtime": 3300},
+        "250820": {"LastPlayed": AGORA - 15 * DIA, "Playtime": 5200},
+        "588650": {"LastPlayed": AGORA - 6 * DIA, "Playtime": 780},
+        "105600": {"LastPlayed": AGORA - 25 * DIA, "Playtime": 2150},
+    }
+    cache = [(431960, "Wallpaper Engine", "Tool"), (250820, "SteamVR", "Tool"),
+             (588650, "Dead Cells", "game"), (105600, "Terraria", "Game")]
+    return tocados, cache
+
+
+def exemplos_de_conquistas(stats):
+    """Portal 2's achievements as real files hold them: the schema's stat typed by number
+    (4), a counter stat beside it, and the player's bits in "data". Bits 0 to 2 are set, bit 2
+    without a time; bit 5 has a time left over from a reset but its bit is clear; bit 12 is
+    set but not declared. That is 3 of 8, never more."""
+    bits = {str(b): {"name": f"ACH_{b}", "bit": b, "display": {"name": {"english": f"Conquista {b}"}}}
+            for b in range(8)}
+    escrever(os.path.join(stats, "UserGameStatsSchema_620.bin"),
+             binkv({"620": {"gamename": "Portal 2", "version": 7,
+                            "stats": {"1": {"type": 4, "id": 1, "bits": bits},
+                                      "2": {"type": 1, "name": "PORTALS_PLACED", "default": 0}}}}) + b"\x08")
+    tempos = {"0": AGORA - 45 * DIA, "1": AGORA - 41 * DIA, "5": AGORA - 300 * DIA}
+    escrever(os.path.join(stats, "UserGameStats_111111111_620.bin"),
+             binkv({"cache": {"crc": 1,
+                              "1": {"data": 0b1000000000111, "AchievementTimes": tempos},
+                              "2": {"data": 4123}}}) + b"\x08")
 
 
 def main():
@@ -136,18 +208,22 @@ def main():
                                    "LastUpdated": AGORA - 60 * DIA,
                                    "LastPlayed": (AGORA - dias * DIA) if dias else 0}}), "w")
 
+    tocados, cache_extra = exemplos_de_pc_real(raiz, steam, biblioteca2)
     contas = {"111111111": AGORA - 3600, "222222222": AGORA - 90 * DIA}
     for conta, mudou in contas.items():
         jogados = {}
         for appid, _, _, _, minutos, dias in apps:
             if conta in minutos:
                 jogados[str(appid)] = {"LastPlayed": AGORA - (dias or 1) * DIA, "Playtime": minutos[conta]}
+        if conta == "111111111":
+            jogados.update(tocados)
         arquivo = os.path.join(steam, "userdata", conta, "config", "localconfig.vdf")
         escrever(arquivo, vdf({"UserLocalConfigStore": {"Software": {"Valve": {"Steam": {"apps": jogados}}}}}), "w")
         os.utime(arquivo, (mudou, mudou))
 
     escrever(os.path.join(steam, "appcache", "appinfo.vdf"),
-             appinfo([(1145360, "Hades"), (620, "Portal 2"), (1245620, "ELDEN RING"), (367520, "Hollow Knight")]))
+             appinfo([(1145360, "Hades"), (620, "Portal 2"), (1245620, "ELDEN RING"), (367520, "Hollow Knight")]
+                     + cache_extra))
 
     # Achievements: schemas, and the statistics of the PC's account.
     stats = os.path.join(steam, "appcache", "stats")
@@ -166,6 +242,7 @@ def main():
         vezes = {str(b): t for b, t in enumerate(tempos)}
         escrever(os.path.join(stats, f"UserGameStats_111111111_{appid}.bin"),
                  binkv({"cache": {"crc": 1, "1": {"data": (1 << len(tempos)) - 1, "AchievementTimes": vezes}}}) + b"\x08")
+    exemplos_de_conquistas(stats)
 
     # Epic Games: two manifests, one of them an add-on that is left out.
     programdata = os.path.join(raiz, "ProgramData")

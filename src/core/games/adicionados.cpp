@@ -133,6 +133,30 @@ Adicao adicionarJogo(const QString& arquivo, const QString& caminho) {
     return avaliacao;
 }
 
+namespace {
+
+// Unreal's layout <Game>\<Short>\Binaries\Win64\<Short>-Win64-Shipping.exe: the game is named
+// by <Game>, the outermost folder holding the layout ("Palworld", not "Pal"), unless that is a
+// container of games or a drive.
+std::optional<QString> pastaDoLayoutDoMotor(const QString& executavel) {
+    if (!detail::semExtensao(detail::nomeDe(executavel))
+             .toLower()
+             .endsWith(QLatin1String("-shipping")))
+        return std::nullopt;
+    const QString win = detail::paiDe(executavel);
+    const QString binaries = detail::paiDe(win);
+    const QString curta = detail::paiDe(binaries);
+    const QString jogo = detail::paiDe(curta);
+    const QString nomeWin = detail::nomeDe(win).toLower();
+    if ((nomeWin != QLatin1String("win64") && nomeWin != QLatin1String("win32")) ||
+        detail::nomeDe(binaries).toLower() != QLatin1String("binaries") || detail::eRaiz(curta) ||
+        detail::eRaiz(jogo) || detail::ePastaQueGuarda(detail::nomeDe(jogo).toLower()))
+        return std::nullopt;
+    return jogo;
+}
+
+}  // namespace
+
 std::optional<JogoInstalado> jogoDoCaminho(const QString& caminho) {
     const QString p = detail::normalizar(caminho);
     const QFileInfo info(caminhoNativo(p));
@@ -155,6 +179,17 @@ std::optional<JogoInstalado> jogoDoCaminho(const QString& caminho) {
         if (!executaveis.isEmpty()) executavel = executaveis.first();
     } else {
         return std::nullopt;
+    }
+    if (executavel) {
+        if (const std::optional<QString> jogo = pastaDoLayoutDoMotor(*executavel)) {
+            // Only when it widens what was chosen: the layout's folder holds the one chosen.
+            const QString chave = chaveDoCaminho(pasta);
+            const QString chaveJogo = chaveDoCaminho(*jogo);
+            if (chave.startsWith(chaveJogo + u'\\') || chave == chaveJogo) {
+                pasta = *jogo;
+                titulo = detail::nomeDe(*jogo);
+            }
+        }
     }
     JogoInstalado j;
     j.titulo = titulo;

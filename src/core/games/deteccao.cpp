@@ -25,6 +25,9 @@ constexpr int limiteDeListagens = 2000;
 constexpr int niveisAbaixo = 4;
 constexpr int subidasDoNome = 6;
 
+// A name that matches the game's folder outranks the word size: a 64-bit helper (an
+// anti-cheat service, a crash reporter) beside a 32-bit game is not the game.
+constexpr std::int64_t pontosNomeQueCasa = 20'000'000'000;
 constexpr std::int64_t pontos64Bits = 8'000'000'000;
 constexpr std::int64_t pontosShippingDoJogo = 3'000'000'000;
 constexpr std::int64_t pontosShipping = 2'000'000'000;
@@ -57,6 +60,11 @@ bool naoEntra(const QString& nome) {
 bool nomeExcluido(const QString& nome) {
     static const QLatin1String excluidos[] = {
         QLatin1String("unitycrashhandler"),
+        QLatin1String("crashhandler"),
+        QLatin1String("crashpad_handler"),
+        QLatin1String("crashreporter"),
+        QLatin1String("beservice"),
+        QLatin1String("notification_helper"),
         QLatin1String("unrealcefsubprocess"),
         QLatin1String("crashreportclient"),
         QLatin1String("easyanticheat"),
@@ -72,6 +80,8 @@ bool nomeExcluido(const QString& nome) {
         QLatin1String("unins"),
         QLatin1String("setup"),
     };
+    // Interpreters that some games ship beside their executable, by their whole name.
+    if (nome == QLatin1String("python") || nome == QLatin1String("pythonw")) return true;
     return std::any_of(std::begin(excluidos), std::end(excluidos),
                        [&](QLatin1String e) { return nome.contains(e); });
 }
@@ -286,6 +296,7 @@ std::vector<Candidato> executaveisComPontos(const QString& pasta, int* listagens
             !n.isEmpty() && !jogo.isEmpty() && (n.startsWith(jogo) || jogo.startsWith(n));
         const bool shipping = nome.endsWith(QLatin1String("-shipping"));
         std::int64_t pontos = *bits == 64 ? pontos64Bits : 0;
+        if (casa) pontos += pontosNomeQueCasa;
         if (casa && shipping)
             pontos += pontosShippingDoJogo;
         else if (shipping)

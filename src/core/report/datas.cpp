@@ -25,15 +25,17 @@ QString mesAno(const QDateTime& quando) {
 
 QString quandoFoi(const QDateTime& quando, const QDateTime& agora) {
     if (!quando.isValid() || !agora.isValid()) return {};
-    const QDate dia = quando.date();
-    const QDate hoje = agora.date();
+    // Days as the player lives them: both sides in the PC's time zone.
+    const QDateTime quandoAqui = quando.toLocalTime();
+    const QDate dia = quandoAqui.date();
+    const QDate hoje = agora.toLocalTime().date();
     // Calendar days, not 24-hour periods between local midnights: a day that loses an hour
     // to summer time would otherwise turn yesterday into today.
     const qint64 dias = dia.daysTo(hoje);
     if (dias < 1) return QStringLiteral("hoje");
     if (dias == 1) return QStringLiteral("ontem");
     if (dias <= 6) return QStringLiteral("há %1 dias").arg(dias);
-    if (dia.year() != hoje.year()) return QStringLiteral("em ") + mesAno(quando);
+    if (dia.year() != hoje.year()) return QStringLiteral("em ") + mesAno(quandoAqui);
     return QStringLiteral("em %1 de ").arg(dia.day()) + nomeDoMes(dia.month());
 }
 

@@ -11,7 +11,8 @@ namespace lumora {
 // "março de 2024"; empty for an invalid time.
 QString mesAno(const QDateTime& quando);
 
-// "hoje", "ontem", "há N dias", "em 5 de março" or "em março de 2024", seen from `agora`.
+// "hoje", "ontem", "há N dias", "em 5 de março" or "em março de 2024", seen from `agora`;
+// both are taken in the PC's time zone, whatever zone they are given in.
 QString quandoFoi(const QDateTime& quando, const QDateTime& agora);
 
 // Whole hours, "menos de 1 h" below one.

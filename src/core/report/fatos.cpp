@@ -15,10 +15,12 @@ QString numero(std::int64_t n) {
     return QString::number(n);
 }
 
-std::optional<Fato> backlog(const Library& library) {
+// Installed games of any store (the lines with an install time) never played: no minutes,
+// no last play and no last activity on disk.
+std::optional<Fato> backlog(const QList<JogoAchado>& jogos) {
     std::int64_t n = 0;
-    for (const LibraryEntry& e : library.all())
-        if (e.minutes == 0 && !e.lastPlayed) ++n;
+    for (const JogoAchado& j : jogos)
+        if (j.instaladoEm && j.minutos == 0 && !j.ultimaVez) ++n;
     if (n == 0) return std::nullopt;
     return Fato{numero(n),
                 (n == 1 ? QStringLiteral("jogo") : QStringLiteral("jogos")) +
@@ -41,10 +43,10 @@ std::optional<Fato> acumulo(const AchievementScan& scan) {
     const auto primeira = scan.first();
     const auto ultima = scan.last();
     if (!primeira || !ultima) return std::nullopt;
-    // Unlock times are points in UTC: their months are UTC months.
+    // Months as the player lived them: in the PC's time zone.
     return Fato{numero(scan.unlocked()),
-                QStringLiteral("conquistas. ") + mesAno(primeira->toUTC()) + QStringLiteral(" a ") +
-                    mesAno(ultima->toUTC()) + QStringLiteral("."),
+                QStringLiteral("conquistas. ") + mesAno(primeira->toLocalTime()) +
+                    QStringLiteral(" a ") + mesAno(ultima->toLocalTime()) + QStringLiteral("."),
                 TipoFato::acumulo};
 }
 
@@ -76,7 +78,7 @@ std::optional<Fato> sessao(const AchievementScan& scan) {
     if (scan.unlocked() < 3) return std::nullopt;
     QMap<QDate, std::int64_t> porDia;
     for (const Unlock& u : scan.unlocks)
-        if (u.time.isValid()) ++porDia[u.time.toUTC().date()];
+        if (u.time.isValid()) ++porDia[u.time.toLocalTime().date()];
     QDate melhor;
     std::int64_t contagem = 0;
     // Ascending dates with >=: among equal counts the latest day wins.
@@ -89,8 +91,8 @@ std::optional<Fato> sessao(const AchievementScan& scan) {
     if (contagem < 3) return std::nullopt;
     return Fato{numero(contagem),
                 QStringLiteral("conquistas em um único dia, ") + numero(melhor.day()) +
-                    QStringLiteral(" de ") + mesAno(QDateTime(melhor, QTime(0, 0), Qt::UTC)) +
-                    QStringLiteral("."),
+                    QStringLiteral(" de ") +
+                    mesAno(QDateTime(melhor, QTime(12, 0), Qt::LocalTime)) + QStringLiteral("."),
                 TipoFato::sessao};
 }
 
@@ -108,9 +110,10 @@ std::optional<Fato> escala(const Library& library) {
 
 }  // namespace
 
-QList<Fato> montarFatos(const Library& library, const AchievementScan& scan) {
+QList<Fato> montarFatos(const Library& library, const AchievementScan& scan,
+                        const QList<JogoAchado>& jogos) {
     QList<Fato> fatos;
-    for (auto fato : {backlog(library), identidade(library), acumulo(scan), dominio(library),
+    for (auto fato : {backlog(jogos), identidade(library), acumulo(scan), dominio(library),
                       sessao(scan), escala(library)})
         if (fato) fatos.append(*fato);
     return fatos;

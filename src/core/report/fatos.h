@@ -9,7 +9,10 @@
 namespace lumora {
 
 // At most one fact of each kind, in the order backlog, identidade, acumulo, dominio, sessao,
-// escala; only those whose condition holds.
-QList<Fato> montarFatos(const Library& library, const AchievementScan& scan);
+// escala; only those whose condition holds. `jogos` are the report's game lines (detail::leitura
+// of montagem.h): the backlog counts the installed ones never played. Dates are taken in the
+// PC's time zone.
+QList<Fato> montarFatos(const Library& library, const AchievementScan& scan,
+                        const QList<JogoAchado>& jogos);
 
 }  // namespace lumora

@@ -52,6 +52,8 @@ QList<JogoAchado> leitura(const Library& library, const QList<JogoInstalado>& in
     QSet<const LibraryEntry*> achadas;
     for (const JogoInstalado& jogo : instalados) {
         const LibraryEntry* entrada = nullptr;
+        // Steam's tools are decided once, by the library, for every place they could show.
+        if (jogo.loja == Loja::steam && library.isToolFolder(nomeDaPasta(jogo.pasta))) continue;
         if (jogo.loja == Loja::steam) {
             entrada = porPasta.value(nomeDaPasta(jogo.pasta), nullptr);
             if (entrada) achadas.insert(entrada);
@@ -128,8 +130,8 @@ Vazio semDados(const Library& library, const AchievementScan& scan, qsizetype ou
 Revelacao montarRevelacao(const Library& library, const AchievementScan& scan,
                           const Atividades& atividades, int contasComHistorico,
                           const QList<JogoInstalado>& instalados, bool semContas) {
-    const QList<Fato> fatos = semContas ? QList<Fato>() : montarFatos(library, scan);
     QList<JogoAchado> jogos = detail::leitura(library, instalados, atividades, semContas);
+    const QList<Fato> fatos = semContas ? QList<Fato>() : montarFatos(library, scan, jogos);
     const std::int64_t minutos =
         semContas ? 0 : static_cast<std::int64_t>(library.totalPlayed().count());
     if (!fatos.isEmpty())

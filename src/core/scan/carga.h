@@ -18,6 +18,7 @@ struct Carregando {
 // The report is ready. Always the last state.
 struct Pronto {
     Revelacao revelacao;
+    QStringList notas = {};  // damaged files passed over, one line each
     bool operator==(const Pronto&) const = default;
 };
 // Neither Steam nor any installed game was found; the lines say why. Always the last state.

@@ -39,7 +39,7 @@ LeitoresDoScan LeitoresDoScan::doSistema() {
         return p;
     };
     l.lerBiblioteca = [](const SteamInstall& install, const std::vector<SteamAccount>& contas) {
-        return readLibrary(install, contas);
+        return readPcLibrary(install, contas);
     };
     l.lerConquistas = [](Library& library, const QString& raiz, const QStringList& contas) {
         return readAchievements(library, raiz, contas);
@@ -101,7 +101,18 @@ int contasComHistorico(const Library& library, const std::vector<SteamAccount>& 
     int n = 0;
     for (const SteamAccount& conta : contas)
         if (comHistorico.contains(conta.id)) ++n;
+    n = std::max(n, library.accountsWithPlaytime);
     return n == 0 ? 1 : n;
+}
+
+// The account whose achievements go with the hours: the one the library took its hours from,
+// else the PC's account.
+std::vector<SteamAccount> contaDasConquistas(const Library& library,
+                                             const std::vector<SteamAccount>& contas) {
+    for (const SteamAccount& conta : contas)
+        if (library.hoursAccount && conta.id == *library.hoursAccount) return {conta};
+    if (contas.empty()) return {};
+    return {contas.front()};
 }
 
 }  // namespace
@@ -125,8 +136,9 @@ void carregarDados(const Emissor<Carga>& e, std::stop_token parada,
             emitir(SemJogos{diagnostico(install, achado.varredura)});
             return;
         }
-        std::vector<SteamAccount> contas;
-        if (const auto conta = install.account()) contas.push_back(*conta);
+        // Every account, the PC's first: the library takes the hours from the first whose
+        // file reads whole and counts the others.
+        const std::vector<SteamAccount>& contas = install.accounts;
 
         if (!emitir(Carregando{fases[1]})) return;
         Library library = comRitmo(relogio, parada, [&] {
@@ -134,8 +146,9 @@ void carregarDados(const Emissor<Carga>& e, std::stop_token parada,
         });
 
         if (!emitir(Carregando{fases[2]})) return;
-        const AchievementScan conquistas =
-            comRitmo(relogio, parada, [&] { return conquistasPorRaiz(leitores, library, contas); });
+        const AchievementScan conquistas = comRitmo(relogio, parada, [&] {
+            return conquistasPorRaiz(leitores, library, contaDasConquistas(library, contas));
+        });
 
         if (!emitir(Carregando{fases[3]})) return;
         relogio.esperar(kMinimoDaFase, parada);
@@ -143,7 +156,7 @@ void carregarDados(const Emissor<Carga>& e, std::stop_token parada,
         Revelacao revelacao = leitores.montar(library, conquistas, achado.atividades,
                                               contasComHistorico(library, contas),
                                               achado.varredura.jogos, contas.empty());
-        emitir(Pronto{std::move(revelacao)});
+        emitir(Pronto{std::move(revelacao), library.notes});
     } catch (...) {
         emitir(Falhou{textoDoErro(std::current_exception())});
     }

@@ -2,7 +2,11 @@
 
 #include <QSet>
 
+#include <QHash>
+#include <QPair>
+
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "core/base/arquivo.h"
@@ -59,41 +63,98 @@ const BinKvBlock* doApp(const BinKvBlock& topo, const QString& appId) {
     return topo.soleChild();
 }
 
-int contarConquistas(const BinKvBlock& esquema) {
+// A whole number as a value: an integer, or a string of digits.
+std::optional<std::int64_t> numero(const BinKvValue* v) {
+    if (!v) return std::nullopt;
+    if (const std::int64_t* n = v->asInt()) return *n;
+    if (const QString* t = v->asString()) {
+        const QString s = t->trimmed();
+        if (!numeroInteiro(s)) return std::nullopt;
+        return s.toLongLong();
+    }
+    return std::nullopt;
+}
+
+// A stat that holds achievements as bits: "ACHIEVEMENTS" by name, or the numeric types 4
+// and 5 (grouped achievements). Older schemas give the number only in "type_int"; where
+// "type" is there, it decides.
+bool declaraConquistas(const BinKvBlock& stat) {
+    const BinKvValue* v = stat.at(QStringLiteral("type"));
+    if (!v) v = stat.at(QStringLiteral("type_int"));
+    if (!v) return false;
+    if (const QString* t = v->asString();
+        t && t->trimmed().compare(QLatin1String("ACHIEVEMENTS"), Qt::CaseInsensitive) == 0)
+        return true;
+    const auto n = numero(v);
+    return n && (*n == 4 || *n == 5);
+}
+
+// The declared achievements: for each achievement stat (by its number), its bit numbers.
+using Catalogo = QHash<std::int64_t, QList<std::int64_t>>;
+
+Catalogo catalogoDe(const BinKvBlock& esquema) {
+    Catalogo catalogo;
     const BinKvBlock* stats = esquema.blockAt(QStringLiteral("stats"));
-    if (!stats) return 0;
-    int total = 0;
+    if (!stats) return catalogo;
     for (const BinKvEntry& stat : stats->entries()) {
         const BinKvBlock* s = stat.value.asBlock();
-        if (!s || !numeroInteiro(stat.key)) continue;
-        const std::optional<QString> tipo = s->strAt(QStringLiteral("type"));
-        if (!tipo || tipo->compare(QLatin1String("ACHIEVEMENTS"), Qt::CaseInsensitive) != 0)
-            continue;
+        if (!s || !numeroInteiro(stat.key) || !declaraConquistas(*s)) continue;
         const BinKvBlock* bits = s->blockAt(QStringLiteral("bits"));
         if (!bits) continue;
+        QList<std::int64_t>& declarados = catalogo[stat.key.toLongLong()];
         for (const BinKvEntry& bit : bits->entries())
-            if (bit.value.asBlock() && numeroInteiro(bit.key)) ++total;
+            if (bit.value.asBlock() && numeroInteiro(bit.key) &&
+                !declarados.contains(bit.key.toLongLong()))
+                declarados.append(bit.key.toLongLong());
     }
-    return total;
+    return catalogo;
+}
+
+int contarConquistas(const Catalogo& catalogo) {
+    qsizetype total = 0;
+    for (const QList<std::int64_t>& bits : catalogo) total += bits.size();
+    return static_cast<int>(std::min<qsizetype>(total, std::numeric_limits<int>::max()));
+}
+
+// A stat's "data" as the 32 bits Steam keeps (a negative value is the same bits read signed).
+std::optional<std::uint64_t> bitsDe(const BinKvBlock& stat) {
+    const auto v = numero(stat.at(QStringLiteral("data")));
+    if (!v) return std::nullopt;
+    if (*v < 0 && *v >= std::numeric_limits<std::int32_t>::min())
+        return static_cast<std::uint64_t>(*v) & 0xFFFFFFFFu;
+    return static_cast<std::uint64_t>(*v);
 }
 
 // Appends this file's unlocks to `unlocks` as it walks, so a failure half-way keeps those
-// taken before it.
-void lerDesbloqueios(const QString& caminho, const QString& appId, QList<Unlock>& unlocks) {
+// taken before it. An achievement is unlocked when its declared bit is set in its stat's
+// "data"; "AchievementTimes" only dates it (a time left over from a reset is not an unlock).
+// `vistas` holds the achievements already counted for this app, so none counts twice.
+void lerDesbloqueios(const QString& caminho, const QString& appId, const Catalogo& catalogo,
+                     QSet<QPair<std::int64_t, std::int64_t>>& vistas, QList<Unlock>& unlocks) {
     const BinKvBlock topo = parseBinKv(ler(caminho), profundidadeUsada);
     const BinKvBlock* stats = topo.blockAt(QStringLiteral("cache"));
     if (!stats && !(stats = doApp(topo, appId))) return;
     for (const BinKvEntry& stat : stats->entries()) {
         const BinKvBlock* s = stat.value.asBlock();
         if (!s || !numeroInteiro(stat.key)) continue;
-        const BinKvBlock* tempos = s->blockAt(QStringLiteral("AchievementTimes"));
-        if (!tempos) continue;
-        for (const BinKvEntry& bit : tempos->entries()) {
-            const std::int64_t* t = bit.value.asInt();
-            if (!t || *t <= 0 || !numeroInteiro(bit.key)) continue;
-            if (*t > segundosMaximos)
-                throw FalhaNoArquivo{QStringLiteral("tempo fora do alcance: %1").arg(*t)};
-            unlocks.append(Unlock{QDateTime::fromSecsSinceEpoch(*t, Qt::UTC)});
+        const std::int64_t id = stat.key.toLongLong();
+        const auto declarados = catalogo.constFind(id);
+        if (declarados == catalogo.constEnd()) continue;
+        const std::optional<std::uint64_t> dados = bitsDe(*s);
+        if (!dados) continue;
+        QHash<std::int64_t, std::int64_t> tempos;
+        if (const BinKvBlock* t = s->blockAt(QStringLiteral("AchievementTimes")))
+            for (const BinKvEntry& bit : t->entries())
+                if (const std::int64_t* v = bit.value.asInt(); v && numeroInteiro(bit.key))
+                    tempos.insert(bit.key.toLongLong(), *v);
+        for (const std::int64_t bit : *declarados) {
+            if (bit < 0 || bit > 63 || ((*dados >> bit) & 1u) == 0) continue;
+            if (vistas.contains({id, bit})) continue;
+            vistas.insert({id, bit});
+            const std::int64_t t = tempos.value(bit, 0);
+            if (t > segundosMaximos)
+                throw FalhaNoArquivo{QStringLiteral("tempo fora do alcance: %1").arg(t)};
+            unlocks.append(Unlock{t > 0 ? QDateTime::fromSecsSinceEpoch(t, Qt::UTC) : QDateTime()});
         }
     }
 }
@@ -130,16 +191,20 @@ AchievementScan readAchievements(Library& library, const QString& root,
                                           nome.size() - prefixoDoEsquema.size() - sufixo.size());
         if (isExcludedAppId(appId)) continue;
 
+        // A schema Steam cached for an app the player neither has installed nor played
+        // tells nothing about the player.
+        LibraryEntry* entrada = library.find(appId);
+        if (!entrada || library.isTool(appId)) continue;
         int total = 0;
-        LibraryEntry* entrada = nullptr;
+        Catalogo catalogo;
         try {
             const BinKvBlock topo =
                 parseBinKv(ler(steamfs::juntar(pasta, nome)), profundidadeUsada);
             const BinKvBlock* esquema = doApp(topo, appId);
             if (!esquema) continue;
-            entrada = &library.entry(appId);
             if (!entrada->name) entrada->name = esquema->strAt(QStringLiteral("gamename"));
-            total = contarConquistas(*esquema);
+            catalogo = catalogoDe(*esquema);
+            total = contarConquistas(catalogo);
         } catch (const BinKvException& e) {
             scan.notes << nome + QStringLiteral(": ") + e.text();
             continue;
@@ -150,6 +215,7 @@ AchievementScan readAchievements(Library& library, const QString& root,
         entrada->achievementsTotal = total;
 
         int desbloqueadas = 0;
+        QSet<QPair<std::int64_t, std::int64_t>> vistas;
         for (const QString& conta : accountIds) {
             const QString arquivo =
                 QStringLiteral("UserGameStats_") + conta + u'_' + appId + sufixo;
@@ -157,7 +223,7 @@ AchievementScan readAchievements(Library& library, const QString& root,
             const QString caminho = steamfs::juntar(pasta, arquivo);
             const qsizetype antes = scan.unlocks.size();
             try {
-                lerDesbloqueios(caminho, appId, scan.unlocks);
+                lerDesbloqueios(caminho, appId, catalogo, vistas, scan.unlocks);
             } catch (const BinKvException& e) {
                 scan.notes << caminho + QStringLiteral(": ") + e.text();
             } catch (const FalhaNoArquivo& e) {

@@ -12,7 +12,7 @@
 namespace lumora {
 
 struct Unlock {
-    QDateTime time;  // UTC
+    QDateTime time;  // UTC; invalid when Steam kept no time for it
 };
 
 struct AchievementScan {
@@ -23,24 +23,29 @@ struct AchievementScan {
 
     qsizetype unlocked() const { return unlocks.size(); }
 
+    // The earliest and latest timed unlocks; unlocks without a time count for the totals only.
     std::optional<QDateTime> first() const {
-        if (unlocks.isEmpty()) return std::nullopt;
-        return std::min_element(unlocks.cbegin(), unlocks.cend(), earlier)->time;
+        std::optional<QDateTime> t;
+        for (const Unlock& u : unlocks)
+            if (u.time.isValid() && (!t || u.time < *t)) t = u.time;
+        return t;
     }
 
     std::optional<QDateTime> last() const {
-        if (unlocks.isEmpty()) return std::nullopt;
-        return std::max_element(unlocks.cbegin(), unlocks.cend(), earlier)->time;
+        std::optional<QDateTime> t;
+        for (const Unlock& u : unlocks)
+            if (u.time.isValid() && (!t || u.time > *t)) t = u.time;
+        return t;
     }
-
-private:
-    static bool earlier(const Unlock& a, const Unlock& b) { return a.time < b.time; }
 };
 
 class Library;
 
-// Reads the schemas in <root>/appcache/stats and the statistics of `accountIds` for them; sets
-// each app's counts in `library` (creating entries, naming unnamed ones). A bad file becomes a
+// Reads the schemas in <root>/appcache/stats of the apps already in `library` (the player's:
+// installed or played) and the statistics of `accountIds` for them; sets each app's counts,
+// names unnamed entries, never creates one. An achievement is unlocked when its declared bit
+// is set in its stat's "data", never more than once per app, so unlocked never exceeds the
+// total. A bad file becomes a
 // note. A file-system error while listing the folder is let through as
 // std::filesystem::filesystem_error.
 AchievementScan readAchievements(Library& library, const QString& root,

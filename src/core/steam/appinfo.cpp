@@ -33,8 +33,8 @@ std::int64_t i64(const char* p) {
     return qFromLittleEndian(v);
 }
 
-// Only three key names matter; every other key is walked past without being decoded.
-enum class Chave : std::uint8_t { Outra, Appinfo, Common, Name };
+// Only four key names matter; every other key is walked past without being decoded.
+enum class Chave : std::uint8_t { Outra, Appinfo, Common, Name, Type };
 
 Chave chaveDe(const char* p, std::size_t n) {
     switch (n) {
@@ -43,7 +43,8 @@ Chave chaveDe(const char* p, std::size_t n) {
         case 6:
             return std::memcmp(p, "common", 6) == 0 ? Chave::Common : Chave::Outra;
         case 4:
-            return std::memcmp(p, "name", 4) == 0 ? Chave::Name : Chave::Outra;
+            if (std::memcmp(p, "name", 4) == 0) return Chave::Name;
+            return std::memcmp(p, "type", 4) == 0 ? Chave::Type : Chave::Outra;
         default:
             return Chave::Outra;
     }
@@ -57,6 +58,12 @@ struct Nome {
     const char* p = nullptr;
     std::size_t n = 0;
     bool presente = false;
+};
+
+// What one app's "common" block holds for us.
+struct Comum {
+    Nome nome;
+    Nome tipo;
 };
 
 struct FalhaDeFormato {
@@ -75,16 +82,16 @@ public:
                qsizetype inicio)
         : d_(dados), n_(tamanho), pos_(inicio), tabela_(tabela) {}
 
-    Nome bloco(int profundidade, Papel papel) {
+    Comum bloco(int profundidade, Papel papel) {
         if (profundidade > maxProfundidade) falhar(QStringLiteral("aninhamento profundo demais"));
-        Nome resultado;
+        Comum resultado;
         bool appinfoEBloco = false;
-        Nome viaAppinfo, viaCommon;
+        Comum viaAppinfo, viaCommon;
         while (pos_ < n_) {
             const auto tipo = static_cast<unsigned char>(d_[pos_++]);
             if (tipo == 8) break;
             const Chave chave = lerNome();
-            Nome valor;
+            Comum valor;
             switch (tipo) {
                 case 0: {
                     Papel filho = Papel::Outro;
@@ -100,7 +107,7 @@ public:
                     break;
                 }
                 case 1:
-                    valor = lerString();
+                    valor.nome = lerString();
                     break;
                 case 2:
                 case 3:
@@ -119,16 +126,17 @@ public:
                 case Papel::Topo:
                     if (chave == Chave::Appinfo) {
                         appinfoEBloco = tipo == 0;
-                        viaAppinfo = tipo == 0 ? valor : Nome{};
+                        viaAppinfo = tipo == 0 ? valor : Comum{};
                     } else if (chave == Chave::Common) {
-                        viaCommon = tipo == 0 ? valor : Nome{};
+                        viaCommon = tipo == 0 ? valor : Comum{};
                     }
                     break;
                 case Papel::Appinfo:
-                    if (chave == Chave::Common) resultado = tipo == 0 ? valor : Nome{};
+                    if (chave == Chave::Common) resultado = tipo == 0 ? valor : Comum{};
                     break;
                 case Papel::Common:
-                    if (chave == Chave::Name) resultado = tipo == 1 ? valor : Nome{};
+                    if (chave == Chave::Name) resultado.nome = tipo == 1 ? valor.nome : Nome{};
+                    if (chave == Chave::Type) resultado.tipo = tipo == 1 ? valor.nome : Nome{};
                     break;
                 case Papel::Outro:
                     break;
@@ -282,8 +290,8 @@ class AppInfoBuilder {
 public:
     AppInfo info;
 
-    void nome(std::uint32_t appId, QString nome) {
-        info.names_.push_back({appId, std::move(nome)});
+    void nome(std::uint32_t appId, QString nome, QString tipo) {
+        info.names_.push_back({appId, std::move(nome), std::move(tipo)});
     }
 
     // An app id met again keeps its first place and takes the later name. Names are gathered
@@ -306,8 +314,12 @@ public:
             std::size_t b = a + 1;
             while (b < indice.size() && indice[b].first == indice[a].first)
                 repetido[indice[b++].second] = true;
-            if (b - a > 1)
-                nomes[indice[a].second].name = std::move(nomes[indice[b - 1].second].name);
+            if (b - a > 1) {
+                AppName& fica = nomes[indice[a].second];
+                AppName& ultima = nomes[indice[b - 1].second];
+                fica.name = std::move(ultima.name);
+                fica.type = std::move(ultima.type);
+            }
             a = b;
         }
         std::size_t fica = 0;
@@ -335,8 +347,24 @@ std::optional<QString> AppInfo::name(QStringView appId) const {
     if (!decimalCanonico(appId, id)) return std::nullopt;
     const auto it =
         std::lower_bound(index_.begin(), index_.end(), std::make_pair(id, std::size_t{0}));
-    if (it == index_.end() || it->first != id) return std::nullopt;
+    if (it == index_.end() || it->first != id || names_[it->second].name.isEmpty())
+        return std::nullopt;
     return names_[it->second].name;
+}
+
+const AppName* AppInfo::find(QStringView appId) const {
+    std::uint32_t id = 0;
+    if (!decimalCanonico(appId, id)) return nullptr;
+    const auto it =
+        std::lower_bound(index_.begin(), index_.end(), std::make_pair(id, std::size_t{0}));
+    if (it == index_.end() || it->first != id) return nullptr;
+    return &names_[it->second];
+}
+
+std::optional<QString> AppInfo::type(QStringView appId) const {
+    const AppName* a = find(appId);
+    if (!a || a->type.isEmpty()) return std::nullopt;
+    return a->type;
 }
 
 namespace {
@@ -381,10 +409,16 @@ AppInfo analisar(QByteArrayView bytes, const std::vector<std::uint32_t>* so) {
         }
         try {
             LeitorDeKv leitor(d, n, tabela ? &*tabela : nullptr, pos + kv);
-            const Nome nome = leitor.bloco(0, Papel::Topo);
-            if (nome.presente && nome.n > 0 &&
-                (!so || std::binary_search(so->begin(), so->end(), appId)))
-                b.nome(appId, QString::fromUtf8(nome.p, static_cast<qsizetype>(nome.n)));
+            const Comum comum = leitor.bloco(0, Papel::Topo);
+            const bool temNome = comum.nome.presente && comum.nome.n > 0;
+            const bool temTipo = comum.tipo.presente && comum.tipo.n > 0;
+            if ((temNome || temTipo) && (!so || std::binary_search(so->begin(), so->end(), appId)))
+                b.nome(
+                    appId,
+                    temNome ? QString::fromUtf8(comum.nome.p, static_cast<qsizetype>(comum.nome.n))
+                            : QString(),
+                    temTipo ? QString::fromUtf8(comum.tipo.p, static_cast<qsizetype>(comum.tipo.n))
+                            : QString());
         } catch (const FalhaDeFormato& f) {
             if (b.mensagens() < 5)
                 b.mensagem(QStringLiteral("appinfo.vdf: appid ") + QString::number(appId) +

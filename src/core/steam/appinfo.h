@@ -1,5 +1,5 @@
 #pragma once
-// Steam's binary app cache (appcache/appinfo.vdf), read for one thing: app names.
+// Steam's binary app cache (appcache/appinfo.vdf), read for two things: app names and types.
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
@@ -14,7 +14,8 @@ namespace lumora {
 
 struct AppName {
     std::uint32_t appId = 0;
-    QString name;
+    QString name;  // empty when the cache gives the app a type but no name
+    QString type;  // appinfo/common/type as written ("game", "Tool", …); may be empty
 };
 
 class AppInfo {
@@ -28,9 +29,12 @@ public:
 
     // The name under an app id written in decimal as Steam writes it; absent otherwise.
     std::optional<QString> name(QStringView appId) const;
+    // appinfo/common/type as written; absent when the cache does not give one.
+    std::optional<QString> type(QStringView appId) const;
 
 private:
     friend class AppInfoBuilder;
+    const AppName* find(QStringView appId) const;
     std::vector<AppName> names_;
     std::vector<std::pair<std::uint32_t, std::size_t>> index_;  // by app id
     QStringList messages_;

@@ -108,6 +108,11 @@ QString decodificarUtf8(QByteArrayView bytes) {
     return dec.decode(bytes);
 }
 
+QString decodificarSemMarca(QByteArrayView bytes) {
+    if (bytes.startsWith("\xef\xbb\xbf")) bytes = bytes.sliced(3);
+    return decodificarUtf8(bytes);
+}
+
 QString lerUtf8(const QString& arquivo) {
     const Leitura r = lerArquivo(arquivo);
     if (!r.ok()) throw FalhaDeLeitura(r.erro->descricao());

@@ -42,6 +42,9 @@ private:
 qsizetype primeiroByteInvalido(QByteArrayView bytes);
 // Strict UTF-8; a byte-order mark stays in the text as U+FEFF. Throws FalhaDeLeitura.
 QString decodificarUtf8(QByteArrayView bytes);
+// The same without a leading byte-order mark: Steam's files are read this way, since some
+// tools that edit them write one.
+QString decodificarSemMarca(QByteArrayView bytes);
 // Reads the whole file and decodes it strictly. Throws FalhaDeLeitura, whose text is the
 // file layer's Portuguese words for a read failure.
 QString lerUtf8(const QString& arquivo);

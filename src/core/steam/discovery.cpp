@@ -53,47 +53,20 @@ QString textoDoErro(const std::error_code& ec) {
 
 using Existe = std::function<bool(const QString&)>;
 
-QStringList librariesOf(const QString& raiz, QStringList& notes, const Existe& eDiretorio) {
-    QStringList resultado{raiz};
-    QSet<QString> chaves{chaveDeCaminho(raiz)};
-    const QString arquivo =
-        steamfs::juntar(steamfs::juntar(raiz, steamapps), QStringLiteral("libraryfolders.vdf"));
+// Strict UTF-8 without a leading mark, then KeyValues. Throws what the readers throw.
+VdfBlock lerVdfDaSteam(const QString& arquivo) {
+    const Leitura lida = lerArquivo(arquivo);
+    if (!lida.ok()) throw steamfs::FalhaDeLeitura(lida.erro->descricao());
+    return parseVdf(steamfs::decodificarSemMarca(lida.bytes));
+}
+
+// Runs `ler` on a file that may be missing; a file that is there but cannot be read or parsed
+// becomes a note.
+template <class F>
+void comArquivo(const QString& arquivo, QStringList& notes, F&& ler) {
     try {
-        if (!steamfs::eArquivo(arquivo)) return resultado;
-        const VdfBlock doc = parseVdf(steamfs::lerUtf8(arquivo));
-        const VdfBlock* pastas = doc.block({u"libraryfolders"});
-        if (!pastas) pastas = doc.block({u"LibraryFolders"});
-        if (!pastas) return resultado;
-        for (const VdfEntry& e : pastas->children()) {
-            QString caminho;
-            if (const VdfBlock* b = e.node.asBlock()) {
-                const auto p = b->str(u"path");
-                if (!p) continue;
-                caminho = *p;
-            } else {
-                if (!numeroInteiro(e.key)) continue;
-                caminho = e.node.asLeaf()->value;
-            }
-            const QString nativo = caminhoNativo(caminho);
-            // One library that cannot be checked is noted on its own; the rest are still read.
-            bool existe = false;
-            try {
-                existe = eDiretorio(nativo);
-            } catch (const fs::filesystem_error& falha) {
-                if (!detail::dispositivoAusente(falha.code())) {
-                    notes.append(caminho + QStringLiteral(": ") + textoDoErro(falha.code()));
-                    continue;
-                }
-            }
-            if (!existe) {
-                notes.append(QStringLiteral("biblioteca ausente: ") + caminho);
-                continue;
-            }
-            const QString chave = chaveDeCaminho(nativo);
-            if (chaves.contains(chave)) continue;
-            chaves.insert(chave);
-            resultado.append(nativo);
-        }
+        if (!steamfs::eArquivo(arquivo)) return;
+        ler(lerVdfDaSteam(arquivo));
     } catch (const VdfException& e) {
         notes.append(arquivo + QStringLiteral(": ") + e.text());
     } catch (const steamfs::FalhaDeLeitura& e) {
@@ -101,7 +74,93 @@ QStringList librariesOf(const QString& raiz, QStringList& notes, const Existe& e
     } catch (const fs::filesystem_error& e) {
         notes.append(arquivo + QStringLiteral(": ") + textoDoErro(e.code()));
     }
+}
+
+// The paths a libraryfolders.vdf lists (the block form of current clients and the bare
+// numbered leaves of older ones).
+void caminhosDeLibraryfolders(const VdfBlock& doc, QStringList& caminhos) {
+    const VdfBlock* pastas = doc.block({u"libraryfolders"});
+    if (!pastas) pastas = doc.block({u"LibraryFolders"});
+    if (!pastas) return;
+    for (const VdfEntry& e : pastas->children()) {
+        if (const VdfBlock* b = e.node.asBlock()) {
+            if (const auto p = b->str(u"path")) caminhos.append(*p);
+        } else if (numeroInteiro(e.key)) {
+            caminhos.append(e.node.asLeaf()->value);
+        }
+    }
+}
+
+// Older clients keep extra libraries in config.vdf as "BaseInstallFolder_N".
+void caminhosDoConfig(const VdfBlock& doc, QStringList& caminhos) {
+    const VdfBlock* steam = doc.block({u"InstallConfigStore", u"Software", u"Valve", u"Steam"});
+    if (!steam) return;
+    for (const VdfEntry& e : steam->children()) {
+        if (!e.key.startsWith(QLatin1String("BaseInstallFolder_"), Qt::CaseInsensitive)) continue;
+        if (const VdfLeaf* folha = e.node.asLeaf(); folha && !folha->value.isEmpty())
+            caminhos.append(folha->value);
+    }
+}
+
+// Every library a root lists, in steamapps/libraryfolders.vdf, then config/libraryfolders.vdf,
+// then config/config.vdf; the same folder named twice is taken once.
+QStringList librariesOf(const QString& raiz, QStringList& notes, const Existe& eDiretorio) {
+    QStringList resultado{raiz};
+    QSet<QString> chaves{chaveDeCaminho(raiz)};
+    const QString config = steamfs::juntar(raiz, QStringLiteral("config"));
+    QStringList caminhos;
+    comArquivo(
+        steamfs::juntar(steamfs::juntar(raiz, steamapps), QStringLiteral("libraryfolders.vdf")),
+        notes, [&](const VdfBlock& doc) { caminhosDeLibraryfolders(doc, caminhos); });
+    comArquivo(steamfs::juntar(config, QStringLiteral("libraryfolders.vdf")), notes,
+               [&](const VdfBlock& doc) { caminhosDeLibraryfolders(doc, caminhos); });
+    comArquivo(steamfs::juntar(config, QStringLiteral("config.vdf")), notes,
+               [&](const VdfBlock& doc) { caminhosDoConfig(doc, caminhos); });
+    for (const QString& caminho : std::as_const(caminhos)) {
+        const QString nativo = caminhoNativo(caminho);
+        const QString chave = chaveDeCaminho(nativo);
+        if (chaves.contains(chave)) continue;
+        chaves.insert(chave);
+        // One library that cannot be checked is noted on its own; the rest are still read.
+        bool existe = false;
+        try {
+            existe = eDiretorio(nativo);
+        } catch (const fs::filesystem_error& falha) {
+            if (!detail::dispositivoAusente(falha.code())) {
+                notes.append(caminho + QStringLiteral(": ") + textoDoErro(falha.code()));
+                continue;
+            }
+        }
+        if (!existe) {
+            notes.append(QStringLiteral("biblioteca ausente: ") + caminho);
+            continue;
+        }
+        resultado.append(nativo);
+    }
     return resultado;
+}
+
+// The account Steam signed in last, from config/loginusers.vdf: the user marked "MostRecent"
+// "1", whose SteamID64 has the account's folder name in its low 32 bits.
+std::optional<QString> contaMaisRecente(const QString& raiz, QStringList& notes) {
+    std::optional<QString> conta;
+    comArquivo(steamfs::juntar(steamfs::juntar(raiz, QStringLiteral("config")),
+                               QStringLiteral("loginusers.vdf")),
+               notes, [&](const VdfBlock& doc) {
+                   const VdfBlock* users = doc.block({u"users"});
+                   if (!users) return;
+                   for (const VdfEntry& e : users->children()) {
+                       const VdfBlock* u = e.node.asBlock();
+                       if (!u || u->str(u"MostRecent").value_or(QString()).trimmed() != u"1")
+                           continue;
+                       bool ok = false;
+                       const qulonglong id = e.key.trimmed().toULongLong(&ok);
+                       if (!ok || (id & 0xFFFFFFFFull) == 0) continue;
+                       conta = QString::number(id & 0xFFFFFFFFull);
+                       return;
+                   }
+               });
+    return conta;
 }
 
 std::vector<SteamAccount> accountsOf(const QString& raiz, QStringList& notes) {
@@ -241,6 +300,15 @@ SteamInstall discoverSteam(const std::optional<QString>& root, const LugaresDaSt
                      [](const SteamAccount& a, const SteamAccount& b) {
                          return a.configModified > b.configModified;
                      });
+    // The account Steam signed in last comes first, ahead of the newest configuration.
+    for (const QString& raiz : raizes) {
+        const std::optional<QString> ultima = contaMaisRecente(raiz, install.notes);
+        if (!ultima) continue;
+        const auto it = std::find_if(install.accounts.begin(), install.accounts.end(),
+                                     [&](const SteamAccount& c) { return c.id == *ultima; });
+        if (it != install.accounts.end()) std::rotate(install.accounts.begin(), it, it + 1);
+        break;
+    }
     install.roots = raizes;
     return install;
 }

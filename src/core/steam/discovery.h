@@ -22,13 +22,15 @@ struct SteamAccount {
 };
 
 struct SteamInstall {
-    QStringList roots;                   // folders holding "steamapps", in the order found
-    QStringList libraries;               // each root followed by the libraries it lists
-    std::vector<SteamAccount> accounts;  // newest configuration first
-    QStringList notes;                   // problems met, one line each
+    QStringList roots;      // folders holding "steamapps", in the order found
+    QStringList libraries;  // each root followed by the libraries it lists
+    // The account Steam signed in last (config/loginusers.vdf) first, then newest configuration
+    std::vector<SteamAccount> accounts;
+    QStringList notes;  // problems met, one line each
 
     bool found() const { return !roots.isEmpty(); }
-    // The PC's account: the one whose configuration changed last.
+    // The PC's account: the one Steam signed in last, else the one whose configuration
+    // changed last.
     std::optional<SteamAccount> account() const {
         if (accounts.empty()) return std::nullopt;
         return accounts.front();

@@ -2,12 +2,16 @@
 
 #include "core/base/arquivo.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <system_error>
 
+#include "core/base/caminhos.h"
 #include "core/steam/appinfo.h"
+#include "core/steam/apps.h"
 #include "core/steam/arquivos.h"
 #include "core/steam/discovery.h"
 #include "core/steam/vdf.h"
@@ -61,12 +65,12 @@ std::int64_t somar(std::int64_t a, std::int64_t b) {
     return a > max - b ? max : a + b;
 }
 
-// Strict UTF-8, then KeyValues; nothing when either fails.
+// Strict UTF-8 without a leading mark, then KeyValues; nothing when either fails.
 std::optional<VdfBlock> lerVdf(const QString& arquivo) {
     const Leitura l = lerArquivo(arquivo);
     if (!l.ok()) return std::nullopt;
     try {
-        return parseVdf(steamfs::decodificarUtf8(l.bytes));
+        return parseVdf(steamfs::decodificarSemMarca(l.bytes));
     } catch (const VdfException&) {
     } catch (const steamfs::FalhaDeLeitura&) {
     }
@@ -77,11 +81,15 @@ bool eManifesto(const QString& nome) {
     return nome.startsWith(QLatin1String("appmanifest_")) && nome.endsWith(QLatin1String(".acf"));
 }
 
+QString steamappsDe(const QString& biblioteca) {
+    return steamfs::juntar(biblioteca, QStringLiteral("steamapps"));
+}
+
 // The manifest names of one library's "steamapps", sorted; links are not followed. A library
 // whose folder cannot be checked or listed gives nothing, and the others are still read.
 QStringList manifestosDe(const QString& biblioteca) {
     QStringList arquivos;
-    const QString steamapps = steamfs::juntar(biblioteca, QStringLiteral("steamapps"));
+    const QString steamapps = steamappsDe(biblioteca);
     try {
         if (!steamfs::eDiretorio(steamapps)) return arquivos;
     } catch (const fs::filesystem_error&) {
@@ -101,62 +109,115 @@ QStringList manifestosDe(const QString& biblioteca) {
     return arquivos;
 }
 
-void lerManifesto(const QString& arquivo, Library& library) {
+// One installed copy of an app; of two copies (a library moved, a stale manifest left
+// behind) the one whose folder exists and that Steam wrote last is kept.
+struct Copia {
+    bool existe = false;
+    std::int64_t atualizado = 0;  // "LastUpdated"
+    QDateTime gravado;            // the manifest file's own time
+    QString pasta;                // steamapps/common/<installdir>
+
+    bool peloMenosTaoBoa(const Copia& outra) const {
+        if (existe != outra.existe) return existe;
+        if (atualizado != outra.atualizado) return atualizado > outra.atualizado;
+        return !(gravado < outra.gravado);
+    }
+};
+
+using Copias = QHash<QString, Copia>;
+
+bool existePasta(const QString& pasta) {
+    try {
+        return steamfs::eDiretorio(pasta);
+    } catch (const fs::filesystem_error&) {
+        return false;
+    }
+}
+
+void lerManifesto(const QString& steamapps, const QString& arquivo, Library& library,
+                  Copias& copias) {
     const std::optional<VdfBlock> doc = lerVdf(arquivo);
     if (!doc) return;
     const VdfBlock* app = doc->block({u"AppState"});
-    if (!app) return;
+    if (!app || !manifestoInstalado(*app)) return;
     const std::optional<QString> id = app->str(u"appid");
     if (!id || isExcludedAppId(*id)) return;
+    const std::optional<QString> installDir = app->str(u"installdir");
+    Copia nova;
+    if (installDir && !installDir->isEmpty()) {
+        nova.pasta =
+            steamfs::juntar(steamfs::juntar(steamapps, QStringLiteral("common")), *installDir);
+        nova.existe = existePasta(nova.pasta);
+    }
+    nova.atualizado = inteiro(app->str(u"LastUpdated")).value_or(0);
+    nova.gravado = QFileInfo(caminhoNativo(arquivo)).lastModified().toUTC();
+    const auto velha = copias.constFind(*id);
+    if (velha != copias.constEnd() && !nova.peloMenosTaoBoa(*velha)) return;
+    copias.insert(*id, nova);
+
     LibraryEntry& e = library.entry(*id);
-    e.name = app->str(u"name");
-    e.installDir = app->str(u"installdir");
+    e.name = nomeDoManifesto(*app);
+    e.installDir = installDir;
     if (const auto t = quando(app->str(u"LastPlayed"))) e.lastPlayed = *t;
 }
 
-void lerConta(const SteamAccount& conta, Library& library) {
-    const std::optional<VdfBlock> doc =
-        lerVdf(steamfs::juntar(conta.configDir, QStringLiteral("localconfig.vdf")));
-    if (!doc) return;
-    const VdfBlock* apps =
-        doc->block({u"UserLocalConfigStore", u"Software", u"Valve", u"Steam", u"apps"});
+const VdfBlock* appsDaConta(const VdfBlock& doc) {
+    return doc.block({u"UserLocalConfigStore", u"Software", u"Valve", u"Steam", u"apps"});
+}
+
+// Apps with neither playtime nor a last play are Steam's bookkeeping, not games the player
+// has: they never make an entry.
+void lerConta(const VdfBlock& doc, const QString& contaId, Library& library) {
+    const VdfBlock* apps = appsDaConta(doc);
     if (!apps) return;
     for (const VdfEntry& filho : apps->children()) {
         const VdfBlock* app = filho.node.asBlock();
         if (!app || isExcludedAppId(filho.key)) continue;
-        LibraryEntry& e = library.entry(filho.key);
         const std::int64_t minutos = inteiro(app->str(u"Playtime")).value_or(0);
-        if (minutos > 0) {
-            e.minutes = somar(e.minutes, minutos);
-            e.accountIds.insert(conta.id);
-        }
-        if (const auto t = quando(app->str(u"LastPlayed"))) {
-            if (!e.lastPlayed || *e.lastPlayed < *t) e.lastPlayed = *t;
-            e.accountIds.insert(conta.id);
-        }
+        const std::optional<QDateTime> t = quando(app->str(u"LastPlayed"));
+        if (minutos <= 0 && !t) continue;
+        LibraryEntry& e = library.entry(filho.key);
+        if (minutos > 0) e.minutes = somar(e.minutes, minutos);
+        if (t && (!e.lastPlayed || *e.lastPlayed < *t)) e.lastPlayed = *t;
+        e.accountIds.insert(contaId);
     }
+}
+
+bool temHoras(const VdfBlock& doc) {
+    const VdfBlock* apps = appsDaConta(doc);
+    if (!apps) return false;
+    for (const VdfEntry& filho : apps->children()) {
+        const VdfBlock* app = filho.node.asBlock();
+        if (app && !isExcludedAppId(filho.key) && inteiro(app->str(u"Playtime")).value_or(0) > 0)
+            return true;
+    }
+    return false;
+}
+
+QString localconfigDe(const SteamAccount& conta) {
+    return steamfs::juntar(conta.configDir, QStringLiteral("localconfig.vdf"));
 }
 
 bool semNome(const LibraryEntry& e) {
     return !e.name || e.name->startsWith(QLatin1String("ValveTestApp"));
 }
 
-}  // namespace
-
-Library readLibrary(const SteamInstall& install, const std::vector<SteamAccount>& accounts) {
-    Library library;
+void lerManifestos(const SteamInstall& install, Library& library, Copias& copias) {
     for (const QString& biblioteca : install.libraries)
-        for (const QString& manifesto : manifestosDe(biblioteca)) lerManifesto(manifesto, library);
+        for (const QString& manifesto : manifestosDe(biblioteca))
+            lerManifesto(steamappsDe(biblioteca), manifesto, library, copias);
+}
 
-    for (const SteamAccount& conta : accounts) lerConta(conta, library);
-
+// Names still missing, and every app's type, from each root's cache (the first root that
+// knows a type gives it); then one decision per app id on whether it is a game.
+void nomesETipos(const SteamInstall& install, Library& library, const Copias& copias) {
+    QHash<QString, QString> tipos;
     for (const QString& raiz : install.roots) {
-        // Only the apps still without a real name are looked up.
         std::vector<std::uint32_t> faltam;
         for (const LibraryEntry& e : library.all()) {
             bool ok = false;
             const uint id = e.appId.toUInt(&ok);
-            if (semNome(e) && ok) faltam.push_back(id);
+            if (ok && (semNome(e) || !tipos.contains(e.appId))) faltam.push_back(id);
         }
         if (faltam.empty()) break;
         const AppInfo info =
@@ -164,10 +225,75 @@ Library readLibrary(const SteamInstall& install, const std::vector<SteamAccount>
                                         QStringLiteral("appinfo.vdf")),
                         std::move(faltam));
         for (const LibraryEntry& e : library.all()) {
-            if (!semNome(e)) continue;
-            if (auto nome = info.name(e.appId)) library.entry(e.appId).name = std::move(*nome);
+            if (semNome(e))
+                if (auto nome = info.name(e.appId)) library.entry(e.appId).name = std::move(*nome);
+            if (!tipos.contains(e.appId))
+                if (auto tipo = info.type(e.appId)) tipos.insert(e.appId, std::move(*tipo));
         }
     }
+    QSet<QString> ferramentas;
+    for (const LibraryEntry& e : library.all()) {
+        const auto tipo = tipos.constFind(e.appId);
+        const std::optional<bool> jogo =
+            tipo == tipos.constEnd() ? std::nullopt : jogoPeloTipo(*tipo);
+        bool ferramenta = false;
+        if (jogo) {
+            ferramenta = !*jogo;
+        } else {
+            const auto copia = copias.constFind(e.appId);
+            ferramenta =
+                (copia != copias.constEnd() && copia->existe && pastaDeFerramenta(copia->pasta)) ||
+                ferramentaPorIdOuNome(e.appId, e.name);
+        }
+        if (ferramenta) ferramentas.insert(e.appId);
+    }
+    library.dropTools(ferramentas);
+}
+
+}  // namespace
+
+Library readLibrary(const SteamInstall& install, const std::vector<SteamAccount>& accounts) {
+    Library library;
+    Copias copias;
+    lerManifestos(install, library, copias);
+    for (const SteamAccount& conta : accounts)
+        if (const std::optional<VdfBlock> doc = lerVdf(localconfigDe(conta)))
+            lerConta(*doc, conta.id, library);
+    nomesETipos(install, library, copias);
+    return library;
+}
+
+Library readPcLibrary(const SteamInstall& install, const std::vector<SteamAccount>& accounts) {
+    Library library;
+    Copias copias;
+    lerManifestos(install, library, copias);
+    for (const SteamAccount& conta : accounts) {
+        const QString arquivo = localconfigDe(conta);
+        const Leitura l = lerArquivo(arquivo);
+        if (!l.ok()) {
+            library.notes.append(arquivo + QStringLiteral(": ") + l.erro->descricao());
+            continue;
+        }
+        // Steam writes this file whole: one that is cut or does not parse would give some of
+        // the hours as if they were all of them.
+        std::optional<VdfBlock> doc;
+        try {
+            doc = parseVdfInteiro(steamfs::decodificarSemMarca(l.bytes));
+        } catch (const VdfException& e) {
+            library.notes.append(arquivo + QStringLiteral(": arquivo danificado (") + e.text() +
+                                 u')');
+        } catch (const steamfs::FalhaDeLeitura& e) {
+            library.notes.append(arquivo + QStringLiteral(": arquivo danificado (") + e.texto() +
+                                 u')');
+        }
+        if (!doc) continue;
+        if (temHoras(*doc)) ++library.accountsWithPlaytime;
+        if (!library.hoursAccount) {
+            lerConta(*doc, conta.id, library);
+            library.hoursAccount = conta.id;
+        }
+    }
+    nomesETipos(install, library, copias);
     return library;
 }
 

@@ -5,10 +5,13 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -65,20 +68,72 @@ public:
         return novo;
     }
 
+    // Saturates rather than wraps, like the playtimes it adds.
+    // The entry of `appId`, or nullptr; never creates one.
+    LibraryEntry* find(const QString& appId) {
+        const auto it = index_.constFind(appId);
+        return it == index_.constEnd() ? nullptr : &entries_[*it];
+    }
+
     std::chrono::minutes totalPlayed() const {
+        constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();
         std::int64_t total = 0;
-        for (const LibraryEntry& e : entries_) total += e.minutes;
+        for (const LibraryEntry& e : entries_)
+            total = e.minutes > max - total ? max : total + std::max<std::int64_t>(e.minutes, 0);
         return std::chrono::minutes(total);
     }
+
+    // Whether the app is one of Steam's tools (runtimes, SteamVR, wallpaper programs, SDKs…)
+    // rather than a game: such apps have no entry and are never told as games.
+    bool isTool(const QString& appId) const {
+        return isExcludedAppId(appId) || tools_.contains(appId);
+    }
+    // Whether an installed folder name (lower case) belongs to a tool.
+    bool isToolFolder(const QString& folderLower) const {
+        return toolFolders_.contains(folderLower);
+    }
+
+    // Drops the entries of `appIds` and remembers them as tools. Invalidates references.
+    void dropTools(const QSet<QString>& appIds) {
+        if (appIds.isEmpty()) return;
+        Entries kept;
+        index_.clear();
+        for (LibraryEntry& e : entries_) {
+            if (appIds.contains(e.appId)) {
+                if (e.installDir && !e.installDir->isEmpty())
+                    toolFolders_.insert(e.installDir->toLower());
+                continue;
+            }
+            index_.insert(e.appId, kept.size());
+            kept.push_back(std::move(e));
+        }
+        entries_ = std::move(kept);
+        tools_.unite(appIds);
+    }
+
+    // Set by readPcLibrary: the account whose localconfig.vdf gave the hours, the number of
+    // accounts of this PC with any playtime, and the damaged files met on the way.
+    std::optional<QString> hoursAccount;
+    int accountsWithPlaytime = 0;
+    QStringList notes;
 
 private:
     Entries entries_;
     QHash<QString, std::size_t> index_;
+    QSet<QString> tools_;
+    QSet<QString> toolFolders_;
 };
 
 // Installed apps from each library's manifests, playtime and last play from each account's
-// localconfig.vdf, then names missing or left as placeholders from each root's appinfo cache.
-// Never fails for missing, unreadable or damaged Steam files: they are skipped.
+// localconfig.vdf, then names missing or left as placeholders and types from each root's
+// appinfo cache; tools are dropped. Never fails for missing, unreadable or damaged Steam
+// files: they are skipped.
 Library readLibrary(const SteamInstall& install, const std::vector<SteamAccount>& accounts);
+
+// The same for the PC's player: of `accounts` (the order discovery chose, the PC's account
+// first), the first whose localconfig.vdf is readable and whole gives the hours; a damaged one
+// is noted and passed over. Every account's file is looked at to count the accounts with any
+// playtime.
+Library readPcLibrary(const SteamInstall& install, const std::vector<SteamAccount>& accounts);
 
 }  // namespace lumora

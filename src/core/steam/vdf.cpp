@@ -129,6 +129,9 @@ public:
         return b;
     }
 
+    // The whole text was read and every block it opened was closed.
+    bool inteiro() const { return inteiro_; }
+
 private:
     [[noreturn]] void falhar(const char* mensagem, const char16_t* onde) const {
         throw VdfException(QString::fromUtf8(mensagem), onde - inicio_);
@@ -310,14 +313,20 @@ private:
         };
         for (;;) {
             pularTrivia();
-            if (p_ >= fim_) return concluir();
+            if (p_ >= fim_) {
+                if (profundidade > 0) inteiro_ = false;
+                return concluir();
+            }
             if (*p_ == u'}') {
                 ++p_;
+                // A closing brace at the top ends the root with text left unread.
+                if (profundidade == 0) inteiro_ = false;
                 return concluir();
             }
             QString chave = token();
             pularTrivia();
             if (p_ >= fim_) {
+                inteiro_ = false;
                 guardar(std::move(chave), VdfNode(VdfLeaf{}));
                 return concluir();
             }
@@ -345,6 +354,7 @@ private:
     const char16_t* inicio_;
     const char16_t* p_;
     const char16_t* fim_;
+    bool inteiro_ = true;
     struct Vaga {
         std::uint32_t hash = 0;
         std::uint32_t candidato = 0;
@@ -361,6 +371,14 @@ private:
 
 VdfBlock parseVdf(QStringView text) {
     return detail::VdfParser(text).raiz();
+}
+
+VdfBlock parseVdfInteiro(QStringView text) {
+    detail::VdfParser parser(text);
+    VdfBlock raiz = parser.raiz();
+    if (!parser.inteiro())
+        throw VdfException(QStringLiteral("o arquivo termina no meio de um bloco"), text.size());
+    return raiz;
 }
 
 }  // namespace lumora

@@ -96,4 +96,8 @@ private:
 // Parses a whole decoded text into its root block. Throws VdfException only.
 VdfBlock parseVdf(QStringView text);
 
+// The same for a file Steam always writes whole: a text that ends inside an open block, or
+// closes one it never opened, is a damaged file and throws VdfException.
+VdfBlock parseVdfInteiro(QStringView text);
+
 }  // namespace lumora

@@ -1,7 +1,12 @@
 #include "core/stores/epic.h"
 
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include "core/base/caminhos.h"
 
 #include "core/stores/arquivos_io.h"
 
@@ -40,7 +45,16 @@ QString pastaDeManifestosDaEpic(const QProcessEnvironment& ambiente) {
     return m;
 }
 
-std::optional<ItemDeLoja> lerItemDaEpic(const QString& texto) {
+namespace {
+
+// One manifest as the list of installs needs it.
+struct ItemLido {
+    ItemDeLoja item;
+    QString appName;                  // "" when the manifest has none
+    std::optional<QString> relativo;  // "LaunchExecutable", to join to another folder
+};
+
+std::optional<ItemLido> lerItem(const QString& texto) {
     const QStringView t =
         texto.startsWith(QChar(0xFEFF)) ? QStringView(texto).sliced(1) : QStringView(texto);
     // Qt's parser would skip a second mark that a strict one refuses.
@@ -58,9 +72,48 @@ std::optional<ItemDeLoja> lerItemDaEpic(const QString& texto) {
     const auto pasta = textoNaoVazio(o, QLatin1String("InstallLocation"));
     if (!titulo || !pasta) return std::nullopt;
     std::optional<QString> executavel;
-    if (auto relativo = textoNaoVazio(o, QLatin1String("LaunchExecutable")))
-        executavel = juntarWin(*pasta, relativo->replace(u'/', u'\\'));
-    return ItemDeLoja{executavel, *pasta, *titulo};
+    std::optional<QString> relativo = textoNaoVazio(o, QLatin1String("LaunchExecutable"));
+    if (relativo) {
+        relativo->replace(u'/', u'\\');
+        executavel = juntarWin(*pasta, *relativo);
+    }
+    return ItemLido{ItemDeLoja{executavel, *pasta, *titulo}, app.toString(), relativo};
+}
+
+// The launcher's own list of installs (Epic\UnrealEngineLauncher\LauncherInstalled.dat under
+// ProgramData): app name → install folder. Absent when the file is missing, empty, damaged or
+// lists nothing: then only the manifests are trusted.
+std::optional<QHash<QString, QString>> instaladosDoLauncher(const QProcessEnvironment& ambiente) {
+    QString arquivo = ambiente.contains(QStringLiteral("ProgramData"))
+                          ? ambiente.value(QStringLiteral("ProgramData"))
+                          : QStringLiteral("C:\\ProgramData");
+    for (const char* parte : {"Epic", "UnrealEngineLauncher", "LauncherInstalled.dat"})
+        arquivo = lojas::juntar(arquivo, QString::fromLatin1(parte));
+    if (!lojas::eArquivo(arquivo)) return std::nullopt;
+    const Leitura leitura = lerArquivo(arquivo);
+    if (!leitura.ok()) return std::nullopt;
+    QJsonParseError erro;
+    const QJsonDocument doc =
+        QJsonDocument::fromJson(decodificarTexto(leitura.bytes).toUtf8(), &erro);
+    if (erro.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
+    QHash<QString, QString> lista;
+    for (const QJsonValue& v : doc.object().value(QLatin1String("InstallationList")).toArray()) {
+        const QJsonObject o = v.toObject();
+        const auto app = textoNaoVazio(o, QLatin1String("AppName"));
+        if (app)
+            lista.insert(*app,
+                         textoNaoVazio(o, QLatin1String("InstallLocation")).value_or(QString()));
+    }
+    if (lista.isEmpty()) return std::nullopt;
+    return lista;
+}
+
+}  // namespace
+
+std::optional<ItemDeLoja> lerItemDaEpic(const QString& texto) {
+    auto lido = lerItem(texto);
+    if (!lido) return std::nullopt;
+    return std::move(lido->item);
 }
 
 QList<JogoInstalado> jogosDaEpic(const QProcessEnvironment& ambiente, QStringList& erros) {
@@ -72,6 +125,13 @@ QList<JogoInstalado> jogosDaEpic(const QProcessEnvironment& ambiente, QStringLis
         erros.append(m + QStringLiteral(": ") + lista.erro->descricao());
         return jogos;
     }
+    const std::optional<QHash<QString, QString>> launcher = instaladosDoLauncher(ambiente);
+    // One entry per app name: a stale manifest left by a move must not list the game twice.
+    struct Escolhido {
+        qsizetype indice;
+        QDateTime gravado;
+    };
+    QHash<QString, Escolhido> porApp;
     for (const lojas::Entrada& e : lista.entradas) {
         if (!e.arquivo || !e.caminho.toLower().endsWith(QLatin1String(".item"))) continue;
         const Leitura leitura = lerArquivo(e.caminho);
@@ -79,11 +139,38 @@ QList<JogoInstalado> jogosDaEpic(const QProcessEnvironment& ambiente, QStringLis
             erros.append(e.caminho + QStringLiteral(": ") + leitura.erro->descricao());
             continue;
         }
-        const auto item = lerItemDaEpic(decodificarTexto(leitura.bytes));
-        if (!item || !lojas::ePasta(item->pasta)) continue;
+        std::optional<ItemLido> lido = lerItem(decodificarTexto(leitura.bytes));
+        if (!lido) continue;
+        ItemDeLoja& item = lido->item;
+        // The launcher's list, when it has one, says which games are still installed and
+        // where a game went when its manifest's folder is gone.
+        if (launcher && !lido->appName.isEmpty()) {
+            const auto onde = launcher->constFind(lido->appName);
+            if (onde == launcher->constEnd()) continue;
+            if (!lojas::ePasta(item.pasta) && !onde->isEmpty()) {
+                item.pasta = *onde;
+                item.executavel = lido->relativo
+                                      ? std::optional<QString>(juntarWin(*onde, *lido->relativo))
+                                      : std::nullopt;
+            }
+        }
+        if (!lojas::ePasta(item.pasta)) continue;
         std::optional<QString> executavel;
-        if (item->executavel && lojas::eArquivo(*item->executavel)) executavel = item->executavel;
-        jogos.append({item->titulo, Loja::epic, item->pasta, executavel, nascimento(item->pasta)});
+        if (item.executavel && lojas::eArquivo(*item.executavel)) executavel = item.executavel;
+        JogoInstalado jogo{item.titulo, Loja::epic, item.pasta, executavel, nascimento(item.pasta)};
+        const QDateTime gravado = QFileInfo(caminhoNativo(e.caminho)).lastModified().toUTC();
+        if (lido->appName.isEmpty()) {
+            jogos.append(std::move(jogo));
+            continue;
+        }
+        const auto antes = porApp.constFind(lido->appName);
+        if (antes == porApp.constEnd()) {
+            porApp.insert(lido->appName, {jogos.size(), gravado});
+            jogos.append(std::move(jogo));
+        } else if (gravado > antes->gravado) {
+            jogos[antes->indice] = std::move(jogo);
+            porApp[lido->appName].gravado = gravado;
+        }
     }
     return jogos;
 }

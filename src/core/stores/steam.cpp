@@ -1,7 +1,13 @@
 #include "core/stores/steam.h"
 
-#include <QRegularExpression>
+#include <QFileInfo>
+#include <QHash>
 
+#include <vector>
+
+#include "core/base/caminhos.h"
+
+#include "core/steam/apps.h"
 #include "core/steam/arquivos.h"
 #include "core/steam/vdf.h"
 #include "core/stores/arquivos_io.h"
@@ -10,38 +16,49 @@
 namespace lumora {
 
 bool ehFerramentaDaSteam(const QString& appid, const QString& nome) {
-    static const QStringList excluidos{QStringLiteral("228980"), QStringLiteral("1070560"),
-                                       QStringLiteral("1391110"), QStringLiteral("1493710"),
-                                       QStringLiteral("4183110")};
-    static const QRegularExpression ferramentaPorNome(
-        QStringLiteral("^(proton( |$)|steam linux runtime|steamworks common "
-                       "redistributables|steamvr)"),
-        QRegularExpression::CaseInsensitiveOption);
-    return excluidos.contains(appid) || ferramentaPorNome.match(nome.trimmed()).hasMatch();
+    return ferramentaPorIdOuNome(appid, nome);
 }
 
 namespace {
 
-std::optional<JogoInstalado> lerManifesto(const QString& steamapps, const QString& manifesto) {
+// One installed copy, with what decides between two copies of the same app.
+struct Copia {
+    QString appid;
+    JogoInstalado jogo;
+    std::int64_t atualizado = 0;  // "LastUpdated"; 0 when absent
+    QDateTime gravado;            // the manifest's own modification time
+};
+
+std::optional<Copia> lerManifesto(const QString& steamapps, const QString& manifesto) {
     const Leitura leitura = lerArquivo(manifesto);
     if (!leitura.ok()) throw steamfs::FalhaDeLeitura(leitura.erro->descricao());
-    const VdfBlock raiz = parseVdf(steamfs::decodificarUtf8(leitura.bytes));
+    const VdfBlock raiz = parseVdf(steamfs::decodificarSemMarca(leitura.bytes));
     const VdfBlock* app = raiz.block({u"AppState"});
     if (!app) return std::nullopt;
     const auto appid = app->str(u"appid");
-    const auto nome = app->str(u"name");
+    const auto nome = nomeDoManifesto(*app);
     const auto pasta = app->str(u"installdir");
     if (!appid || !nome || !pasta || pasta->isEmpty()) return std::nullopt;
-    if (ehFerramentaDaSteam(*appid, *nome)) return std::nullopt;
+    if (!manifestoInstalado(*app) || ehFerramentaDaSteam(*appid, *nome)) return std::nullopt;
     const QString p = lojas::juntar(lojas::juntar(steamapps, QStringLiteral("common")), *pasta);
-    if (!lojas::ePasta(p)) return std::nullopt;
-    return JogoInstalado{*nome, Loja::steam, p, std::nullopt, nascimento(p)};
+    if (!lojas::ePasta(p) || pastaDeFerramenta(p)) return std::nullopt;
+    bool ok = false;
+    const std::int64_t atualizado = app->str(u"LastUpdated").value_or(QString()).toLongLong(&ok);
+    return Copia{*appid, JogoInstalado{*nome, Loja::steam, p, std::nullopt, nascimento(p)},
+                 ok ? atualizado : 0, QFileInfo(caminhoNativo(manifesto)).lastModified().toUTC()};
+}
+
+// The copy Steam wrote last: the newer "LastUpdated", else the newer manifest file.
+bool maisNova(const Copia& a, const Copia& b) {
+    if (a.atualizado != b.atualizado) return a.atualizado > b.atualizado;
+    return a.gravado > b.gravado;
 }
 
 }  // namespace
 
 QList<JogoInstalado> jogosDaSteam(const SteamInstall& install, QStringList& erros) {
-    QList<JogoInstalado> jogos;
+    std::vector<Copia> copias;
+    QHash<QString, std::size_t> porApp;
     for (const QString& biblioteca : install.libraries) {
         const QString s = lojas::juntar(biblioteca, QStringLiteral("steamapps"));
         const lojas::Listagem lista = lojas::listar(s);
@@ -54,7 +71,16 @@ QList<JogoInstalado> jogosDaSteam(const SteamInstall& install, QStringList& erro
                 !e.nome.endsWith(QLatin1String(".acf")))
                 continue;
             try {
-                if (auto jogo = lerManifesto(s, e.caminho)) jogos.append(std::move(*jogo));
+                std::optional<Copia> copia = lerManifesto(s, e.caminho);
+                if (!copia) continue;
+                // The same app in two libraries (a copy left behind by a move) is listed once.
+                const auto it = porApp.constFind(copia->appid);
+                if (it == porApp.constEnd()) {
+                    porApp.insert(copia->appid, copias.size());
+                    copias.push_back(std::move(*copia));
+                } else if (maisNova(*copia, copias[*it])) {
+                    copias[*it] = std::move(*copia);
+                }
             } catch (const VdfException& x) {
                 erros.append(e.caminho + QStringLiteral(": ") + x.text());
             } catch (const steamfs::FalhaDeLeitura& x) {
@@ -64,6 +90,9 @@ QList<JogoInstalado> jogosDaSteam(const SteamInstall& install, QStringList& erro
             }
         }
     }
+    QList<JogoInstalado> jogos;
+    jogos.reserve(static_cast<qsizetype>(copias.size()));
+    for (Copia& c : copias) jogos.append(std::move(c.jogo));
     return jogos;
 }
 
