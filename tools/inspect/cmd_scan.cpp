@@ -74,10 +74,14 @@ Json revelacao(const lumora::Revelacao& r) {
 
 Json estadoFinal(const lumora::Carga& carga) {
     using namespace lumora;
-    if (const auto* p = std::get_if<Pronto>(&carga))
+    if (const auto* p = std::get_if<Pronto>(&carga)) {
+        Json notas = Json::lista();
+        for (const QString& n : p->notas) notas.mais(n);
         return Json::objeto()
             .com(QStringLiteral("carga"), QStringLiteral("Pronto"))
-            .com(QStringLiteral("revelacao"), revelacao(p->revelacao));
+            .com(QStringLiteral("revelacao"), revelacao(p->revelacao))
+            .com(QStringLiteral("notas"), notas);
+    }
     if (const auto* s = std::get_if<SemJogos>(&carga)) {
         Json linhas = Json::lista();
         for (const QString& l : s->linhas) linhas.mais(l);

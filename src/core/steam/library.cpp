@@ -61,10 +61,18 @@ std::int64_t somar(std::int64_t a, std::int64_t b) {
     return a > max - b ? max : a + b;
 }
 
-// Strict UTF-8, then KeyValues; nothing when either fails.
-std::optional<VdfBlock> lerVdf(const QString& arquivo) {
-    const Leitura l = lerArquivo(arquivo);
-    if (!l.ok()) return std::nullopt;
+// A heavy player's localconfig.vdf is 10–20 MB; a manifest a few KB.
+constexpr std::int64_t maiorLocalconfig = 64 << 20;
+constexpr std::int64_t maiorManifesto = 16 << 20;
+
+// Strict UTF-8, then KeyValues; nothing when either fails. A file that is there but cannot be
+// read, or is over `limite`, is noted.
+std::optional<VdfBlock> lerVdf(const QString& arquivo, std::int64_t limite, QStringList& notas) {
+    const Leitura l = lerArquivo(arquivo, limite);
+    if (!l.ok()) {
+        if (l.erro->causa != Causa::NaoEncontrado) notas.append(notaDeLeitura(arquivo, *l.erro));
+        return std::nullopt;
+    }
     try {
         return parseVdf(steamfs::decodificarUtf8(l.bytes));
     } catch (const VdfException&) {
@@ -79,12 +87,13 @@ bool eManifesto(const QString& nome) {
 
 // The manifest names of one library's "steamapps", sorted; links are not followed. A library
 // whose folder cannot be checked or listed gives nothing, and the others are still read.
-QStringList manifestosDe(const QString& biblioteca) {
+QStringList manifestosDe(const QString& biblioteca, QStringList& notas) {
     QStringList arquivos;
     const QString steamapps = steamfs::juntar(biblioteca, QStringLiteral("steamapps"));
     try {
         if (!steamfs::eDiretorio(steamapps)) return arquivos;
-    } catch (const fs::filesystem_error&) {
+    } catch (const fs::filesystem_error& e) {
+        notas.append(steamapps + QStringLiteral(": ") + descreverErro(e.code()));
         return arquivos;
     }
     std::error_code ec;
@@ -95,6 +104,10 @@ QStringList manifestosDe(const QString& biblioteca) {
         const QString nome = steamfs::deFs(it->path().filename());
         if (eManifesto(nome)) arquivos.append(nome);
     }
+    if (ec) {
+        notas.append(steamapps + QStringLiteral(": ") + descreverErro(ec));
+        return {};
+    }
     // The system's listing order differs between file systems; name order is the same everywhere.
     std::sort(arquivos.begin(), arquivos.end());
     for (QString& nome : arquivos) nome = steamfs::juntar(steamapps, nome);
@@ -102,7 +115,7 @@ QStringList manifestosDe(const QString& biblioteca) {
 }
 
 void lerManifesto(const QString& arquivo, Library& library) {
-    const std::optional<VdfBlock> doc = lerVdf(arquivo);
+    const std::optional<VdfBlock> doc = lerVdf(arquivo, maiorManifesto, library.notes);
     if (!doc) return;
     const VdfBlock* app = doc->block({u"AppState"});
     if (!app) return;
@@ -116,7 +129,8 @@ void lerManifesto(const QString& arquivo, Library& library) {
 
 void lerConta(const SteamAccount& conta, Library& library) {
     const std::optional<VdfBlock> doc =
-        lerVdf(steamfs::juntar(conta.configDir, QStringLiteral("localconfig.vdf")));
+        lerVdf(steamfs::juntar(conta.configDir, QStringLiteral("localconfig.vdf")),
+               maiorLocalconfig, library.notes);
     if (!doc) return;
     const VdfBlock* apps =
         doc->block({u"UserLocalConfigStore", u"Software", u"Valve", u"Steam", u"apps"});
@@ -146,7 +160,8 @@ bool semNome(const LibraryEntry& e) {
 Library readLibrary(const SteamInstall& install, const std::vector<SteamAccount>& accounts) {
     Library library;
     for (const QString& biblioteca : install.libraries)
-        for (const QString& manifesto : manifestosDe(biblioteca)) lerManifesto(manifesto, library);
+        for (const QString& manifesto : manifestosDe(biblioteca, library.notes))
+            lerManifesto(manifesto, library);
 
     for (const SteamAccount& conta : accounts) lerConta(conta, library);
 
@@ -163,6 +178,7 @@ Library readLibrary(const SteamInstall& install, const std::vector<SteamAccount>
             readAppInfo(steamfs::juntar(steamfs::juntar(raiz, QStringLiteral("appcache")),
                                         QStringLiteral("appinfo.vdf")),
                         std::move(faltam));
+        library.notes += info.messages();
         for (const LibraryEntry& e : library.all()) {
             if (!semNome(e)) continue;
             if (auto nome = info.name(e.appId)) library.entry(e.appId).name = std::move(*nome);

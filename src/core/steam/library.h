@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <cstdint>
@@ -71,6 +72,9 @@ public:
         return std::chrono::minutes(total);
     }
 
+    // Files and folders that could not be read, one line each, in the order met.
+    QStringList notes;
+
 private:
     Entries entries_;
     QHash<QString, std::size_t> index_;
@@ -78,7 +82,8 @@ private:
 
 // Installed apps from each library's manifests, playtime and last play from each account's
 // localconfig.vdf, then names missing or left as placeholders from each root's appinfo cache.
-// Never fails for missing, unreadable or damaged Steam files: they are skipped.
+// Never fails for missing, unreadable or damaged Steam files: they are skipped, and those that
+// could not be read are noted.
 Library readLibrary(const SteamInstall& install, const std::vector<SteamAccount>& accounts);
 
 }  // namespace lumora

@@ -26,7 +26,7 @@ constexpr const char* pastasNosDiscos[] = {
 };
 
 // reg is quick; the limit only keeps a hung child from holding the scan.
-constexpr int limiteDoReg = 15000;
+constexpr int limiteDoReg = 10000;
 
 void adicionar(QStringList& lista, const std::optional<QString>& candidata) {
     if (!candidata || candidata->isEmpty()) return;

@@ -9,6 +9,9 @@ namespace lumora {
 
 namespace {
 
+// A launcher item is a few KB of JSON.
+constexpr std::int64_t maiorItem = 16 << 20;
+
 bool temRaiz(const QString& p) {
     const bool drive =
         p.size() >= 2 && p.at(1) == u':' && p.at(0).unicode() < 128 && p.at(0).isLetter();
@@ -74,16 +77,24 @@ QList<JogoInstalado> jogosDaEpic(const QProcessEnvironment& ambiente, QStringLis
     }
     for (const lojas::Entrada& e : lista.entradas) {
         if (!e.arquivo || !e.caminho.toLower().endsWith(QLatin1String(".item"))) continue;
-        const Leitura leitura = lerArquivo(e.caminho);
+        const Leitura leitura = lerArquivo(e.caminho, maiorItem);
         if (!leitura.ok()) {
-            erros.append(e.caminho + QStringLiteral(": ") + leitura.erro->descricao());
+            erros.append(notaDeLeitura(e.caminho, *leitura.erro));
             continue;
         }
         const auto item = lerItemDaEpic(decodificarTexto(leitura.bytes));
-        if (!item || !lojas::ePasta(item->pasta)) continue;
-        std::optional<QString> executavel;
-        if (item->executavel && lojas::eArquivo(*item->executavel)) executavel = item->executavel;
-        jogos.append({item->titulo, Loja::epic, item->pasta, executavel, nascimento(item->pasta)});
+        if (!item) continue;
+        // A game folder that cannot be checked costs that game alone.
+        try {
+            if (!lojas::ePasta(item->pasta)) continue;
+            std::optional<QString> executavel;
+            if (item->executavel && lojas::eArquivo(*item->executavel))
+                executavel = item->executavel;
+            jogos.append(
+                {item->titulo, Loja::epic, item->pasta, executavel, nascimento(item->pasta)});
+        } catch (const lojas::FalhaDoSistema& x) {
+            erros.append(x.texto());
+        }
     }
     return jogos;
 }
