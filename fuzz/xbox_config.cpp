@@ -28,8 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     const QString texto = lumora::decodificarTexto(
         QByteArrayView(reinterpret_cast<const char*>(dados), static_cast<qsizetype>(tamanho)));
     const lumora::ConfigDoXbox c = lumora::lerMicrosoftGameConfig(texto);
-    // The regular-expression engine refuses text with unpaired surrogates outright.
-    if (!QStringView(texto).isValidUtf16()) return 0;
+    // The regular-expression engine refuses text with unpaired surrogates outright, and is
+    // itself quadratic on some long inputs: those are run for time alone.
+    if (!QStringView(texto).isValidUtf16() || texto.size() > 65536) return 0;
     if (c.executavel != grupo(exe, texto)) std::abort();
     const auto t = grupo(titulo, texto);
     if (c.titulo && !t) std::abort();

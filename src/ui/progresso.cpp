@@ -252,6 +252,11 @@ void TelaInstalando::mostrar() {
     porcentagem_->setPalette(p);
     falhaBloco_->setVisible(falha_.has_value());
     if (falha_) erro_->setText(falha_->texto);
+    // A failure before anything was opened (another setup holding the download) has no
+    // progress to tell: "Abrindo o pacote… 0%" above it would say something that is not so.
+    const bool semProgresso = falha_ && !ultimo_;
+    legenda_->setVisible(!semProgresso);
+    porcentagem_->setVisible(!semProgresso);
     abrirBloco_->setVisible(terminado);
 }
 

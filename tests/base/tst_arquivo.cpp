@@ -30,6 +30,8 @@ private Q_SLOTS:
     void lerArquivo_data();
     void lerArquivo();
     void mapearArquivo();
+    void limiteDeTamanho_data();
+    void limiteDeTamanho();
     void criarPastas_data();
     void criarPastas();
     void raizDoWindows_data();
@@ -203,6 +205,47 @@ void TstArquivo::mapearArquivo() {
     const ArquivoMapeado e = lumora::mapearArquivo(cheio);
     QVERIFY(!e.ok());
     QCOMPARE(e.erro()->causa, Causa::EmUso);
+}
+
+void TstArquivo::limiteDeTamanho_data() {
+    QTest::addColumn<QString>("arquivo");  // "-": a sparse file of `tamanho` bytes
+    QTest::addColumn<qint64>("tamanho");
+    QTest::addColumn<qint64>("limite");
+    QTest::addColumn<bool>("lido");
+    QTest::newRow("exactly the limit") << "-" << qint64(4096) << qint64(4096) << true;
+    QTest::newRow("one byte over") << "-" << qint64(4097) << qint64(4096) << false;
+    QTest::newRow("4 GB sparse, never held")
+        << "-" << (qint64(4) << 30) << qint64(64 << 20) << false;
+    // Reports no size and is read to its end: the limit holds while reading.
+    QTest::newRow("size unknown until read")
+        << "/proc/self/maps" << qint64(0) << qint64(16) << false;
+}
+
+void TstArquivo::limiteDeTamanho() {
+    QFETCH(QString, arquivo);
+    QFETCH(qint64, tamanho);
+    QFETCH(qint64, limite);
+    QFETCH(bool, lido);
+    QTemporaryDir d;
+    if (arquivo == QLatin1String("-")) {
+        arquivo = d.filePath(QStringLiteral("grande"));
+        QFile f(arquivo);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(tamanho));
+    }
+    const Leitura r = lumora::lerArquivo(arquivo, limite);
+    QCOMPARE(r.ok(), lido);
+    if (lido) {
+        QCOMPARE(r.bytes.size(), tamanho);
+    } else {
+        QVERIFY(grandeDemais(*r.erro));
+        QVERIFY(r.bytes.isEmpty());
+        QCOMPARE(notaDeLeitura(arquivo, *r.erro),
+                 QStringLiteral("arquivo grande demais: ") + arquivo);
+    }
+    const ArquivoMapeado m = lumora::mapearArquivo(arquivo, limite);
+    if (tamanho > 0) QCOMPARE(m.ok(), lido);
+    if (!lido && tamanho > 0) QVERIFY(grandeDemais(*m.erro()));
 }
 
 void TstArquivo::criarPastas_data() {

@@ -102,6 +102,8 @@ private slots:
     void avaliar_data();
     void avaliar();
     void raizDoDisco();
+    void caminhoQueNaoServe_data();
+    void caminhoQueNaoServe();
     void jogosDentroDe_data();
     void jogosDentroDe();
     void variosJogos_data();
@@ -247,6 +249,36 @@ void TstAdicionados::avaliar() {
 void TstAdicionados::raizDoDisco() {
     QCOMPARE(motivo(avaliarCaminho(QDir::rootPath())),
              QString("Isso é um disco inteiro. Escolha a pasta de um jogo."));
+}
+
+void TstAdicionados::caminhoQueNaoServe_data() {
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QString>("recusa");
+    QTest::newRow("gone") << "sumiu"
+                          << "Esse caminho não existe mais no disco.";
+    QTest::newRow("fifo") << "fifo"
+                          << "Esse caminho não é um arquivo nem uma pasta.";
+    QTest::newRow("link loop") << "laco"
+                               << "Não consegui abrir esse caminho: há links em laço no caminho.";
+    QTest::newRow("name over the length limit")
+        << "longo"
+        << "Não consegui abrir esse caminho: o caminho é longo demais.";
+}
+
+void TstAdicionados::caminhoQueNaoServe() {
+    QFETCH(QString, tipo);
+    QFETCH(QString, recusa);
+    QTemporaryDir d;
+    QString c = d.filePath("Jogo/jogo.exe");
+    QVERIFY(QDir().mkpath(d.filePath("Jogo")));
+    if (tipo == "fifo") {
+        QCOMPARE(QProcess::execute("mkfifo", {c}), 0);
+    } else if (tipo == "laco") {
+        QVERIFY(QFile::link(c, c));
+    } else if (tipo == "longo") {
+        c = d.filePath("Jogo/" + QString(300, u'x') + ".exe");
+    }
+    QCOMPARE(motivo(avaliarCaminho(c)), recusa);
 }
 
 void TstAdicionados::jogosDentroDe_data() {

@@ -171,7 +171,9 @@ private slots:
         QCOMPARE(r.fatos()[0].tipo, TipoFato::backlog);
     }
 
-    void leituraQueFalhaParaNaHora() {
+    // A reader that throws costs its phase's data and becomes a note; only a scan that could
+    // not look at the PC at all fails.
+    void leituraQueFalhaViraNota() {
         RelogioFalso relogio;
         Procura p;
         p.install = comSteam();
@@ -180,10 +182,16 @@ private slots:
             throw std::runtime_error("biblioteca quebrada");
         };
         const Coleta c = ouvirAteOFim(detail::carregar(std::nullopt, l, relogio.relogio()));
-        QCOMPARE(c.nomes,
-                 (QStringList{kFase0, kFase1, QStringLiteral("Falhou: biblioteca quebrada")}));
-        QCOMPARE(relogio.esperas, (QList<qint64>{1'250'000}));
+        QCOMPARE(c.nomes, (QStringList{kFase0, kFase1, kFase2, kFase3, QStringLiteral("Pronto")}));
+        QCOMPARE(std::get<Pronto>(c.estados.back()).notas,
+                 QStringList{QStringLiteral("Steam: biblioteca quebrada")});
         QVERIFY(c.fim && !c.falhou);
+
+        l.procurar = [](const std::optional<QString>&) -> Procura {
+            throw std::runtime_error("sem disco");
+        };
+        const Coleta d = ouvirAteOFim(detail::carregar(std::nullopt, l, relogio.relogio()));
+        QCOMPARE(d.nomes, (QStringList{kFase0, QStringLiteral("Falhou: sem disco")}));
     }
 
     void semContaNaBibliotecaContaUm() {
@@ -226,11 +234,13 @@ private slots:
         install.notes = {QStringLiteral("a"), QStringLiteral("b")};
         VarreduraDeJogos v;
         v.erros = {QStringLiteral("b"), QStringLiteral("Epic: acesso negado")};
+        v.lojasQueFalharam = {QStringLiteral("Epic")};
         v.apontados = {QStringLiteral("D:\\sumiu")};
+        // Epic could not be read: the line says nothing of it.
         QCOMPARE(
             detail::diagnostico(install, v),
             (QStringList{QStringLiteral("a"), QStringLiteral("b"),
-                         QStringLiteral("Epic Games, GOG e Xbox: nenhum jogo instalado."),
+                         QStringLiteral("GOG e Xbox: nenhum jogo instalado."),
                          QStringLiteral("Os jogos apontados à mão não estão mais onde estavam."),
                          QStringLiteral("Epic: acesso negado")}));
     }

@@ -92,7 +92,7 @@ private slots:
     void semNadaContaLocais();
     void buscaNoDiscoQuandoNenhumaCandidata();
     void pastaDoUsuario();
-    void erroAoChecarCandidataPassa();
+    void erroAoChecarCandidataViraNota();
     void candidatasDoRegistroDeVerdade();
 };
 
@@ -473,15 +473,22 @@ void TstDiscovery::pastaDoUsuario() {
     QCOMPARE(l.buscas, 0);
 }
 
-void TstDiscovery::erroAoChecarCandidataPassa() {
+void TstDiscovery::erroAoChecarCandidataViraNota() {
+    // A looping candidate is told and skipped; the next candidate is still the root.
     QTemporaryDir d;
     const QString laco = d.path() + QStringLiteral("/laco");
     QVERIFY(teste::link(laco, laco));
+    const QString r = raizSteam(d.path(), QStringLiteral("Steam"));
     Lugares l;
-    l.candidatas = {laco};
-    QVERIFY_THROWS_EXCEPTION(std::filesystem::filesystem_error,
-                             detail::discoverSteam(std::nullopt, l()));
-    QVERIFY_THROWS_EXCEPTION(std::filesystem::filesystem_error, detail::discoverSteam(laco, l()));
+    l.candidatas = {laco, r};
+    const QString nota =
+        laco + QStringLiteral("/steamapps: ") + mensagem(std::errc::too_many_symbolic_link_levels);
+    const SteamInstall s = detail::discoverSteam(std::nullopt, l());
+    QCOMPARE(s.roots, QStringList{r});
+    QCOMPARE(s.notes, QStringList{nota});
+    const SteamInstall t = detail::discoverSteam(laco, l());
+    QVERIFY(!t.found());
+    QCOMPARE(t.notes, QStringList{nota});
 }
 
 void TstDiscovery::candidatasDoRegistroDeVerdade() {

@@ -158,13 +158,19 @@ void TstEpic::pastaQueNaoResponde() {
         manifesto("\"DisplayName\": \"A\", \"InstallLocation\": \"" + laco + "\"").toUtf8());
     QProcessEnvironment amb;
     amb.insert("ProgramData", tmp.path());
+    apoio::pasta(tmp.path(), "B");
+    apoio::arquivo(m, "b.item",
+                   ("{\"bIsApplication\": true, \"AppName\": \"Outro\", \"DisplayName\": "
+                    "\"B\", \"InstallLocation\": \"" +
+                    tmp.path() + "/B\"}")
+                       .toUtf8());
     QStringList erros;
-    try {
-        jogosDaEpic(amb, erros);
-        QFAIL("an existence check that fails must fail the reader");
-    } catch (const lojas::FalhaDoSistema& e) {
-        QVERIFY2(e.texto().startsWith(laco + ": "), qPrintable(e.texto()));
-    }
+    // A game folder that cannot be checked costs that game alone, with a note.
+    const QList<JogoInstalado> jogos = jogosDaEpic(amb, erros);
+    QCOMPARE(jogos.size(), 1);
+    QCOMPARE(jogos[0].titulo, "B");
+    QCOMPARE(erros.size(), 1);
+    QVERIFY2(erros[0].startsWith(laco + ": "), qPrintable(erros[0]));
 
     // The manifests folder itself cannot be listed: one line, no games.
     QTemporaryDir outro;

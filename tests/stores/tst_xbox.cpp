@@ -46,6 +46,7 @@ private slots:
     void config();
     void jogos();
     void falhas();
+    void foraDoLugar();
 };
 
 void TstXbox::gamingRoot_data() {
@@ -111,6 +112,23 @@ void TstXbox::config_data() {
         << QString(QChar(0xD800)) + "<Executable Name=\"a.exe\"/><B DefaultDisplayName=\"T\"/>"
         << "T"
         << "a.exe";
+    QTest::newRow("last name never closed: the one before")
+        << "<Executable Name=\"a.exe\" Name=\"b" << QString() << "a.exe";
+    QTest::newRow("value runs past the >") << "<Executable Name=\"a>b\"/>" << QString() << "a>b";
+    QTest::newRow("empty last name: the one before")
+        << "<Executable Name=\"a.exe\" Name=\"\">" << QString() << "a.exe";
+    // Inputs that once took quadratic time (a 1 MB config took 54 s).
+    QTest::newRow("1 MB of closed <Executable> elements")
+        << QString("<Executable>").repeated(87382) + "<Executable Name=\"fim.exe\">" << QString()
+        << "fim.exe";
+    QTest::newRow("1 MB of <Executable never closed")
+        << QString("<Executable ").repeated(80660) + "Name=\"x.exe\"" << QString() << "x.exe";
+    QTest::newRow("1 MB of names, the last never closed")
+        << "<Executable" + QString(" Name=\"").repeated(149796) << QString() << " Name=";
+    QTest::newRow("1 MB value never closed")
+        << "<Executable Name=\"" + QString(1 << 20, u'a') << QString() << QString();
+    QTest::newRow("1 MB of empty display names")
+        << QString("<A DefaultDisplayName=\"\"/>").repeated(37449) << QString() << QString();
     QTest::newRow("no executable") << "<Game/>" << QString() << QString();
     QTest::newRow("case-sensitive")
         << "<executable name=\"x\" defaultdisplayname=\"y\"/>" << QString() << QString();
@@ -123,8 +141,9 @@ void TstXbox::config() {
     const ConfigDoXbox c = lerMicrosoftGameConfig(texto);
     QCOMPARE(c.titulo, titulo.isNull() ? std::nullopt : std::optional<QString>(titulo));
     QCOMPARE(c.executavel, exe.isNull() ? std::nullopt : std::optional<QString>(exe));
-    // The same answers as the patterns themselves.
+    // The same answers as the patterns themselves, where the pattern engine is quick enough.
     if (!QStringView(texto).isValidUtf16()) return;  // the engine refuses such text
+    if (texto.size() > 65536) return;
     static const QRegularExpression exeRe(R"re(<Executable\b[^>]*\sName="([^"]+)")re");
     const auto m = exeRe.match(texto);
     QCOMPARE(c.executavel.value_or(QString()), m.hasMatch() ? m.captured(1) : QString());
@@ -183,10 +202,36 @@ void TstXbox::falhas() {
     QVERIFY2(erros[1].startsWith(jogo + "/MicrosoftGame.config: "), qPrintable(erros[1]));
     QVERIFY(!erros[1].endsWith(": "));
 
-    // An executable whose existence cannot be told fails the whole reader.
+    // An executable whose existence cannot be told costs that executable, with a note.
     apoio::arquivo(d, "XboxGames/Bom/Content/MicrosoftGame.config", xml("Bom", "laco.exe"));
     apoio::laco(d + "/XboxGames/Bom/Content", "laco.exe");
-    QVERIFY_THROWS_EXCEPTION(lojas::FalhaDoSistema, jogosDoXbox({d}, erros));
+    erros.clear();
+    const QList<JogoInstalado> denovo = jogosDoXbox({d}, erros);
+    QCOMPARE(denovo.size(), 1);
+    QCOMPARE(denovo[0].executavel, std::nullopt);
+    QVERIFY2(erros.last().startsWith(d + "/XboxGames/Bom/Content/laco.exe: "),
+             qPrintable(erros.last()));
+}
+
+void TstXbox::foraDoLugar() {
+    // Store data naming a place outside the drive or the game's Content folder is refused.
+    QTemporaryDir tmp;
+    const QString d = apoio::pasta(tmp.path(), "D");
+    apoio::pasta(tmp.path(), "etc/Fora/Content");
+    apoio::arquivo(tmp.path(), "etc/Fora/Content/MicrosoftGame.config", xml("Fora", "f.exe"));
+    apoio::arquivo(d, ".GamingRoot", raiz(0, {"..\\etc", "XboxGames"}));
+    apoio::arquivo(d, "XboxGames/Jogo/Content/MicrosoftGame.config",
+                   xml("Jogo", "..\\..\\..\\..\\..\\etc\\passwd"));
+    apoio::arquivo(tmp.path(), "etc/passwd", "root:x:0:0");
+    QStringList erros;
+    const QList<JogoInstalado> jogos = jogosDoXbox({d}, erros);
+    QCOMPARE(jogos.size(), 1);
+    QCOMPARE(jogos[0].titulo, "Jogo");
+    QCOMPARE(jogos[0].executavel, std::nullopt);
+    QCOMPARE(erros,
+             (QStringList{d + "/.GamingRoot: pasta fora do disco recusada: ..\\etc",
+                          d + "/XboxGames/Jogo/Content/MicrosoftGame.config: executável fora da "
+                              "pasta do jogo recusado: ..\\..\\..\\..\\..\\etc\\passwd"}));
 }
 
 QTEST_GUILESS_MAIN(TstXbox)

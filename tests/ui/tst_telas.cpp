@@ -304,6 +304,25 @@ private Q_SLOTS:
         QCOMPARE(tela.findChild<BarraDeProgresso*>()->brilhando(), !abrir);
     }
 
+    // Another setup holds the download: only its sentence shows, no "Abrindo o pacote… 0%".
+    void falhaAntesDeQualquerProgresso() {
+        Palco palco;
+        Fluxo fluxo(QStringLiteral("/p.tar.gz"), std::nullopt, palco.operacoes());
+        fluxo.continuar();
+        fluxo.instalar(fluxo.opcoes());
+        TelaInstalando tela(fluxo);
+        tela.resize(1280, 800);
+        tela.show();
+        QTRY_VERIFY(palco.desempacotar.has_value());
+        const QString outro =
+            QStringLiteral("Outro instalador do lumora já está baixando o client.");
+        palco.desempacotar->falha(FalhaNaInstalacao(outro));
+        QTRY_COMPARE(texto(&tela, "erro"), outro);
+        QVERIFY(tela.findChild<QLabel*>("erro")->isVisible());
+        QVERIFY(!tela.findChild<QLabel*>("legenda")->isVisible());
+        QVERIFY(!tela.findChild<QLabel*>("porcentagem")->isVisible());
+    }
+
     // Without the desktop shortcut the confirmation shows the dash in muted colour.
     void confirmacaoDoAtalho_data() {
         QTest::addColumn<bool>("atalho");

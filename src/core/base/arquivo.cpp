@@ -4,6 +4,7 @@
 
 #include "core/base/caminhos.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <limits>
@@ -157,6 +158,8 @@ QString palavrasWindows(int v) {
         case 8:
         case 14:
             return QStringLiteral("faltou memória");
+        case 223:
+            return QStringLiteral("o arquivo é grande demais");
         default:
             return {};
     }
@@ -224,6 +227,27 @@ ErroDeSistema erroDoSistema(std::error_code ec) {
 
 QString descreverErro(std::error_code ec) {
     return erroDoSistema(ec).descricao();
+}
+
+ErroDeSistema erroGrandeDemais() {
+#ifdef Q_OS_WIN
+    return erroDoSistema({223, std::system_category()});  // ERROR_FILE_TOO_LARGE
+#else
+    return erroDoSistema({EFBIG, std::generic_category()});
+#endif
+}
+
+bool grandeDemais(const ErroDeSistema& erro) {
+    return erro.codigo == erroGrandeDemais().codigo;
+}
+
+QString notaDeLeitura(const QString& caminho, const ErroDeSistema& erro) {
+    if (grandeDemais(erro)) return QStringLiteral("arquivo grande demais: ") + caminho;
+    return caminho + QStringLiteral(": ") + erro.descricao();
+}
+
+Leitura lerArquivo(const QString& caminho) {
+    return lerArquivo(caminho, std::numeric_limits<qsizetype>::max() / 2);
 }
 
 // --- test seam --------------------------------------------------------------------------
@@ -356,15 +380,17 @@ std::error_code ultimoErro() {
 }
 }  // namespace
 
-Leitura lerArquivo(const QString& caminho) {
+Leitura lerArquivo(const QString& caminho, std::int64_t limite) {
     Leitura r;
     if (auto f = detail::falhaEnsaiada(Operacao::Leitura)) {
         r.erro = erroDoSistema(*f);
         return r;
     }
     std::string bytes;
-    if (const unsigned long e = win::lerArquivo(caminho.toStdWString(), bytes))
-        r.erro = erroDoSistema({static_cast<int>(e), std::system_category()});
+    if (const unsigned long e =
+            win::lerArquivo(caminho.toStdWString(), bytes, static_cast<unsigned long long>(limite)))
+        r.erro = e == 223 ? erroGrandeDemais()
+                          : erroDoSistema({static_cast<int>(e), std::system_category()});
     else
         r.bytes = QByteArray::fromStdString(bytes);
     return r;
@@ -377,7 +403,7 @@ void ArquivoMapeado::soltar() {
     tamanho_ = 0;
 }
 
-ArquivoMapeado mapearArquivo(const QString& caminho) {
+ArquivoMapeado mapearArquivo(const QString& caminho, std::int64_t limite) {
     ArquivoMapeado m;
     if (auto f = detail::falhaEnsaiada(Operacao::Leitura)) {
         m.erro_ = erroDoSistema(*f);
@@ -393,6 +419,8 @@ ArquivoMapeado mapearArquivo(const QString& caminho) {
     LARGE_INTEGER t;
     if (!GetFileSizeEx(h, &t)) {
         m.erro_ = erroDoSistema(ultimoErro());
+    } else if (t.QuadPart > limite) {
+        m.erro_ = erroGrandeDemais();
     } else if (t.QuadPart > 0) {
         HANDLE mapa = CreateFileMappingW(h, nullptr, PAGE_READONLY, 0, 0, nullptr);
         if (!mapa) {
@@ -497,7 +525,7 @@ std::optional<ErroDeSistema> criarPosix(const QString& pasta) {
 }
 }  // namespace
 
-Leitura lerArquivo(const QString& caminho) {
+Leitura lerArquivo(const QString& caminho, std::int64_t limite) {
     Leitura r;
     if (auto f = detail::falhaEnsaiada(Operacao::Leitura)) {
         r.erro = erroDoSistema(*f);
@@ -511,9 +539,9 @@ Leitura lerArquivo(const QString& caminho) {
     }
     struct stat st;
     if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-        if (st.st_size > std::numeric_limits<qsizetype>::max() / 2) {
+        if (st.st_size > limite) {
             ::close(fd);
-            r.erro = erroDoSistema({EFBIG, std::generic_category()});
+            r.erro = erroGrandeDemais();
             return r;
         }
         r.bytes.resize(static_cast<qsizetype>(st.st_size));
@@ -521,7 +549,9 @@ Leitura lerArquivo(const QString& caminho) {
     qsizetype feito = 0;
     for (;;) {
         // Files that report no size (/proc) or grow while read are read to their end.
-        if (feito == r.bytes.size()) r.bytes.resize(feito + 65536);
+        if (feito == r.bytes.size())
+            r.bytes.resize(
+                static_cast<qsizetype>(std::min<std::int64_t>(feito + 65536, limite) + 1));
         const ssize_t n =
             ::read(fd, r.bytes.data() + feito, static_cast<std::size_t>(r.bytes.size() - feito));
         if (n < 0) {
@@ -531,6 +561,10 @@ Leitura lerArquivo(const QString& caminho) {
         }
         if (n == 0) break;
         feito += n;
+        if (feito > limite) {
+            r.erro = erroGrandeDemais();
+            break;
+        }
     }
     ::close(fd);
     r.bytes.resize(r.erro ? 0 : feito);
@@ -544,7 +578,7 @@ void ArquivoMapeado::soltar() {
     tamanho_ = 0;
 }
 
-ArquivoMapeado mapearArquivo(const QString& caminho) {
+ArquivoMapeado mapearArquivo(const QString& caminho, std::int64_t limite) {
     ArquivoMapeado m;
     if (auto f = detail::falhaEnsaiada(Operacao::Leitura)) {
         m.erro_ = erroDoSistema(*f);
@@ -559,6 +593,8 @@ ArquivoMapeado mapearArquivo(const QString& caminho) {
     struct stat st;
     if (::fstat(fd, &st) != 0) {
         m.erro_ = erroDoSistema(ultimoErro());
+    } else if (st.st_size > limite) {
+        m.erro_ = erroGrandeDemais();
     } else if (st.st_size > 0) {
         void* v =
             ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);

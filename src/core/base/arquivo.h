@@ -49,6 +49,17 @@ struct Leitura {
 // The whole file. `caminho` may follow Windows' rules; it is converted to the native form.
 // A folder, or a file too large to hold in memory, is an error (Causa::Outra).
 Leitura lerArquivo(const QString& caminho);
+// The same, but a file of more than `limite` bytes (or one that grows past it while read) is
+// never held: its error is `grandeDemais`. Readers pass a limit far above any real file of
+// their kind, so a damaged or hostile file cannot take the machine's memory.
+Leitura lerArquivo(const QString& caminho, std::int64_t limite);
+
+// The error a size limit gives (EFBIG; ERROR_FILE_TOO_LARGE on Windows).
+ErroDeSistema erroGrandeDemais();
+bool grandeDemais(const ErroDeSistema& erro);
+// The diagnostic line for a file or folder that could not be read: "arquivo grande demais: …"
+// for a file over its limit, else the path, ": " and the error's words.
+QString notaDeLeitura(const QString& caminho, const ErroDeSistema& erro);
 
 // A file mapped read-only into memory, for large files read once (Steam's appinfo cache).
 // The bytes stay valid while the object lives. A file cut short by another program while it
@@ -67,7 +78,7 @@ public:
     QByteArrayView bytes() const { return {dados_, static_cast<qsizetype>(tamanho_)}; }
 
 private:
-    friend ArquivoMapeado mapearArquivo(const QString& caminho);
+    friend ArquivoMapeado mapearArquivo(const QString& caminho, std::int64_t limite);
     void soltar();
 
     const char* dados_ = nullptr;
@@ -76,8 +87,10 @@ private:
     std::optional<ErroDeSistema> erro_;
 };
 
-// Maps `caminho` (Windows-rule or native) whole; an empty file maps to no bytes.
-ArquivoMapeado mapearArquivo(const QString& caminho);
+// Maps `caminho` (Windows-rule or native) whole; an empty file maps to no bytes. A file of
+// more than `limite` bytes is not mapped (`grandeDemais`). Pages are read from the disk only
+// as they are touched.
+ArquivoMapeado mapearArquivo(const QString& caminho, std::int64_t limite = INT64_MAX);
 
 // Creates `pasta` and its missing parents; an existing folder is fine, a file in its place
 // is not. On Windows the drive, or the server and share of a UNC path, are never created.

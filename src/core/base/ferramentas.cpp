@@ -136,6 +136,7 @@ ResultadoDoProcesso rodarProcesso(const QString& programa, const QStringList& ar
     if (!p.waitForFinished(limiteMs)) {
         p.kill();
         p.waitForFinished(2000);
+        r.esgotado = true;
         r.falha =
             nome +
             QStringLiteral(" não terminou em %1 s e foi encerrado").arg((limiteMs + 999) / 1000);

@@ -15,11 +15,12 @@ namespace lumora {
 QString caminhoDaFerramenta(const QString& nome);
 
 struct ResultadoDoProcesso {
-    bool iniciou = false;  // false: the program could not be started (or timed out)
-    int codigo = -1;       // exit code
-    QString saida;         // standard output, decoded in the console's code page
-    QString erro;          // standard error, likewise
-    QString falha;         // when iniciou is false: why, as a sentence
+    bool iniciou = false;   // false: the program could not be started (or timed out)
+    int codigo = -1;        // exit code
+    QString saida;          // standard output, decoded in the console's code page
+    QString erro;           // standard error, likewise
+    QString falha;          // when iniciou is false: why, as a sentence
+    bool esgotado = false;  // it ran past its time limit and was killed
 };
 
 // Runs `programa` (a path or a bare name) and waits up to `limiteMs` for it; a program still

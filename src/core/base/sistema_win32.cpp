@@ -77,7 +77,8 @@ std::wstring mensagem(unsigned long codigo) {
     return s;
 }
 
-unsigned long lerArquivo(const std::wstring& caminho, std::string& bytes) {
+unsigned long lerArquivo(const std::wstring& caminho, std::string& bytes,
+                         unsigned long long limite) {
     bytes.clear();
     const std::wstring c = caminhoLongo(caminho);
     HANDLE h =
@@ -96,6 +97,8 @@ unsigned long lerArquivo(const std::wstring& caminho, std::string& bytes) {
     LARGE_INTEGER t;
     if (!GetFileSizeEx(h, &t)) {
         erro = GetLastError();
+    } else if (static_cast<unsigned long long>(t.QuadPart) > limite) {
+        erro = ERROR_FILE_TOO_LARGE;
     } else if (static_cast<unsigned long long>(t.QuadPart) > bytes.max_size() / 2) {
         erro = ERROR_NOT_ENOUGH_MEMORY;
     } else {
@@ -112,6 +115,10 @@ unsigned long lerArquivo(const std::wstring& caminho, std::string& bytes) {
             }
             if (lidos == 0) break;
             feito += lidos;
+            if (feito > limite) {
+                erro = ERROR_FILE_TOO_LARGE;
+                break;
+            }
         }
         bytes.resize(feito);
     }

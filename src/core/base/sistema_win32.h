@@ -44,8 +44,10 @@ std::wstring caminhoLongo(const std::wstring& caminho);
 // The system's own message for `codigo`, in the system's language, without the final dot.
 std::wstring mensagem(unsigned long codigo);
 
-// The whole file into `bytes`; a folder gives erroEhPasta.
-unsigned long lerArquivo(const std::wstring& caminho, std::string& bytes);
+// The whole file into `bytes`; a folder gives erroEhPasta, and a file larger than `limite`
+// (checked before reading, and again as it grows) ERROR_FILE_TOO_LARGE.
+unsigned long lerArquivo(const std::wstring& caminho, std::string& bytes,
+                         unsigned long long limite = ~0ull);
 
 // Opens `caminho` to write from the start (created or truncated). Without `seguirLink` a
 // link in its place (see ehLinkPeloTag) is refused with ERROR_CANT_ACCESS_FILE and left as it

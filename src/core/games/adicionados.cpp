@@ -62,6 +62,18 @@ bool jaListado(const QStringList& linhas, const QString& caminho, const JogoInst
     return false;
 }
 
+// Why a path that is neither a file nor a folder to us was refused, in true words: gone, not
+// reachable (refused, looping, too long), or something else than a file or a folder.
+QString porQueNaoServe(const QString& caminho) {
+    std::error_code ec;
+    const fs::file_status s = fs::status(caminhoFs(caminho), ec);
+    if (s.type() == fs::file_type::not_found) return sumiu;
+    if (ec)
+        return QStringLiteral("Não consegui abrir esse caminho: ") + descreverErro(ec) +
+               QStringLiteral(".");
+    return QStringLiteral("Esse caminho não é um arquivo nem uma pasta.");
+}
+
 }  // namespace
 
 std::optional<QString> arquivoDeAdicionados() {
@@ -75,7 +87,9 @@ std::optional<QString> arquivoDeAdicionados() {
 }
 
 QStringList lerAdicionados(const QString& arquivo) {
-    const Leitura l = lerArquivo(arquivo);
+    // Tens of thousands of paths; more is not a list this program wrote.
+    constexpr std::int64_t maior = 16 << 20;
+    const Leitura l = lerArquivo(arquivo, maior);
     if (l.erro) {
         if (l.erro->causa == Causa::NaoEncontrado) return {};
         falhar("lerAdicionados", arquivo, *l.erro);
@@ -94,7 +108,7 @@ Adicao avaliarCaminho(const QString& caminho) {
     if (info.isFile()) {
         if (info.suffix().toLower() != QLatin1String("exe")) return Recusado{naoEExe};
     } else if (!info.isDir()) {
-        return Recusado{sumiu};
+        return Recusado{porQueNaoServe(p)};
     } else {
         if (detail::eRaiz(p)) return Recusado{discoInteiro};
         if (detail::ePastaQueGuarda(detail::nomeDe(p).toLower())) return Recusado{guardaVarios};
@@ -157,7 +171,7 @@ std::optional<QString> pastaDoLayoutDoMotor(const QString& executavel) {
 
 }  // namespace
 
-std::optional<JogoInstalado> jogoDoCaminho(const QString& caminho) {
+std::optional<JogoInstalado> jogoDoCaminho(const QString& caminho, QStringList* notas) {
     const QString p = detail::normalizar(caminho);
     const QFileInfo info(caminhoNativo(p));
     QString pasta, titulo;
@@ -175,7 +189,7 @@ std::optional<JogoInstalado> jogoDoCaminho(const QString& caminho) {
     } else if (info.isDir()) {
         pasta = pastaQueDaNome(p).value_or(p);
         titulo = detail::nomeDe(pasta);
-        const QStringList executaveis = executaveisDoJogo(p);
+        const QStringList executaveis = executaveisDoJogo(p, notas);
         if (!executaveis.isEmpty()) executavel = executaveis.first();
     } else {
         return std::nullopt;

@@ -37,8 +37,9 @@ Adicao avaliarCaminho(const QString& caminho);
 Adicao adicionarJogo(const QString& arquivo, const QString& caminho);
 
 // The game of store `adicionado` that a listed path stands for; absent when the path is
-// neither a file nor a folder any more.
-std::optional<JogoInstalado> jogoDoCaminho(const QString& caminho);
+// neither a file nor a folder any more. `notas`, when given, is told what could not be read
+// below it and when the executable search stopped early.
+std::optional<JogoInstalado> jogoDoCaminho(const QString& caminho, QStringList* notas = nullptr);
 
 // The first game of another store whose folder holds (or is) the game's folder or executable.
 std::optional<JogoInstalado> lojaQueJaConhece(const JogoInstalado& jogo,

@@ -7,10 +7,13 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <utility>
 
+#include "core/base/arquivo.h"
 #include "core/base/caminhos.h"
 #include "core/steam/arquivos.h"
 #include "core/stores/jogo_instalado.h"
@@ -22,6 +25,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int limiteDeListagens = 2000;
+// Each candidate is opened and its header read: a folder of 200,000 executables took 15 s.
+constexpr int limiteDeCandidatos = 512;
+// The walk of one folder keeps the scan's phase waiting no longer than this.
+constexpr std::chrono::milliseconds prazoDaBusca{1500};
 constexpr int niveisAbaixo = 4;
 constexpr int subidasDoNome = 6;
 
@@ -150,16 +157,33 @@ struct Busca {
     int listagens = 0;
     QStringList candidatos;
     QSet<QString> vistos;
+    std::chrono::steady_clock::time_point prazo = std::chrono::steady_clock::now() + prazoDaBusca;
+    bool cortada = false;  // a limit stopped the walk before it saw everything
+    std::optional<std::pair<fs::path, std::error_code>> erro;  // the first folder not listed
+
+    bool passouDoPrazo() {
+        if (!cortada && std::chrono::steady_clock::now() > prazo) cortada = true;
+        return cortada;
+    }
 
     void varrer(const fs::path& pasta, int profundidade) {
-        if (listagens >= limiteDeListagens) return;
+        if (listagens >= limiteDeListagens) {
+            cortada = true;
+            return;
+        }
+        if (passouDoPrazo()) return;
         ++listagens;
         std::error_code ec;
         fs::directory_iterator it(pasta, ec);
-        if (ec) return;
+        if (ec) {
+            if (!erro && ec != std::errc::no_such_file_or_directory) erro = {{pasta, ec}};
+            return;
+        }
         std::vector<Entrada> entradas;
+        std::size_t vistas = 0;
         for (const fs::directory_iterator fim; it != fim; it.increment(ec)) {
             if (ec) break;
+            if (++vistas % 1024 == 0 && passouDoPrazo()) return;
 #ifdef _WIN32
             // Junctions have a type of their own here, so only real folders are entered.
             const fs::file_type tipo = it->symlink_status(ec).type();
@@ -183,7 +207,9 @@ struct Busca {
         for (const Entrada& e : entradas) {
             if (!e.pasta) {
                 const QString c = steamfs::deFs(e.caminho);
-                if (!vistos.contains(c)) {
+                if (candidatos.size() >= limiteDeCandidatos) {
+                    cortada = true;
+                } else if (!vistos.contains(c)) {
                     vistos.insert(c);
                     candidatos.append(c);
                 }
@@ -274,7 +300,8 @@ std::optional<int> bitsDoCabecalho(QIODevice& dispositivo) {
     }
 }
 
-std::vector<Candidato> executaveisComPontos(const QString& pasta, int* listagens) {
+std::vector<Candidato> executaveisComPontos(const QString& pasta, int* listagens,
+                                            QStringList* notas) {
     const QString raiz = normalizar(pasta);
     Busca busca;
     busca.varrer(steamfs::paraFs(caminhoNativo(raiz)), niveisAbaixo);
@@ -283,6 +310,11 @@ std::vector<Candidato> executaveisComPontos(const QString& pasta, int* listagens
     if (QFileInfo(caminhoNativo(motor)).isDir())
         busca.varrer(steamfs::paraFs(caminhoNativo(motor)), 0);
     if (listagens) *listagens = busca.listagens;
+    if (notas && busca.erro)
+        notas->append(
+            notaDeLeitura(steamfs::deFs(busca.erro->first), erroDoSistema(busca.erro->second)));
+    if (notas && busca.cortada)
+        notas->append(raiz + QStringLiteral(": a busca por executáveis parou no limite"));
 
     const QString jogo = normal(nomeDe(pastaQueDaNome(raiz).value_or(raiz)));
     std::vector<Candidato> mantidos;
@@ -337,9 +369,9 @@ std::optional<QString> pastaQueDaNome(const QString& pasta) {
     return std::nullopt;
 }
 
-QStringList executaveisDoJogo(const QString& pasta) {
+QStringList executaveisDoJogo(const QString& pasta, QStringList* notas) {
     QStringList r;
-    for (const auto& c : detail::executaveisComPontos(pasta)) r.append(c.caminho);
+    for (const auto& c : detail::executaveisComPontos(pasta, nullptr, notas)) r.append(c.caminho);
     return r;
 }
 

@@ -18,8 +18,9 @@ namespace lumora {
 std::optional<QString> pastaQueDaNome(const QString& pasta);
 
 // The executables below `pasta` that could start the game, best first; empty when none
-// qualifies. The walk is bounded: 2,000 folder listings and four levels of subfolders.
-QStringList executaveisDoJogo(const QString& pasta);
+// qualifies. The walk is bounded: 2,000 folder listings, four levels of subfolders, 512
+// executables probed and 1.5 s; `notas` is told when it stopped early or a folder was refused.
+QStringList executaveisDoJogo(const QString& pasta, QStringList* notas = nullptr);
 
 // 32 or 64 for a Windows executable (i386; x64 or ARM64), absent for anything else.
 std::optional<int> bitsDoExecutavel(const QString& arquivo);
@@ -32,7 +33,10 @@ struct Candidato {
 };
 
 // The ranking with its scores, and the number of folder listings the walk made.
-std::vector<Candidato> executaveisComPontos(const QString& pasta, int* listagens = nullptr);
+// `notas`, when given, gains a line for a folder that could not be listed and one when a limit
+// (folders listed, executables probed, time) stopped the walk early.
+std::vector<Candidato> executaveisComPontos(const QString& pasta, int* listagens = nullptr,
+                                            QStringList* notas = nullptr);
 
 // The header probe over any readable device positioned anywhere; reads at most 70 bytes.
 std::optional<int> bitsDoCabecalho(QIODevice& dispositivo);

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/base/arquivo.h"
+#include "core/base/caminhos.h"
 #include "core/games/adicionados.h"
 #include "core/steam/vdf.h"
 #include "core/steam/windows_roots.h"
@@ -24,8 +25,8 @@ QString textoDoErro(std::exception_ptr erro) {
         return e.text();
     } catch (const std::filesystem::filesystem_error& e) {
         const QString caminho = QString::fromStdU16String(e.path1().u16string());
-        const QString causa = erroDoSistema(e.code()).descricao();
-        return caminho.isEmpty() ? causa : caminho + QStringLiteral(": ") + causa;
+        const ErroDeSistema causa = erroDoSistema(e.code());
+        return caminho.isEmpty() ? causa.descricao() : notaDeLeitura(caminho, causa);
     } catch (const std::system_error& e) {
         return erroDoSistema(e.code()).descricao();
     } catch (const std::bad_alloc&) {
@@ -45,12 +46,22 @@ namespace {
 
 // One store read as one guarded step: its games, or one line naming it and the failure.
 template <class F>
-void loja(const QString& nome, QList<JogoInstalado>& jogos, QStringList& erros, F&& leitor) {
+void loja(const QString& nome, QList<JogoInstalado>& jogos, VarreduraDeJogos& v, F&& leitor) {
     try {
         jogos += leitor();
     } catch (...) {
-        erros.append(nome + QStringLiteral(": ") + textoDoErro(std::current_exception()));
+        v.erros.append(nome + QStringLiteral(": ") + textoDoErro(std::current_exception()));
+        v.lojasQueFalharam.append(nome);
     }
+}
+
+// A listed path that is no game because it cannot be checked (refused, looping) is told; one
+// that is simply gone is not.
+void notarSeIlegivel(const QString& caminho, QStringList& erros) {
+    std::error_code ec;
+    const auto s = std::filesystem::status(caminhoFs(caminho), ec);
+    if (ec && s.type() != std::filesystem::file_type::not_found)
+        erros.append(notaDeLeitura(caminho, erroDoSistema(ec)));
 }
 
 }  // namespace
@@ -72,23 +83,27 @@ LeitoresDasLojas leitoresDoSistema() {
 VarreduraDeJogos varrerJogosInstalados(const SteamInstall& install, const LeitoresDasLojas& l) {
     VarreduraDeJogos v;
     QList<JogoInstalado> jogos;
-    loja(QStringLiteral("Steam"), jogos, v.erros, [&] {
+    loja(QStringLiteral("Steam"), jogos, v, [&] {
         if (!install.found()) return QList<JogoInstalado>();
         v.erros += install.notes;
         return l.steam(install, v.erros);
     });
-    loja(QStringLiteral("Epic"), jogos, v.erros, [&] { return l.epic(v.erros); });
-    loja(QStringLiteral("GOG"), jogos, v.erros, [&] { return l.gog(); });
-    loja(QStringLiteral("Xbox"), jogos, v.erros, [&] { return l.xbox(v.erros); });
+    loja(QStringLiteral("Epic"), jogos, v, [&] { return l.epic(v.erros); });
+    loja(QStringLiteral("GOG"), jogos, v, [&] { return l.gog(); });
+    loja(QStringLiteral("Xbox"), jogos, v, [&] { return l.xbox(v.erros); });
 
     if (const std::optional<QString> lista = l.arquivoDeAdicionados()) {
-        loja(QStringLiteral("Adicionados por você"), jogos, v.erros, [&] {
+        loja(QStringLiteral("Adicionados por você"), jogos, v, [&] {
             v.apontados = lerAdicionados(*lista);
             const QList<JogoInstalado> dasLojas = jogos;
             QList<JogoInstalado> mantidos;
             for (const QString& caminho : std::as_const(v.apontados)) {
-                std::optional<JogoInstalado> jogo = jogoDoCaminho(caminho);
-                if (!jogo || lojaQueJaConhece(*jogo, dasLojas)) continue;
+                std::optional<JogoInstalado> jogo = jogoDoCaminho(caminho, &v.erros);
+                if (!jogo) {
+                    notarSeIlegivel(caminho, v.erros);
+                    continue;
+                }
+                if (lojaQueJaConhece(*jogo, dasLojas)) continue;
                 mantidos.append(std::move(*jogo));
             }
             return mantidos;

@@ -14,9 +14,10 @@
 namespace lumora {
 
 struct VarreduraDeJogos {
-    QList<JogoInstalado> jogos;  // newest first, no place twice
-    QStringList erros;           // problems met, in the order met
-    QStringList apontados;       // the paths listed by hand, also those that are gone
+    QList<JogoInstalado> jogos;    // newest first, no place twice
+    QStringList erros;             // problems met, in the order met
+    QStringList apontados;         // the paths listed by hand, also those that are gone
+    QStringList lojasQueFalharam;  // "Steam", "Epic", "GOG", "Xbox": read not at all
 };
 
 // Never throws for the failure of one store: that store becomes one line of `erros`.

@@ -15,10 +15,11 @@ struct Carregando {
     QString texto;
     bool operator==(const Carregando&) const = default;
 };
-// The report is ready. Always the last state.
+// The report is ready. Always the last state. `notas`: what could not be read (a locked
+// folder, a looping link, a damaged or oversized file), one line each, for the diagnostics.
 struct Pronto {
     Revelacao revelacao;
-    QStringList notas = {};  // damaged files passed over, one line each
+    QStringList notas = {};
     bool operator==(const Pronto&) const = default;
 };
 // Neither Steam nor any installed game was found; the lines say why. Always the last state.

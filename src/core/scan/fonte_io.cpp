@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <set>
+#include <utility>
 
 #include "core/base/caminhos.h"
 #include "core/base/trabalho.h"
@@ -52,7 +53,20 @@ namespace detail {
 
 QStringList diagnostico(const SteamInstall& install, const VarreduraDeJogos& varredura) {
     QStringList linhas = install.notes;
-    linhas.append(QStringLiteral("Epic Games, GOG e Xbox: nenhum jogo instalado."));
+    // Only the stores really read can be said to hold nothing.
+    QStringList lidas;
+    const std::pair<const char*, const char*> lojas[] = {
+        {"Epic", "Epic Games"}, {"GOG", "GOG"}, {"Xbox", "Xbox"}};
+    for (const auto& [chave, nome] : lojas)
+        if (!varredura.lojasQueFalharam.contains(QLatin1String(chave)))
+            lidas.append(QString::fromLatin1(nome));
+    if (!lidas.isEmpty()) {
+        const QString ultima = lidas.takeLast();
+        const QString todas =
+            lidas.isEmpty() ? ultima
+                            : lidas.join(QStringLiteral(", ")) + QStringLiteral(" e ") + ultima;
+        linhas.append(todas + QStringLiteral(": nenhum jogo instalado."));
+    }
     linhas.append(varredura.apontados.isEmpty()
                       ? QStringLiteral("Nenhum jogo apontado à mão.")
                       : QStringLiteral("Os jogos apontados à mão não estão mais onde estavam."));
@@ -93,6 +107,18 @@ AchievementScan conquistasPorRaiz(const LeitoresDoScan& leitores, Library& libra
         total.notes += s.notes;
     }
     return total;
+}
+
+// A phase whose reader throws costs what that reader gives, never the report: its failure
+// becomes one note and the phase goes on with nothing.
+template <class T, class F>
+T ouNota(const QString& nome, QStringList& notas, F&& leitor) {
+    try {
+        return leitor();
+    } catch (...) {
+        notas.append(nome + QStringLiteral(": ") + textoDoErro(std::current_exception()));
+    }
+    return T();
 }
 
 int contasComHistorico(const Library& library, const std::vector<SteamAccount>& contas) {
@@ -140,15 +166,23 @@ void carregarDados(const Emissor<Carga>& e, std::stop_token parada,
         // file reads whole and counts the others.
         const std::vector<SteamAccount>& contas = install.accounts;
 
+        QStringList notas = achado.varredura.erros;
         if (!emitir(Carregando{fases[1]})) return;
         Library library = comRitmo(relogio, parada, [&] {
-            return install.found() ? leitores.lerBiblioteca(install, contas) : Library();
+            return ouNota<Library>(QStringLiteral("Steam"), notas, [&] {
+                return install.found() ? leitores.lerBiblioteca(install, contas) : Library();
+            });
         });
+        notas += library.notes;
 
         if (!emitir(Carregando{fases[2]})) return;
         const AchievementScan conquistas = comRitmo(relogio, parada, [&] {
-            return conquistasPorRaiz(leitores, library, contaDasConquistas(library, contas));
+            return ouNota<AchievementScan>(QStringLiteral("Conquistas"), notas, [&] {
+                return conquistasPorRaiz(leitores, library, contaDasConquistas(library, contas));
+            });
         });
+        notas += conquistas.notes;
+        notas.removeDuplicates();
 
         if (!emitir(Carregando{fases[3]})) return;
         relogio.esperar(kMinimoDaFase, parada);
@@ -156,7 +190,7 @@ void carregarDados(const Emissor<Carga>& e, std::stop_token parada,
         Revelacao revelacao = leitores.montar(library, conquistas, achado.atividades,
                                               contasComHistorico(library, contas),
                                               achado.varredura.jogos, contas.empty());
-        emitir(Pronto{std::move(revelacao), library.notes});
+        emitir(Pronto{std::move(revelacao), std::move(notas)});
     } catch (...) {
         emitir(Falhou{textoDoErro(std::current_exception())});
     }

@@ -33,7 +33,12 @@ constexpr int profundidadeUsada = 4;
 // A failure met in one file; `texto` goes into the note after the file's name.
 struct FalhaNoArquivo {
     QString texto;
+    QString nota = {};  // the whole note, for a file over its size limit
 };
+
+QString notaDaFalha(const QString& arquivo, const FalhaNoArquivo& f) {
+    return f.nota.isEmpty() ? arquivo + QStringLiteral(": ") + f.texto : f.nota;
+}
 
 // Optional sign and decimal digits, within 64 bits.
 bool numeroInteiro(QStringView s) {
@@ -47,9 +52,14 @@ bool numeroInteiro(QStringView s) {
     return ok;
 }
 
+// A schema is under 1 MB and a statistics file a few KB.
+constexpr std::int64_t maiorArquivo = 16 << 20;
+
 QByteArray ler(const QString& caminho) {
-    Leitura l = lerArquivo(caminho);
-    if (l.erro) throw FalhaNoArquivo{l.erro->descricao()};
+    Leitura l = lerArquivo(caminho, maiorArquivo);
+    if (l.erro)
+        throw FalhaNoArquivo{l.erro->descricao(),
+                             grandeDemais(*l.erro) ? notaDeLeitura(caminho, *l.erro) : QString()};
     return std::move(l.bytes);
 }
 
@@ -166,24 +176,32 @@ AchievementScan readAchievements(Library& library, const QString& root,
     AchievementScan scan;
     const QString pasta =
         steamfs::juntar(steamfs::juntar(root, QStringLiteral("appcache")), QStringLiteral("stats"));
-    if (!steamfs::eDiretorio(pasta)) {
-        scan.notes << QStringLiteral(
-            "appcache/stats ausente — conta nova ou Steam recém-instalada");
-        return scan;
-    }
-
     // One listing serves both kinds of file: the schemas in listing order, and the names of
-    // the statistics files, so checking whether one exists costs no further call.
+    // the statistics files, so checking whether one exists costs no further call. A folder
+    // that cannot be checked or listed is told, and the rest of the scan goes on without it.
     QStringList esquemas;
     QSet<QString> arquivos;
-    for (const fs::directory_entry& e : fs::directory_iterator(steamfs::paraFs(pasta))) {
+    try {
+        if (!steamfs::eDiretorio(pasta)) {
+            scan.notes << QStringLiteral(
+                "appcache/stats ausente — conta nova ou Steam recém-instalada");
+            return scan;
+        }
         std::error_code ec;
-        if (!e.is_regular_file(ec)) continue;
-        const QString nome = steamfs::deFs(e.path().filename());
-        if (nome.startsWith(prefixoDoEsquema) && nome.endsWith(sufixo))
-            esquemas << nome;
-        else
-            arquivos.insert(nome);
+        fs::directory_iterator it(steamfs::paraFs(pasta), ec);
+        for (const fs::directory_iterator fim; !ec && it != fim; it.increment(ec)) {
+            std::error_code ecTipo;
+            if (!it->is_regular_file(ecTipo)) continue;
+            const QString nome = steamfs::deFs(it->path().filename());
+            if (nome.startsWith(prefixoDoEsquema) && nome.endsWith(sufixo))
+                esquemas << nome;
+            else
+                arquivos.insert(nome);
+        }
+        if (ec) throw fs::filesystem_error("listar", steamfs::paraFs(pasta), ec);
+    } catch (const fs::filesystem_error& e) {
+        scan.notes << pasta + QStringLiteral(": ") + descreverErro(e.code());
+        return scan;
     }
 
     for (const QString& nome : std::as_const(esquemas)) {
@@ -209,7 +227,7 @@ AchievementScan readAchievements(Library& library, const QString& root,
             scan.notes << nome + QStringLiteral(": ") + e.text();
             continue;
         } catch (const FalhaNoArquivo& e) {
-            scan.notes << nome + QStringLiteral(": ") + e.texto;
+            scan.notes << notaDaFalha(nome, e);
             continue;
         }
         entrada->achievementsTotal = total;
@@ -227,7 +245,7 @@ AchievementScan readAchievements(Library& library, const QString& root,
             } catch (const BinKvException& e) {
                 scan.notes << caminho + QStringLiteral(": ") + e.text();
             } catch (const FalhaNoArquivo& e) {
-                scan.notes << caminho + QStringLiteral(": ") + e.texto;
+                scan.notes << notaDaFalha(caminho, e);
             }
             // Unlocks taken before a failure stay, and count for the app.
             desbloqueadas += static_cast<int>(scan.unlocks.size() - antes);

@@ -20,6 +20,8 @@ constexpr std::uint32_t versao28 = 0x07564428;
 constexpr std::uint32_t versao29 = 0x07564429;
 constexpr std::uint32_t maxStrings = 0x400000;
 constexpr int maxProfundidade = 32;
+// A large library's cache is a few hundred MB; anything past this is not Steam's.
+constexpr std::int64_t kMaiorAppInfo = std::int64_t{2} << 30;
 
 std::uint32_t u32(const char* p) {
     std::uint32_t v;
@@ -430,18 +432,21 @@ AppInfo analisar(QByteArrayView bytes, const std::vector<std::uint32_t>* so) {
 }
 
 AppInfo ler(const QString& file, const std::vector<std::uint32_t>* so) {
-    const ArquivoMapeado arquivo = mapearArquivo(file);
+    const ArquivoMapeado arquivo = mapearArquivo(file, kMaiorAppInfo);
     if (!arquivo.ok()) {
         if (arquivo.erro()->causa == Causa::NaoEncontrado) return AppInfo::empty();
+        if (grandeDemais(*arquivo.erro()))
+            return AppInfoBuilder().so(notaDeLeitura(file, *arquivo.erro()));
         return AppInfoBuilder().so(QStringLiteral("appinfo.vdf ilegível: ") +
                                    arquivo.erro()->descricao());
     }
     const QByteArrayView bytes = arquivo.bytes();
-#if defined(Q_OS_LINUX) && defined(MADV_POPULATE_READ)
-    // Every page is read once: one call maps them all instead of one fault per page.
+#if defined(Q_OS_LINUX) && defined(MADV_SEQUENTIAL)
+    // Read ahead as the walk goes, and only as far as it goes: a cache damaged near its start
+    // costs the pages before the damage, not the whole file.
     if (!bytes.isEmpty())
         (void)madvise(const_cast<char*>(bytes.data()), static_cast<std::size_t>(bytes.size()),
-                      MADV_POPULATE_READ);
+                      MADV_SEQUENTIAL);
 #endif
     return analisar(bytes, so);
 }

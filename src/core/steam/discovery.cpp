@@ -171,15 +171,22 @@ std::vector<SteamAccount> accountsOf(const QString& raiz, QStringList& notes) {
         std::error_code ec;
         fs::directory_iterator it(steamfs::paraFs(userdata), ec);
         for (const fs::directory_iterator fim; !ec && it != fim; it.increment(ec)) {
-            // A link that leads nowhere is not an account; other errors end the walk.
-            if (!steamfs::eDiretorio(steamfs::deFs(it->path()))) continue;
             const QString nome = steamfs::deFs(it->path().filename());
             if (!numeroInteiro(nome) || nome == QLatin1String("0")) continue;
-            const QString config =
-                steamfs::juntar(steamfs::deFs(it->path()), QStringLiteral("config"));
-            const QString localconfig = steamfs::juntar(config, QStringLiteral("localconfig.vdf"));
-            if (!steamfs::eArquivo(localconfig)) continue;
-            contas.push_back({nome, config, QFileInfo(localconfig).lastModified().toUTC()});
+            // A link that leads nowhere is not an account; one that cannot be checked is told,
+            // and the other accounts are still read.
+            try {
+                if (!steamfs::eDiretorio(steamfs::deFs(it->path()))) continue;
+                const QString config =
+                    steamfs::juntar(steamfs::deFs(it->path()), QStringLiteral("config"));
+                const QString localconfig =
+                    steamfs::juntar(config, QStringLiteral("localconfig.vdf"));
+                if (!steamfs::eArquivo(localconfig)) continue;
+                contas.push_back({nome, config, QFileInfo(localconfig).lastModified().toUTC()});
+            } catch (const fs::filesystem_error& e) {
+                notes.append(steamfs::deFs(e.path1()) + QStringLiteral(": ") +
+                             textoDoErro(e.code()));
+            }
         }
         if (ec) notes.append(userdata + QStringLiteral(": ") + textoDoErro(ec));
     } catch (const fs::filesystem_error& e) {
@@ -255,11 +262,14 @@ SteamInstall discoverSteam(const std::optional<QString>& root, const LugaresDaSt
         for (const QString& candidata : lugares.candidatas()) {
             const QString pasta = caminhoNativo(candidata);
             bool tem = false;
+            const QString s = steamfs::juntar(pasta, steamapps);
             try {
-                tem = eDiretorio(steamfs::juntar(pasta, steamapps));
+                tem = eDiretorio(s);
             } catch (const fs::filesystem_error& e) {
-                // A registry path on a drive that is not ready is a candidate that is not there.
-                if (!dispositivoAusente(e.code())) throw;
+                // A registry path on a drive that is not ready is a candidate that is not there;
+                // an unreadable or looping one is told, and the other candidates still count.
+                if (!dispositivoAusente(e.code()))
+                    install.notes.append(s + QStringLiteral(": ") + textoDoErro(e.code()));
             }
             if (tem) tomar(pasta);
         }
@@ -274,10 +284,16 @@ SteamInstall discoverSteam(const std::optional<QString>& root, const LugaresDaSt
                                      QStringLiteral(" de disco sem achar uma pasta steamapps"));
             }
         }
-    } else if (eDiretorio(steamfs::juntar(*root, steamapps))) {
-        raizes.append(*root);
     } else {
-        install.notes.append(*root + QStringLiteral(" não tem steamapps dentro"));
+        const QString s = steamfs::juntar(*root, steamapps);
+        try {
+            if (eDiretorio(s))
+                raizes.append(*root);
+            else
+                install.notes.append(*root + QStringLiteral(" não tem steamapps dentro"));
+        } catch (const fs::filesystem_error& e) {
+            install.notes.append(s + QStringLiteral(": ") + textoDoErro(e.code()));
+        }
     }
     if (raizes.isEmpty()) return install;
 

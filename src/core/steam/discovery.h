@@ -38,9 +38,8 @@ struct SteamInstall {
 };
 
 // Without `root`, searches the PC (known places first, then the disk search); with it, only
-// that folder is tried. Missing or unreadable Steam data becomes a note. The one error let
-// through (std::filesystem::filesystem_error) is a file-system error while checking whether a
-// candidate root, or the folder given, holds "steamapps".
+// that folder is tried. Missing, unreadable or looping Steam data becomes a note, a candidate
+// root that cannot be checked included; nothing is thrown for the file system's answers.
 SteamInstall discoverSteam(const std::optional<QString>& root = std::nullopt);
 
 namespace detail {

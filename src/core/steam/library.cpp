@@ -65,10 +65,18 @@ std::int64_t somar(std::int64_t a, std::int64_t b) {
     return a > max - b ? max : a + b;
 }
 
-// Strict UTF-8 without a leading mark, then KeyValues; nothing when either fails.
-std::optional<VdfBlock> lerVdf(const QString& arquivo) {
-    const Leitura l = lerArquivo(arquivo);
-    if (!l.ok()) return std::nullopt;
+// A heavy player's localconfig.vdf is 10–20 MB; a manifest a few KB.
+constexpr std::int64_t maiorLocalconfig = 64 << 20;
+constexpr std::int64_t maiorManifesto = 16 << 20;
+
+// Strict UTF-8 without a leading mark, then KeyValues; nothing when either fails. A file that
+// is there but cannot be read, or is over `limite`, is noted.
+std::optional<VdfBlock> lerVdf(const QString& arquivo, std::int64_t limite, QStringList& notas) {
+    const Leitura l = lerArquivo(arquivo, limite);
+    if (!l.ok()) {
+        if (l.erro->causa != Causa::NaoEncontrado) notas.append(notaDeLeitura(arquivo, *l.erro));
+        return std::nullopt;
+    }
     try {
         return parseVdf(steamfs::decodificarSemMarca(l.bytes));
     } catch (const VdfException&) {
@@ -87,12 +95,13 @@ QString steamappsDe(const QString& biblioteca) {
 
 // The manifest names of one library's "steamapps", sorted; links are not followed. A library
 // whose folder cannot be checked or listed gives nothing, and the others are still read.
-QStringList manifestosDe(const QString& biblioteca) {
+QStringList manifestosDe(const QString& biblioteca, QStringList& notas) {
     QStringList arquivos;
     const QString steamapps = steamappsDe(biblioteca);
     try {
         if (!steamfs::eDiretorio(steamapps)) return arquivos;
-    } catch (const fs::filesystem_error&) {
+    } catch (const fs::filesystem_error& e) {
+        notas.append(steamapps + QStringLiteral(": ") + descreverErro(e.code()));
         return arquivos;
     }
     std::error_code ec;
@@ -102,6 +111,10 @@ QStringList manifestosDe(const QString& biblioteca) {
         if (it->symlink_status(ecTipo).type() != fs::file_type::regular) continue;
         const QString nome = steamfs::deFs(it->path().filename());
         if (eManifesto(nome)) arquivos.append(nome);
+    }
+    if (ec) {
+        notas.append(steamapps + QStringLiteral(": ") + descreverErro(ec));
+        return {};
     }
     // The system's listing order differs between file systems; name order is the same everywhere.
     std::sort(arquivos.begin(), arquivos.end());
@@ -136,7 +149,7 @@ bool existePasta(const QString& pasta) {
 
 void lerManifesto(const QString& steamapps, const QString& arquivo, Library& library,
                   Copias& copias) {
-    const std::optional<VdfBlock> doc = lerVdf(arquivo);
+    const std::optional<VdfBlock> doc = lerVdf(arquivo, maiorManifesto, library.notes);
     if (!doc) return;
     const VdfBlock* app = doc->block({u"AppState"});
     if (!app || !manifestoInstalado(*app)) return;
@@ -204,7 +217,7 @@ bool semNome(const LibraryEntry& e) {
 
 void lerManifestos(const SteamInstall& install, Library& library, Copias& copias) {
     for (const QString& biblioteca : install.libraries)
-        for (const QString& manifesto : manifestosDe(biblioteca))
+        for (const QString& manifesto : manifestosDe(biblioteca, library.notes))
             lerManifesto(steamappsDe(biblioteca), manifesto, library, copias);
 }
 
@@ -224,6 +237,7 @@ void nomesETipos(const SteamInstall& install, Library& library, const Copias& co
             readAppInfo(steamfs::juntar(steamfs::juntar(raiz, QStringLiteral("appcache")),
                                         QStringLiteral("appinfo.vdf")),
                         std::move(faltam));
+        library.notes += info.messages();
         for (const LibraryEntry& e : library.all()) {
             if (semNome(e))
                 if (auto nome = info.name(e.appId)) library.entry(e.appId).name = std::move(*nome);
@@ -257,7 +271,8 @@ Library readLibrary(const SteamInstall& install, const std::vector<SteamAccount>
     Copias copias;
     lerManifestos(install, library, copias);
     for (const SteamAccount& conta : accounts)
-        if (const std::optional<VdfBlock> doc = lerVdf(localconfigDe(conta)))
+        if (const std::optional<VdfBlock> doc =
+                lerVdf(localconfigDe(conta), maiorLocalconfig, library.notes))
             lerConta(*doc, conta.id, library);
     nomesETipos(install, library, copias);
     return library;
@@ -269,9 +284,10 @@ Library readPcLibrary(const SteamInstall& install, const std::vector<SteamAccoun
     lerManifestos(install, library, copias);
     for (const SteamAccount& conta : accounts) {
         const QString arquivo = localconfigDe(conta);
-        const Leitura l = lerArquivo(arquivo);
+        const Leitura l = lerArquivo(arquivo, maiorLocalconfig);
         if (!l.ok()) {
-            library.notes.append(arquivo + QStringLiteral(": ") + l.erro->descricao());
+            if (l.erro->causa != Causa::NaoEncontrado)
+                library.notes.append(notaDeLeitura(arquivo, *l.erro));
             continue;
         }
         // Steam writes this file whole: one that is cut or does not parse would give some of

@@ -112,9 +112,10 @@ public:
     }
 
     // Set by readPcLibrary: the account whose localconfig.vdf gave the hours, the number of
-    // accounts of this PC with any playtime, and the damaged files met on the way.
+    // accounts of this PC with any playtime.
     std::optional<QString> hoursAccount;
     int accountsWithPlaytime = 0;
+    // Files and folders that could not be read or are damaged, one line each, in the order met.
     QStringList notes;
 
 private:
@@ -127,7 +128,7 @@ private:
 // Installed apps from each library's manifests, playtime and last play from each account's
 // localconfig.vdf, then names missing or left as placeholders and types from each root's
 // appinfo cache; tools are dropped. Never fails for missing, unreadable or damaged Steam
-// files: they are skipped.
+// files: they are skipped, and those that could not be read are noted.
 Library readLibrary(const SteamInstall& install, const std::vector<SteamAccount>& accounts);
 
 // The same for the PC's player: of `accounts` (the order discovery chose, the PC's account

@@ -30,7 +30,7 @@ constexpr const char* pastasNosDiscos[] = {
 };
 
 // reg is quick; the limit only keeps a hung child from holding the scan.
-constexpr int limiteDoReg = 15000;
+constexpr int limiteDoReg = 10000;
 
 void adicionar(QStringList& lista, const std::optional<QString>& candidata) {
     if (!candidata || candidata->isEmpty()) return;
@@ -94,8 +94,18 @@ QStringList raizesWindows(const QProcessEnvironment& ambiente) {
 
 QStringList raizesWindows(const QProcessEnvironment& ambiente, const QStringList& discos) {
     QStringList lista;
-    for (const auto& f : fontesDoRegistro)
-        adicionar(lista, lerRegistroViaReg(QLatin1String(f.chave), QLatin1String(f.valor)));
+    // A reg that did not answer once will not answer the next query either: the registry is
+    // given one time limit, not one per key.
+    const QString reg = caminhoDaFerramenta(QStringLiteral("reg"));
+    for (const auto& f : fontesDoRegistro) {
+        const ResultadoDoProcesso r =
+            rodarProcesso(reg,
+                          {QStringLiteral("query"), QLatin1String(f.chave), QStringLiteral("/v"),
+                           QLatin1String(f.valor)},
+                          limiteDoReg);
+        if (r.esgotado) break;
+        if (r.iniciou && r.codigo == 0) adicionar(lista, valorDaSaidaDoReg(r.saida));
+    }
     for (const char* variavel : {"ProgramFiles(x86)", "ProgramFiles"}) {
         const QString nome = QLatin1String(variavel);
         if (ambiente.contains(nome))

@@ -41,7 +41,7 @@ fs::file_type tipo(const QString& caminho) {
 }  // namespace
 
 FalhaDoSistema::FalhaDoSistema(const QString& caminho, const ErroDeSistema& erro)
-    : std::runtime_error((caminho + QStringLiteral(": ") + erro.descricao()).toStdString()),
+    : std::runtime_error(notaDeLeitura(caminho, erro).toStdString()),
       caminho_(caminho),
       erro_(erro) {}
 

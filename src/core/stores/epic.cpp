@@ -14,6 +14,9 @@ namespace lumora {
 
 namespace {
 
+// A launcher item is a few KB of JSON.
+constexpr std::int64_t maiorItem = 16 << 20;
+
 bool temRaiz(const QString& p) {
     const bool drive =
         p.size() >= 2 && p.at(1) == u':' && p.at(0).unicode() < 128 && p.at(0).isLetter();
@@ -134,42 +137,48 @@ QList<JogoInstalado> jogosDaEpic(const QProcessEnvironment& ambiente, QStringLis
     QHash<QString, Escolhido> porApp;
     for (const lojas::Entrada& e : lista.entradas) {
         if (!e.arquivo || !e.caminho.toLower().endsWith(QLatin1String(".item"))) continue;
-        const Leitura leitura = lerArquivo(e.caminho);
+        const Leitura leitura = lerArquivo(e.caminho, maiorItem);
         if (!leitura.ok()) {
-            erros.append(e.caminho + QStringLiteral(": ") + leitura.erro->descricao());
+            erros.append(notaDeLeitura(e.caminho, *leitura.erro));
             continue;
         }
         std::optional<ItemLido> lido = lerItem(decodificarTexto(leitura.bytes));
         if (!lido) continue;
-        ItemDeLoja& item = lido->item;
-        // The launcher's list, when it has one, says which games are still installed and
-        // where a game went when its manifest's folder is gone.
-        if (launcher && !lido->appName.isEmpty()) {
-            const auto onde = launcher->constFind(lido->appName);
-            if (onde == launcher->constEnd()) continue;
-            if (!lojas::ePasta(item.pasta) && !onde->isEmpty()) {
-                item.pasta = *onde;
-                item.executavel = lido->relativo
-                                      ? std::optional<QString>(juntarWin(*onde, *lido->relativo))
-                                      : std::nullopt;
+        // A game folder that cannot be checked costs that game alone.
+        try {
+            ItemDeLoja& item = lido->item;
+            // The launcher's list, when it has one, says which games are still installed and
+            // where a game went when its manifest's folder is gone.
+            if (launcher && !lido->appName.isEmpty()) {
+                const auto onde = launcher->constFind(lido->appName);
+                if (onde == launcher->constEnd()) continue;
+                if (!lojas::ePasta(item.pasta) && !onde->isEmpty()) {
+                    item.pasta = *onde;
+                    item.executavel =
+                        lido->relativo ? std::optional<QString>(juntarWin(*onde, *lido->relativo))
+                                       : std::nullopt;
+                }
             }
-        }
-        if (!lojas::ePasta(item.pasta)) continue;
-        std::optional<QString> executavel;
-        if (item.executavel && lojas::eArquivo(*item.executavel)) executavel = item.executavel;
-        JogoInstalado jogo{item.titulo, Loja::epic, item.pasta, executavel, nascimento(item.pasta)};
-        const QDateTime gravado = QFileInfo(caminhoNativo(e.caminho)).lastModified().toUTC();
-        if (lido->appName.isEmpty()) {
-            jogos.append(std::move(jogo));
-            continue;
-        }
-        const auto antes = porApp.constFind(lido->appName);
-        if (antes == porApp.constEnd()) {
-            porApp.insert(lido->appName, {jogos.size(), gravado});
-            jogos.append(std::move(jogo));
-        } else if (gravado > antes->gravado) {
-            jogos[antes->indice] = std::move(jogo);
-            porApp[lido->appName].gravado = gravado;
+            if (!lojas::ePasta(item.pasta)) continue;
+            std::optional<QString> executavel;
+            if (item.executavel && lojas::eArquivo(*item.executavel)) executavel = item.executavel;
+            JogoInstalado jogo{item.titulo, Loja::epic, item.pasta, executavel,
+                               nascimento(item.pasta)};
+            const QDateTime gravado = QFileInfo(caminhoNativo(e.caminho)).lastModified().toUTC();
+            if (lido->appName.isEmpty()) {
+                jogos.append(std::move(jogo));
+                continue;
+            }
+            const auto antes = porApp.constFind(lido->appName);
+            if (antes == porApp.constEnd()) {
+                porApp.insert(lido->appName, {jogos.size(), gravado});
+                jogos.append(std::move(jogo));
+            } else if (gravado > antes->gravado) {
+                jogos[antes->indice] = std::move(jogo);
+                porApp[lido->appName].gravado = gravado;
+            }
+        } catch (const lojas::FalhaDoSistema& x) {
+            erros.append(x.texto());
         }
     }
     return jogos;

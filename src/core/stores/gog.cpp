@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QTemporaryDir>
 
+#include <stdexcept>
 #include <vector>
 
 #include "core/base/ferramentas.h"
@@ -25,9 +26,12 @@ std::optional<QString> exportarViaReg(const QString& chave) {
     QTemporaryDir pasta(QDir(temp).filePath(QStringLiteral("lumora_reg-XXXXXX")));
     if (!pasta.isValid()) return std::nullopt;
     const QString arquivo = QDir::toNativeSeparators(pasta.filePath(QStringLiteral("chave.reg")));
+    // A reg that never answers would hold the scan's first phase: it gets 10 s, and then the
+    // store is told as not read.
     const ResultadoDoProcesso r =
         rodarProcesso(caminhoDaFerramenta(QStringLiteral("reg")),
-                      {QStringLiteral("export"), chave, arquivo, QStringLiteral("/y")});
+                      {QStringLiteral("export"), chave, arquivo, QStringLiteral("/y")}, 10000);
+    if (r.esgotado) throw std::runtime_error(r.falha.toStdString());
     if (!r.iniciou || r.codigo != 0) return std::nullopt;
     const Leitura leitura = lerArquivo(arquivo);
     if (!leitura.ok()) return std::nullopt;

@@ -30,8 +30,10 @@ struct Copia {
 };
 
 std::optional<Copia> lerManifesto(const QString& steamapps, const QString& manifesto) {
-    const Leitura leitura = lerArquivo(manifesto);
-    if (!leitura.ok()) throw steamfs::FalhaDeLeitura(leitura.erro->descricao());
+    // A manifest is a few KB.
+    constexpr std::int64_t maior = 16 << 20;
+    const Leitura leitura = lerArquivo(manifesto, maior);
+    if (!leitura.ok()) throw lojas::FalhaDoSistema(manifesto, *leitura.erro);
     const VdfBlock raiz = parseVdf(steamfs::decodificarSemMarca(leitura.bytes));
     const VdfBlock* app = raiz.block({u"AppState"});
     if (!app) return std::nullopt;
@@ -63,7 +65,7 @@ QList<JogoInstalado> jogosDaSteam(const SteamInstall& install, QStringList& erro
         const QString s = lojas::juntar(biblioteca, QStringLiteral("steamapps"));
         const lojas::Listagem lista = lojas::listar(s);
         if (lista.erro) {
-            erros.append(s + QStringLiteral(": ") + lista.erro->descricao());
+            erros.append(notaDeLeitura(s, *lista.erro));
             continue;
         }
         for (const lojas::Entrada& e : lista.entradas) {
@@ -86,7 +88,7 @@ QList<JogoInstalado> jogosDaSteam(const SteamInstall& install, QStringList& erro
             } catch (const steamfs::FalhaDeLeitura& x) {
                 erros.append(e.caminho + QStringLiteral(": ") + x.texto());
             } catch (const lojas::FalhaDoSistema& x) {
-                erros.append(e.caminho + QStringLiteral(": ") + x.texto());
+                erros.append(x.texto());
             }
         }
     }

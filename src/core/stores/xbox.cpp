@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/steam/discovery.h"
 #include "core/stores/arquivos_io.h"
 #include "core/stores/comum.h"
 
@@ -29,6 +30,10 @@ QStringList lerGamingRoot(QByteArrayView bytes) {
 }
 
 namespace {
+
+// A .GamingRoot names a folder or two (under 1 KB); a game's config is tens of KB.
+constexpr std::int64_t maiorGamingRoot = 64 << 10;
+constexpr std::int64_t maiorConfig = 4 << 20;
 
 QString desescaparXml(QString s) {
     s.replace(QLatin1String("&lt;"), QLatin1String("<"));
@@ -64,7 +69,8 @@ bool letraDePalavra(QChar c) {
 }
 
 // `<Executable\b[^>]*\sName="([^"]+)"`: at the first "<Executable" where it fits, the last
-// `\sName="…"` before that element's first ">", as a greedy `[^>]*` backtracks.
+// `\sName="…"` before that element's first ">", as a greedy `[^>]*` backtracks. Each region up
+// to a ">" is searched once and only within itself, so the time is linear in the text.
 std::optional<QString> executavel(const QString& texto) {
     static const QLatin1String abre("<Executable");
     static const QLatin1String nome("Name=\"");
@@ -72,20 +78,53 @@ std::optional<QString> executavel(const QString& texto) {
     for (qsizetype s = texto.indexOf(abre); s >= 0; s = texto.indexOf(abre, s + 1)) {
         const qsizetype corpo = s + abre.size();
         if (corpo < texto.size() && letraDePalavra(texto.at(corpo))) continue;
+        // A later start in a region already searched only sees fewer candidates ("<Executable"
+        // holds no ">", so it ends at the same one).
+        if (s < fimFalho) continue;
         qsizetype fim = texto.indexOf(u'>', corpo);
         if (fim < 0) fim = texto.size();
-        // A later start in the same region only sees fewer candidates.
-        if (fim == fimFalho) continue;
-        for (qsizetype n = texto.lastIndexOf(nome, fim - 1); n > corpo;
-             n = texto.lastIndexOf(nome, n - 1)) {
-            if (n + nome.size() > fim || !espaco(texto.at(n - 1))) continue;
-            const qsizetype inicio = n + nome.size();
-            const qsizetype aspas = texto.indexOf(u'"', inicio);
-            if (aspas > inicio) return texto.sliced(inicio, aspas - inicio);
-        }
         fimFalho = fim;
+        // The value may run past the region's ">", up to the next quote. A candidate's
+        // value ends at the first quote after it, which for all but the last candidate lies
+        // inside the region; only the last one's search may run further, once.
+        const QStringView regiao = QStringView(texto).sliced(corpo, fim - corpo);
+        std::optional<qsizetype> melhor;  // start of the last non-empty value in the region
+        for (qsizetype i = regiao.indexOf(nome); i >= 0; i = regiao.indexOf(nome, i + 1)) {
+            const qsizetype n = corpo + i;
+            if (!espaco(texto.at(n - 1))) continue;
+            const qsizetype inicio = n + nome.size();
+            if (inicio < texto.size() && texto.at(inicio) != u'"') melhor = inicio;
+        }
+        if (!melhor) continue;
+        const qsizetype aspas = texto.indexOf(u'"', *melhor);
+        if (aspas > *melhor) return texto.sliced(*melhor, aspas - *melhor);
+        // No quote closes the last value: an earlier candidate's value would end at that
+        // value's own opening quote.
+        std::optional<qsizetype> anterior;
+        for (qsizetype i = regiao.indexOf(nome); i >= 0; i = regiao.indexOf(nome, i + 1)) {
+            const qsizetype n = corpo + i;
+            const qsizetype inicio = n + nome.size();
+            if (inicio >= *melhor) break;
+            if (espaco(texto.at(n - 1)) && texto.at(inicio) != u'"') anterior = inicio;
+        }
+        if (anterior) {
+            const qsizetype q = texto.indexOf(u'"', *anterior);
+            return texto.sliced(*anterior, q - *anterior);
+        }
+        return std::nullopt;  // no quote anywhere after: no later start can match either
     }
     return std::nullopt;
+}
+
+// A path from store data that stays below the folder it is joined to: no "." or ".."
+// component and no drive ("C:") or stream (":") in any component.
+bool ficaDentro(const QString& relativo) {
+    for (const QStringView parte : QStringView(relativo).tokenize(u'\\')) {
+        for (const QStringView p : parte.tokenize(u'/')) {
+            if (p == u"." || p == u".." || p.contains(u':')) return false;
+        }
+    }
+    return true;
 }
 
 QString dentroDe(const QString& base, const QString& relativo) {
@@ -117,10 +156,22 @@ ConfigDoXbox lerMicrosoftGameConfig(const QString& texto) {
 QList<JogoInstalado> jogosDoXbox(const QStringList& discos, QStringList& erros) {
     QList<JogoInstalado> jogos;
     for (const QString& disco : discos) {
-        const Leitura raiz = lerArquivo(lojas::juntar(disco, QStringLiteral(".GamingRoot")));
-        if (!raiz.ok()) continue;
+        const QString arquivoDaRaiz = lojas::juntar(disco, QStringLiteral(".GamingRoot"));
+        const Leitura raiz = lerArquivo(arquivoDaRaiz, maiorGamingRoot);
+        if (!raiz.ok()) {
+            // An empty card reader is a drive without games, not a problem to tell.
+            if (raiz.erro->causa != Causa::NaoEncontrado &&
+                !detail::dispositivoAusente(raiz.erro->codigo))
+                erros.append(notaDeLeitura(arquivoDaRaiz, *raiz.erro));
+            continue;
+        }
         for (const QString& nome : lerGamingRoot(raiz.bytes)) {
-            const QString l = lojas::juntar(disco, nome);
+            if (!ficaDentro(nome)) {
+                erros.append(arquivoDaRaiz + QStringLiteral(": pasta fora do disco recusada: ") +
+                             nome);
+                continue;
+            }
+            const QString l = dentroDe(disco, nome);
             lojas::Listagem lista;
             try {
                 if (!lojas::ePasta(l)) continue;
@@ -140,19 +191,27 @@ QList<JogoInstalado> jogosDoXbox(const QStringList& discos, QStringList& erros) 
                 Leitura leitura;
                 try {
                     if (!lojas::eArquivo(arquivo)) continue;
-                    leitura = lerArquivo(arquivo);
+                    leitura = lerArquivo(arquivo, maiorConfig);
                 } catch (const lojas::FalhaDoSistema& x) {
                     leitura.erro = x.erro();
                 }
                 if (!leitura.ok()) {
-                    erros.append(arquivo + QStringLiteral(": ") + leitura.erro->descricao());
+                    erros.append(notaDeLeitura(arquivo, *leitura.erro));
                     continue;
                 }
                 const ConfigDoXbox config = lerMicrosoftGameConfig(decodificarTexto(leitura.bytes));
                 std::optional<QString> exe;
-                if (config.executavel) {
+                if (config.executavel && !ficaDentro(*config.executavel)) {
+                    erros.append(arquivo +
+                                 QStringLiteral(": executável fora da pasta do jogo recusado: ") +
+                                 *config.executavel);
+                } else if (config.executavel) {
                     const QString candidato = dentroDe(conteudo, *config.executavel);
-                    if (lojas::eArquivo(candidato)) exe = candidato;
+                    try {
+                        if (lojas::eArquivo(candidato)) exe = candidato;
+                    } catch (const lojas::FalhaDoSistema& x) {
+                        erros.append(x.texto());
+                    }
                 }
                 jogos.append({config.titulo.value_or(e.nome), Loja::xbox, conteudo, exe,
                               nascimento(conteudo)});
