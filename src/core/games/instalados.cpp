@@ -14,6 +14,15 @@
 #include "core/stores/gog.h"
 #include "core/stores/steam.h"
 #include "core/stores/xbox.h"
+// Stores read after the first four.
+#include <memory>
+
+#include "core/games/deteccao.h"
+#include "core/stores/ea.h"
+#include "core/stores/registro.h"
+#include "core/stores/riot.h"
+#include "core/stores/rockstar.h"
+#include "core/stores/ubisoft.h"
 
 namespace lumora {
 
@@ -66,6 +75,29 @@ LeitoresDasLojas leitoresDoSistema() {
     l.gog = [] { return jogosDoGog(); };
     l.xbox = [](QStringList& erros) { return jogosDoXbox(listarDiscos(), erros); };
     l.arquivoDeAdicionados = [] { return arquivoDeAdicionados(); };
+
+    // One export of the 32-bit software key serves every registry store; it is taken when
+    // the first of them asks, so a sweep that never reaches them starts no `reg`.
+    auto registro = std::make_shared<std::optional<std::optional<RegistroExportado>>>();
+    const auto lido = [registro]() -> const RegistroExportado* {
+        if (!registro->has_value()) *registro = exportarRegistroDasLojas();
+        return registro->value() ? &*registro->value() : nullptr;
+    };
+    l.riot = [](QStringList& erros) {
+        return jogosDaRiot(QProcessEnvironment::systemEnvironment(), erros);
+    };
+    l.ea = [lido](QStringList& erros) {
+        const RegistroExportado* r = lido();
+        return r ? jogosDaEa(*r, erros) : QList<JogoInstalado>();
+    };
+    l.ubisoft = [lido] {
+        const RegistroExportado* r = lido();
+        return r ? jogosDaUbisoft(*r) : QList<JogoInstalado>();
+    };
+    l.rockstar = [lido] {
+        const RegistroExportado* r = lido();
+        return r ? jogosDaRockstar(*r) : QList<JogoInstalado>();
+    };
     return l;
 }
 
@@ -80,6 +112,24 @@ VarreduraDeJogos varrerJogosInstalados(const SteamInstall& install, const Leitor
     loja(QStringLiteral("Epic"), jogos, v.erros, [&] { return l.epic(v.erros); });
     loja(QStringLiteral("GOG"), jogos, v.erros, [&] { return l.gog(); });
     loja(QStringLiteral("Xbox"), jogos, v.erros, [&] { return l.xbox(v.erros); });
+    // These stores name no executable: the search that games added by hand get finds one.
+    const auto comExecutavel = [](QList<JogoInstalado> achados) {
+        for (JogoInstalado& j : achados)
+            if (!j.executavel) {
+                const QStringList exes = executaveisDoJogo(j.pasta);
+                if (!exes.isEmpty()) j.executavel = exes.first();
+            }
+        return achados;
+    };
+    const auto novaLoja = [&](const char* nome, const auto& leitor, auto&&... args) {
+        if (!leitor) return;
+        loja(QString::fromUtf8(nome), jogos, v.erros,
+             [&] { return comExecutavel(leitor(args...)); });
+    };
+    novaLoja("Riot Games", l.riot, v.erros);
+    novaLoja("EA app", l.ea, v.erros);
+    novaLoja("Ubisoft Connect", l.ubisoft);
+    novaLoja("Rockstar Games", l.rockstar);
 
     if (const std::optional<QString> lista = l.arquivoDeAdicionados()) {
         loja(QStringLiteral("Adicionados por você"), jogos, v.erros, [&] {
