@@ -86,7 +86,12 @@ private slots:
             titulos.append(j.titulo);
         }
         QCOMPARE(lojas,
-                 (QSet<QString>{"Steam", "Epic Games", "GOG", "Xbox", "Adicionado por você"}));
+                 (QSet<QString>{"Steam", "Epic Games", "GOG", "Xbox", "Adicionado por você",
+                                "Riot Games", "EA app", "Ubisoft Connect", "Rockstar Games"}));
+        // Launchers are not games; EA's title comes from the game's installer manifest.
+        QVERIFY(!titulos.contains("Riot Client"));
+        QVERIFY(!titulos.contains("Launcher"));
+        QVERIFY(titulos.contains(QString::fromUtf8("EA SPORTS FC™ 25")));
         // The uninstalled game named only in the appinfo cache leads; the excluded app and
         // the Epic add-on are nowhere.
         QCOMPARE(titulos.first(), QStringLiteral("ELDEN RING"));

@@ -85,6 +85,20 @@ void TstInspectLojas::arquivo_data() {
                                         "<Game><Executable Name=\"Bin/J.exe\"/><ShellVisuals "
                                         "DefaultDisplayName=\"ms-resource:T\"/></Game>")
                                  << QByteArray(R"({"executavel":"Bin/J.exe","titulo":null})");
+    QTest::newRow("riot settings")
+        << "riot-yaml"
+        << QByteArray("product_install_full_path: \"C:/Riot/J\"\nshortcut_name: J.lnk\n")
+        << QByteArray(R"({"valores":{"product_install_full_path":"C:/Riot/J",)"
+                      R"("shortcut_name":"J.lnk"},"titulo":"J","pasta":"C:/Riot/J"})");
+    QTest::newRow("riot installs")
+        << "riot-installs" << QByteArray(R"({"associated_client":{"C:/J/":"c"}})")
+        << QByteArray(R"(["C:/J/"])");
+    QTest::newRow("ea installer manifest")
+        << "ea-installerdata"
+        << QByteArray(
+               "<DiPManifest><gameTitles><gameTitle locale=\"en_US\">J</gameTitle>"
+               "</gameTitles></DiPManifest>")
+        << QByteArray(R"("J")");
 }
 
 void TstInspectLojas::arquivo() {
@@ -115,11 +129,13 @@ void TstInspectLojas::lojas() {
     apoio::arquivo(d, "XboxGames/X/Content/MicrosoftGame.config",
                    "<A DefaultDisplayName=\"Xis\"/>");
     const QString g = apoio::pasta(tmp.path(), "G");
-    apoio::arquivo(tmp.path(), "registro",
-                   ("HKLM\\SOFTWARE\\WOW6432Node\\GOG.com\\Games\\1\tgameName\tREG_SZ\tGe\n"
-                    "HKLM\\SOFTWARE\\WOW6432Node\\GOG.com\\Games\\1\tpath\tREG_SZ\t" +
-                    g + "\n")
-                       .toUtf8());
+    apoio::arquivo(
+        tmp.path(), "registro",
+        ("HKLM\\SOFTWARE\\WOW6432Node\\GOG.com\\Games\\1\tgameName\tREG_SZ\tGe\n"
+         "HKLM\\SOFTWARE\\WOW6432Node\\GOG.com\\Games\\1\tpath\tREG_SZ\t" +
+         g + "\n" + "HKLM\\SOFTWARE\\WOW6432Node\\Rockstar Games\\R\tInstallFolder\tREG_SZ\t" + g +
+         "\n")
+            .toUtf8());
     QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
     amb.insert("LUMORA_REGISTRO", tmp.filePath("registro"));
     amb.insert("ProgramData", tmp.filePath("pd"));
@@ -132,6 +148,8 @@ void TstInspectLojas::lojas() {
     QCOMPARE(o.value("GOG")[0]["loja"].toString(), "GOG");
     QCOMPARE(o.value("Xbox")[0]["titulo"].toString(), "Xis");
     QCOMPARE(o.value("Xbox")[0]["pasta"].toString(), d + "/XboxGames/X/Content");
+    QCOMPARE(o.value("Rockstar Games")[0]["titulo"].toString(), "R");
+    QCOMPARE(o.value("Riot Games").toArray().size(), 0);
     QVERIFY(o.value("erros").isArray());
 }
 

@@ -96,6 +96,57 @@ def appinfo(apps):
     return struct.pack("<IIq", 0x07564429, 1, deslocamento) + bytes(entradas) + tabela_bytes
 
 
+SW32 = "HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\"
+
+
+def riot(raiz, programdata):
+    """Riot Client: VALORANT's product settings and the client's list of installs."""
+    valorant = os.path.join(raiz, "Riot Games", "VALORANT", "live")
+    exe(os.path.join(valorant, "VALORANT.exe"))
+    metadados = os.path.join(programdata, "Riot Games", "Metadata")
+    escrever(os.path.join(metadados, "valorant.live", "valorant.live.product_settings.yaml"),
+             f'product_install_full_path: "{valorant}"\nproduct_install_root: "{raiz}"\n'
+             'shortcut_name: "VALORANT.lnk"\nshould_repair: false\n', "w")
+    cliente = os.path.join(raiz, "Riot Games", "Riot Client")
+    exe(os.path.join(cliente, "RiotClientServices.exe"))
+    escrever(os.path.join(metadados, "riot_client", "riot_client.product_settings.yaml"),
+             f'product_install_full_path: "{cliente}"\n', "w")
+    escrever(os.path.join(programdata, "Riot Games", "RiotClientInstalls.json"),
+             json.dumps({"associated_client": {valorant + "/": os.path.join(cliente, "RiotClientServices.exe")},
+                         "rc_default": os.path.join(cliente, "RiotClientServices.exe")}), "w")
+
+
+def ea(raiz):
+    """EA app: EA SPORTS FC 25 in the registry, titled by its installer manifest."""
+    fc = os.path.join(raiz, "EA Games", "EA SPORTS FC 25")
+    exe(os.path.join(fc, "FC25.exe"))
+    escrever(os.path.join(fc, "__Installer", "installerdata.xml"),
+             '<?xml version="1.0" encoding="UTF-8"?>\n<DiPManifest version="4.0">\n  <gameTitles>\n'
+             '    <gameTitle locale="en_US">EA SPORTS FC™ 25</gameTitle>\n'
+             '    <gameTitle locale="pt_BR">EA SPORTS FC™ 25</gameTitle>\n  </gameTitles>\n</DiPManifest>\n', "w")
+    chave = SW32 + "EA Games\\EA SPORTS FC 25"
+    return [chave + "\tInstall Dir\tREG_SZ\t" + fc + os.sep, chave + "\tDisplayName\tREG_SZ\tEA SPORTS FC 25"]
+
+
+def ubisoft(raiz):
+    """Ubisoft Connect: Rainbow Six Siege, named by its uninstall entry."""
+    r6 = os.path.join(raiz, "Ubisoft", "Ubisoft Game Launcher", "games", "Tom Clancy's Rainbow Six Siege")
+    exe(os.path.join(r6, "RainbowSix.exe"))
+    return [SW32 + "Ubisoft\\Launcher\\Installs\\635\tInstallDir\tREG_SZ\t" + r6 + "/",
+            SW32 + "Microsoft\\Windows\\CurrentVersion\\Uninstall\\Uplay Install 635\tDisplayName\tREG_SZ\t"
+            "Tom Clancy's Rainbow Six Siege"]
+
+
+def rockstar(raiz):
+    """Rockstar Games Launcher: GTA V, beside the launcher's own key that is left out."""
+    gta = os.path.join(raiz, "Rockstar Games", "Grand Theft Auto V")
+    exe(os.path.join(gta, "GTA5.exe"))
+    lancador = os.path.join(raiz, "Rockstar Games", "Launcher")
+    exe(os.path.join(lancador, "Launcher.exe"))
+    return [SW32 + "Rockstar Games\\Grand Theft Auto V\tInstallFolder\tREG_SZ\t" + gta,
+            SW32 + "Rockstar Games\\Launcher\tInstallFolder\tREG_SZ\t" + lancador]
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -215,6 +266,11 @@ def main():
     save = os.path.join(perfil, "AppData", "LocalLow", "11BitStudios", "Moonlighter 2 The Endless Vault", "slot1.sav")
     escrever(save, b"save")
     os.utime(save, (AGORA - 4 * DIA, AGORA - 4 * DIA))
+
+    # Stores after the first four, each in its own function.
+    riot(raiz, programdata)
+    mais_registro = ea(raiz) + ubisoft(raiz) + rockstar(raiz)
+    escrever(os.path.join(raiz, "registro.txt"), "\n".join(registro + mais_registro) + "\n", "w")
 
     ambiente = {
         "LUMORA_REGISTRO": os.path.join(raiz, "registro.txt"),
