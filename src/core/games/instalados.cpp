@@ -18,7 +18,10 @@
 #include <memory>
 
 #include "core/games/deteccao.h"
+#include "core/stores/amazon.h"
+#include "core/stores/battlenet.h"
 #include "core/stores/ea.h"
+#include "core/stores/itch.h"
 #include "core/stores/registro.h"
 #include "core/stores/riot.h"
 #include "core/stores/rockstar.h"
@@ -98,6 +101,15 @@ LeitoresDasLojas leitoresDoSistema() {
         const RegistroExportado* r = lido();
         return r ? jogosDaRockstar(*r) : QList<JogoInstalado>();
     };
+    l.battlenet = [](QStringList& erros) {
+        return jogosDaBattleNet(QProcessEnvironment::systemEnvironment(), erros);
+    };
+    l.amazon = [](QStringList& erros) {
+        return jogosDaAmazon(QProcessEnvironment::systemEnvironment(), erros);
+    };
+    l.itch = [](QStringList& erros) {
+        return jogosDoItch(QProcessEnvironment::systemEnvironment(), erros);
+    };
     return l;
 }
 
@@ -130,6 +142,9 @@ VarreduraDeJogos varrerJogosInstalados(const SteamInstall& install, const Leitor
     novaLoja("EA app", l.ea, v.erros);
     novaLoja("Ubisoft Connect", l.ubisoft);
     novaLoja("Rockstar Games", l.rockstar);
+    novaLoja("Battle.net", l.battlenet, v.erros);
+    novaLoja("Amazon Games", l.amazon, v.erros);
+    novaLoja("itch", l.itch, v.erros);
 
     if (const std::optional<QString> lista = l.arquivoDeAdicionados()) {
         loja(QStringLiteral("Adicionados por você"), jogos, v.erros, [&] {

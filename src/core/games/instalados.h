@@ -38,6 +38,9 @@ struct LeitoresDasLojas {
     std::function<QList<JogoInstalado>(QStringList&)> ea;
     std::function<QList<JogoInstalado>()> ubisoft;
     std::function<QList<JogoInstalado>()> rockstar;
+    std::function<QList<JogoInstalado>(QStringList&)> battlenet;
+    std::function<QList<JogoInstalado>(QStringList&)> amazon;
+    std::function<QList<JogoInstalado>(QStringList&)> itch;
     std::function<std::optional<QString>()> arquivoDeAdicionados;
 };
 
