@@ -89,3 +89,29 @@ escrever("registro_lojas", "export.reg", utf16(
     '"Install Dir"="C:\\\\Program Files\\\\EA Games\\\\Battlefield 1\\\\"\r\n"DisplayName"="Battlefield 1"\r\n\r\n'
     "[" + sw + "\\Ubisoft\\Launcher\\Installs\\635]\r\n"
     '"InstallDir"="C:/Ubisoft/games/Rainbow Six Siege/"\r\n"x"=dword:00000001\r\n'))
+
+
+# Battle.net: a product.db with an installed game, one being installed and unknown fields.
+def varint(v):
+    b = bytearray()
+    while True:
+        c = v & 0x7F
+        v >>= 7
+        b.append(c | (0x80 if v else 0))
+        if not v:
+            return bytes(b)
+
+
+def bloco(campo, dados):
+    return varint(campo << 3 | 2) + varint(len(dados)) + dados
+
+
+def produto(uid, codigo, pasta, instalado):
+    estado = bloco(1, varint(1 << 3) + varint(int(instalado)) + varint(2 << 3) + varint(1))
+    return bloco(1, bloco(1, uid) + bloco(2, codigo) + bloco(3, bloco(1, pasta) + bloco(2, b"US"))
+                 + bloco(4, estado) + varint(7 << 3) + varint(0))
+
+
+escrever("battlenet_db", "product.db",
+         produto(b"prometheus", b"pro", b"C:\\Program Files (x86)\\Overwatch", True)
+         + produto(b"fenris", b"fen", b"D:\\Diablo IV", False) + bloco(2, b"handshake"))

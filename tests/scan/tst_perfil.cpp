@@ -85,12 +85,13 @@ private slots:
             lojas.insert(j.loja);
             titulos.append(j.titulo);
         }
-        QCOMPARE(lojas,
-                 (QSet<QString>{"Steam", "Epic Games", "GOG", "Xbox", "Adicionado por você",
-                                "Riot Games", "EA app", "Ubisoft Connect", "Rockstar Games"}));
+        QCOMPARE(lojas, (QSet<QString>{"Steam", "Epic Games", "GOG", "Xbox", "Adicionado por você",
+                                       "Riot Games", "EA app", "Ubisoft Connect", "Rockstar Games",
+                                       "Battle.net", "Amazon Games", "itch"}));
         // Launchers are not games; EA's title comes from the game's installer manifest.
         QVERIFY(!titulos.contains("Riot Client"));
         QVERIFY(!titulos.contains("Launcher"));
+        QVERIFY(!titulos.contains("Battle.net"));
         QVERIFY(titulos.contains(QString::fromUtf8("EA SPORTS FC™ 25")));
         // The uninstalled game named only in the appinfo cache leads; the excluded app and
         // the Epic add-on are nowhere.

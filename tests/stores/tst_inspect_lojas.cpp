@@ -99,6 +99,17 @@ void TstInspectLojas::arquivo_data() {
                "<DiPManifest><gameTitles><gameTitle locale=\"en_US\">J</gameTitle>"
                "</gameTitles></DiPManifest>")
         << QByteArray(R"("J")");
+    // One product (uid "s2", code "s2", folder "C:\\S", installed), then a cut length.
+    QTest::newRow("battle.net database")
+        << "battlenet-db"
+        << QByteArray(
+               "\x0a\x16\x0a\x02\x73\x32\x12\x02\x73\x32\x1a\x06\x0a\x04\x43\x3a\x5c\x53\x22\x04"
+               "\x0a\x02\x08\x01\x0a\x09",
+               26)
+        << QByteArray(
+               R"j({"produtos":[{"uid":"s2","codigo":"s2","pasta":"C:\\S","instalado":true,)j"
+               R"j("titulo":"StarCraft II"}],"erro":"ProtobufException: tamanho além do fim )j"
+               R"j((offset 26)"})j");
 }
 
 void TstInspectLojas::arquivo() {

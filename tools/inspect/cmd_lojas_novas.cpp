@@ -4,8 +4,11 @@
 
 #include "comando.h"
 #include "core/base/arquivo.h"
+#include "core/stores/amazon.h"
+#include "core/stores/battlenet.h"
 #include "core/stores/comum.h"
 #include "core/stores/ea.h"
+#include "core/stores/itch.h"
 #include "core/stores/registro.h"
 #include "core/stores/riot.h"
 #include "core/stores/rockstar.h"
@@ -91,8 +94,54 @@ int regLojas(const QStringList& args) {
     return inspect::imprimir(saida.com(QStringLiteral("erros"), linhas));
 }
 
+int battlenetDb(const QStringList& args) {
+    if (args.size() != 1) return inspect::usoErrado("battlenet-db");
+    const lumora::Leitura l = lumora::lerArquivo(args[0]);
+    if (!l.ok()) return inspect::recusar(args[0] + QStringLiteral(": ") + l.erro->descricao());
+    QString erro;
+    Json lista = Json::lista();
+    for (const auto& p : lumora::lerProductDb(l.bytes, &erro))
+        lista.mais(Json::objeto()
+                       .com(QStringLiteral("uid"), p.uid)
+                       .com(QStringLiteral("codigo"), p.codigo)
+                       .com(QStringLiteral("pasta"), p.pasta)
+                       .com(QStringLiteral("instalado"), p.instalado)
+                       .com(QStringLiteral("titulo"), lumora::tituloDaBattleNet(p)));
+    return inspect::imprimir(
+        Json::objeto()
+            .com(QStringLiteral("produtos"), lista)
+            .com(QStringLiteral("erro"), erro.isEmpty() ? Json() : Json(erro)));
+}
+
+// The rows a SQLite store reader takes from a database, before the disk is asked.
+template <class F>
+int banco(const char* nome, const QStringList& args, F&& itens) {
+    if (args.size() != 1) return inspect::usoErrado(nome);
+    QStringList erros;
+    Json lista = Json::lista();
+    for (const lumora::ItemDeLoja& i : itens(args[0], erros))
+        lista.mais(Json::objeto()
+                       .com(QStringLiteral("titulo"), i.titulo)
+                       .com(QStringLiteral("pasta"), i.pasta));
+    Json linhas = Json::lista();
+    for (const QString& e : erros) linhas.mais(e);
+    return inspect::imprimir(
+        Json::objeto().com(QStringLiteral("itens"), lista).com(QStringLiteral("erros"), linhas));
+}
+
+int amazonDb(const QStringList& args) {
+    return banco("amazon-db", args, &lumora::itensDaAmazon);
+}
+
+int itchDb(const QStringList& args) {
+    return banco("itch-db", args, &lumora::itensDoItch);
+}
+
 }  // namespace
 
+LUMORA_COMANDO("battlenet-db", "ARQUIVO", battlenetDb);
+LUMORA_COMANDO("amazon-db", "ARQUIVO", amazonDb);
+LUMORA_COMANDO("itch-db", "ARQUIVO", itchDb);
 LUMORA_COMANDO("riot-yaml", "ARQUIVO [PRODUTO]", riotYaml);
 LUMORA_COMANDO("riot-installs", "ARQUIVO", riotInstalls);
 LUMORA_COMANDO("ea-installerdata", "ARQUIVO", eaInstallerData);

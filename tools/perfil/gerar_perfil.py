@@ -147,6 +147,63 @@ def rockstar(raiz):
             SW32 + "Rockstar Games\\Launcher\tInstallFolder\tREG_SZ\t" + lancador]
 
 
+def battlenet(raiz, programdata):
+    """Battle.net: Overwatch 2 installed, the app's own entry left out (protocol buffers)."""
+    def varint(v):
+        b = bytearray()
+        while True:
+            c, v = v & 0x7F, v >> 7
+            b.append(c | (0x80 if v else 0))
+            if not v:
+                return bytes(b)
+
+    def bloco(campo, dados):
+        return varint(campo << 3 | 2) + varint(len(dados)) + dados
+
+    def produto(uid, codigo, pasta):
+        estado = bloco(1, varint(1 << 3) + varint(1))
+        return bloco(1, bloco(1, uid) + bloco(2, codigo) + bloco(3, bloco(1, pasta.encode())) + bloco(4, estado))
+
+    ow = os.path.join(raiz, "Overwatch")
+    exe(os.path.join(ow, "_retail_", "Overwatch.exe"))
+    app = os.path.join(raiz, "Battle.net")
+    exe(os.path.join(app, "Battle.net.exe"))
+    escrever(os.path.join(programdata, "Battle.net", "Agent", "product.db"),
+             produto(b"prometheus", b"pro", ow) + produto(b"battle.net", b"bna", app))
+
+
+def amazon(raiz, local):
+    """Amazon Games: one installed game in its SQLite database."""
+    import sqlite3
+    jogo = os.path.join(raiz, "Amazon Games", "Library", "Fallout 76")
+    exe(os.path.join(jogo, "Fallout76.exe"))
+    banco = os.path.join(local, "Amazon Games", "Data", "Games", "Sql", "GameInstallInfo.sqlite")
+    os.makedirs(os.path.dirname(banco), exist_ok=True)
+    with sqlite3.connect(banco) as b:
+        b.execute("CREATE TABLE DbSet (Id TEXT PRIMARY KEY, InstallDirectory TEXT, Installed INTEGER, "
+                  "ProductTitle TEXT, ProductId TEXT)")
+        b.execute("INSERT INTO DbSet VALUES ('a1', ?, 1, 'Fallout 76', 'amzn1.adg.product.1')", (jogo,))
+    b.close()
+
+
+def itch(raiz, roaming):
+    """itch: one installed cave in butler's database."""
+    import sqlite3
+    apps = os.path.join(roaming, "itch", "apps")
+    exe(os.path.join(apps, "a-short-hike", "AShortHike.exe"))
+    banco = os.path.join(roaming, "itch", "db", "butler.db")
+    os.makedirs(os.path.dirname(banco), exist_ok=True)
+    with sqlite3.connect(banco) as b:
+        b.execute("CREATE TABLE games (id INTEGER PRIMARY KEY, title TEXT, classification TEXT)")
+        b.execute("CREATE TABLE install_locations (id TEXT PRIMARY KEY, path TEXT)")
+        b.execute("CREATE TABLE caves (id TEXT PRIMARY KEY, game_id INTEGER, install_location_id TEXT, "
+                  "install_folder_name TEXT, custom_install_folder TEXT)")
+        b.execute("INSERT INTO games VALUES (1, 'A Short Hike', 'game')")
+        b.execute("INSERT INTO install_locations VALUES ('local', ?)", (apps,))
+        b.execute("INSERT INTO caves VALUES ('c1', 1, 'local', 'a-short-hike', NULL)")
+    b.close()
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -271,6 +328,10 @@ def main():
     riot(raiz, programdata)
     mais_registro = ea(raiz) + ubisoft(raiz) + rockstar(raiz)
     escrever(os.path.join(raiz, "registro.txt"), "\n".join(registro + mais_registro) + "\n", "w")
+    battlenet(raiz, programdata)
+    amazon(raiz, local)
+    roaming = os.path.join(perfil, "AppData", "Roaming")
+    itch(raiz, roaming)
 
     ambiente = {
         "LUMORA_REGISTRO": os.path.join(raiz, "registro.txt"),
@@ -278,6 +339,7 @@ def main():
         "USERPROFILE": perfil,
         "HOME": perfil,
         "LOCALAPPDATA": local,
+        "APPDATA": roaming,
         "ProgramData": programdata,
         "ProgramFiles": os.path.join(raiz, "Program Files"),
         "ProgramFiles(x86)": os.path.join(raiz, "Program Files (x86)"),
