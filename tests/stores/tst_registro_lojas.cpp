@@ -6,6 +6,7 @@
 #include "apoio.h"
 #include "core/base/arquivo.h"
 #include "core/stores/ea.h"
+#include "core/stores/gog.h"
 #include "core/stores/registro.h"
 #include "core/stores/rockstar.h"
 #include "core/stores/ubisoft.h"
@@ -102,14 +103,19 @@ private slots:
             linha("Rockstar Games\\Grand Theft Auto V", "InstallFolder", gta) +
             linha("Rockstar Games\\Launcher", "InstallFolder", launcher) +
             linha("Rockstar Games\\Rockstar Games Social Club", "InstallFolder", launcher) +
-            linha("GOG.com\\Games\\1", "path", base);
+            linha("GOG.com\\Games\\1", "path", base + "\\G \"1\"") +
+            linha("GOG.com\\Games\\1", "gameName", "Ge") +
+            linha("Valve\\Steam", "InstallPath", base);
         apoio::arquivo(base, "registro.txt", registro.toUtf8());
         const QByteArray antigo = qgetenv("LUMORA_REGISTRO");
         qputenv("LUMORA_REGISTRO", QFile::encodeName(tmp.filePath("registro.txt")));
         const auto exportado = exportarRegistroDasLojas();
         qputenv("LUMORA_REGISTRO", antigo);
         QVERIFY(exportado);
-        QVERIFY(!exportado->existe(sw + "GOG.com\\Games\\1"));
+        QVERIFY(!exportado->existe(sw + "Valve\\Steam"));
+        // GOG's own parser reads its part of the same export.
+        QCOMPARE(lerRegDoGog(exportado->comoReg(sw + "GOG.com\\Games")),
+                 (QList<ItemDeLoja>{{std::nullopt, base + "\\G \"1\"", "Ge"}}));
 
         QStringList erros;
         const auto ea = jogosDaEa(*exportado, erros);

@@ -79,12 +79,18 @@ LeitoresDasLojas leitoresDoSistema() {
     l.xbox = [](QStringList& erros) { return jogosDoXbox(listarDiscos(), erros); };
     l.arquivoDeAdicionados = [] { return arquivoDeAdicionados(); };
 
-    // One export of the 32-bit software key serves every registry store; it is taken when
-    // the first of them asks, so a sweep that never reaches them starts no `reg`.
+    // One export of the 32-bit software key serves every registry store, GOG included; it is
+    // taken when the first of them asks.
     auto registro = std::make_shared<std::optional<std::optional<RegistroExportado>>>();
     const auto lido = [registro]() -> const RegistroExportado* {
         if (!registro->has_value()) *registro = exportarRegistroDasLojas();
         return registro->value() ? &*registro->value() : nullptr;
+    };
+    l.gog = [lido] {
+        const RegistroExportado* r = lido();
+        if (!r) return QList<JogoInstalado>();
+        return detail::jogosDoExportDoGog(
+            r->comoReg(chaveDeSoftware32() + QStringLiteral("\\GOG.com\\Games")));
     };
     l.riot = [](QStringList& erros) {
         return jogosDaRiot(QProcessEnvironment::systemEnvironment(), erros);

@@ -106,16 +106,36 @@ QStringList RegistroExportado::subchaves(const QString& chave) const {
     return filhas;
 }
 
+QString RegistroExportado::comoReg(const QString& chave) const {
+    const QString raiz = semBarraNoFim(chave).toLower();
+    const auto escapar = [](QString t) {
+        return t.replace(u'\\', QLatin1String("\\\\")).replace(u'"', QLatin1String("\\\""));
+    };
+    QString texto = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n");
+    for (const Chave& c : chaves_) {
+        const QString baixo = c.caminho.toLower();
+        if (baixo != raiz && !(baixo.startsWith(raiz) && baixo.at(raiz.size()) == u'\\')) continue;
+        texto += u'[' + c.caminho + QStringLiteral("]\r\n");
+        for (auto it = c.valores.cbegin(); it != c.valores.cend(); ++it)
+            texto += u'"' + escapar(it.key()) + QStringLiteral("\"=\"") + escapar(it.value()) +
+                     QStringLiteral("\"\r\n");
+        texto += QStringLiteral("\r\n");
+    }
+    return texto;
+}
+
 QString chaveDeSoftware32() {
     return QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node");
 }
 
 QStringList prefixosDasLojas() {
     const QString s = chaveDeSoftware32() + u'\\';
-    return {s + QStringLiteral("EA Games"), s + QStringLiteral("Origin Games"),
+    return {s + QStringLiteral("EA Games"),
+            s + QStringLiteral("Origin Games"),
             s + QStringLiteral("Ubisoft\\Launcher\\Installs"),
             s + QStringLiteral("Microsoft\\Windows\\CurrentVersion\\Uninstall"),
-            s + QStringLiteral("Rockstar Games")};
+            s + QStringLiteral("Rockstar Games"),
+            s + QStringLiteral("GOG.com\\Games")};
 }
 
 std::optional<RegistroExportado> exportarRegistroDasLojas() {

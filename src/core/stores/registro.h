@@ -24,6 +24,9 @@ public:
     std::optional<QString> valor(const QString& chave, const QString& nome) const;
     // Full paths of the direct subkeys, in the order the export lists them.
     QStringList subchaves(const QString& chave) const;
+    // The keys at and below `chave` written back as .reg text with their string values, for a
+    // reader that parses an export of its own key.
+    QString comoReg(const QString& chave) const;
 
 private:
     struct Chave {
@@ -37,7 +40,8 @@ private:
 // "HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node", where the 32-bit launchers write.
 QString chaveDeSoftware32();
 
-// The prefixes the registry readers need, for RegistroExportado::ler.
+// The prefixes the registry readers need, for RegistroExportado::ler: the GOG client's key
+// too, so the sweep starts one `reg` for all of them.
 QStringList prefixosDasLojas();
 
 // One export of chaveDeSoftware32() through `reg`, kept to the stores' prefixes. Absent when
