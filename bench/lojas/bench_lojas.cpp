@@ -1,5 +1,5 @@
 // Store readers over generated fixtures: 500 Steam and 500 Epic Games manifests, a GOG export
-// of 500 games and 3 drives with 200 Xbox games each.
+// of 500 games and 3 drives with 200 Xbox games each; 200 games for each later store.
 //   bench_lojas gerar PASTA   writes the fixtures
 //   bench_lojas medir PASTA   times each reader (best of 7), the reg child apart
 #include <QCoreApplication>
@@ -17,6 +17,17 @@
 #include "core/stores/gog.h"
 #include "core/stores/steam.h"
 #include "core/stores/xbox.h"
+// Stores after the first four.
+#include <sqlite3.h>
+
+#include "core/stores/amazon.h"
+#include "core/stores/battlenet.h"
+#include "core/stores/ea.h"
+#include "core/stores/itch.h"
+#include "core/stores/registro.h"
+#include "core/stores/riot.h"
+#include "core/stores/rockstar.h"
+#include "core/stores/ubisoft.h"
 
 using namespace lumora;
 
@@ -143,6 +154,144 @@ void gerar(const QString& raiz) {
     }
 }
 
+// Stores after the first four, 200 games each.
+constexpr int porLoja = 200;
+
+QByteArray varint(quint64 v) {
+    QByteArray b;
+    do {
+        char c = char(v & 0x7f);
+        v >>= 7;
+        if (v) c = char(c | 0x80);
+        b.append(c);
+    } while (v);
+    return b;
+}
+
+QByteArray bloco(int campo, const QByteArray& conteudo) {
+    return varint(quint64(campo) << 3 | 2) + varint(quint64(conteudo.size())) + conteudo;
+}
+
+void sql(const QString& arquivo, const QString& comandos) {
+    QDir().mkpath(QFileInfo(arquivo).path());
+    sqlite3* b = nullptr;
+    if (sqlite3_open(QFile::encodeName(arquivo).constData(), &b) != SQLITE_OK ||
+        sqlite3_exec(b, comandos.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "não gravou %s\n", qPrintable(arquivo));
+        std::exit(1);
+    }
+    sqlite3_close(b);
+}
+
+QString aspasSql(QString s) {
+    return u'\'' + s.replace(QLatin1String("'"), QLatin1String("''")) + u'\'';
+}
+
+void gerarNovas(const QString& raiz) {
+    // Riot Client: one metadata folder per product.
+    for (int i = 0; i < porLoja; ++i) {
+        const QString pasta = raiz + QStringLiteral("/riot/Jogo %1/live").arg(i);
+        QDir().mkpath(pasta);
+        escrever(raiz + QStringLiteral("/pd/Riot Games/Metadata/jogo%1.live/jogo%1.live."
+                                       "product_settings.yaml")
+                            .arg(i),
+                 QStringLiteral("auto_patching_enabled_by_player: true\ndependencies:\n"
+                                "  - id: directx\n    version: \"1.0\"\nlocale_data:\n"
+                                "  available_locales:\n  - pt_BR\n  - en_US\n"
+                                "  default_locale: pt_BR\npatching_policy: automatic\n"
+                                "product_install_full_path: \"%1\"\n"
+                                "product_install_root: \"%2\"\nshortcut_name: \"Jogo %3.lnk\"\n"
+                                "should_repair: false\n")
+                     .arg(pasta, raiz + QStringLiteral("/riot"))
+                     .arg(i)
+                     .toUtf8());
+    }
+    // The 32-bit software key as reg exports it: 200 games each for EA, Ubisoft (with its
+    // uninstall entries) and Rockstar, among 3,000 keys the stores do not read.
+    const QString sw = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\");
+    QString reg = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n");
+    const auto chave = [&](const QString& nome, const QList<std::pair<QString, QString>>& valores) {
+        reg += u'[' + sw + nome + QStringLiteral("]\r\n");
+        for (const auto& [n, v] : valores)
+            reg += u'"' + n + QStringLiteral("\"=\"") + aspasReg(v) + QStringLiteral("\"\r\n");
+        reg += QStringLiteral("\"Versao\"=dword:00000001\r\n\r\n");
+    };
+    for (int i = 0; i < 3000; ++i)
+        chave(
+            QStringLiteral("Classes\\CLSID\\{%1}\\InprocServer32").arg(i, 8, 10, QLatin1Char('0')),
+            {{QStringLiteral("ThreadingModel"), QStringLiteral("Both")}});
+    for (int i = 0; i < porLoja; ++i) {
+        const QString ea = raiz + QStringLiteral("/ea/Jogo %1").arg(i);
+        escrever(ea + QStringLiteral("/__Installer/installerdata.xml"),
+                 QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DiPManifest "
+                                "version=\"4.0\">\n  <buildMetaData><gameVersion "
+                                "version=\"1.0.%1\"/></buildMetaData>\n  <contentIDs>"
+                                "<contentID>%1</contentID></contentIDs>\n  <gameTitles>\n"
+                                "    <gameTitle locale=\"en_US\">Game %1</gameTitle>\n"
+                                "    <gameTitle locale=\"pt_BR\">Jogo %1</gameTitle>\n"
+                                "  </gameTitles>\n</DiPManifest>\n")
+                     .arg(i)
+                     .toUtf8());
+        chave(QStringLiteral("EA Games\\Jogo %1").arg(i),
+              {{QStringLiteral("Install Dir"), ea + u'/'},
+               {QStringLiteral("DisplayName"), QStringLiteral("Jogo %1").arg(i)},
+               {QStringLiteral("Locale"), QStringLiteral("pt_BR")}});
+        const QString ubi = raiz + QStringLiteral("/ubi/Jogo %1").arg(i);
+        QDir().mkpath(ubi);
+        chave(QStringLiteral("Ubisoft\\Launcher\\Installs\\%1").arg(100 + i),
+              {{QStringLiteral("InstallDir"), ubi + u'/'}});
+        chave(QStringLiteral("Microsoft\\Windows\\CurrentVersion\\Uninstall\\Uplay Install %1")
+                  .arg(100 + i),
+              {{QStringLiteral("DisplayName"), QStringLiteral("Jogo %1").arg(i)},
+               {QStringLiteral("InstallLocation"), ubi}});
+        const QString rs = raiz + QStringLiteral("/rockstar/Jogo %1").arg(i);
+        QDir().mkpath(rs);
+        chave(QStringLiteral("Rockstar Games\\Jogo %1").arg(i),
+              {{QStringLiteral("InstallFolder"), rs}});
+    }
+    escrever(raiz + QStringLiteral("/lojas.reg"), utf16(reg));
+    // Battle.net
+    QByteArray db;
+    for (int i = 0; i < porLoja; ++i) {
+        const QString pasta = raiz + QStringLiteral("/bnet/Jogo %1").arg(i);
+        QDir().mkpath(pasta);
+        db += bloco(1, bloco(1, QByteArray("jogo") + QByteArray::number(i)) + bloco(2, "jg") +
+                           bloco(3, bloco(1, pasta.toUtf8()) + bloco(2, "US") + bloco(6, "ptBR")) +
+                           bloco(4, bloco(1, varint(1 << 3) + varint(1) + varint(2 << 3) +
+                                                 varint(1) + bloco(7, "1.0.0"))) +
+                           bloco(6, "jogo"));
+    }
+    escrever(raiz + QStringLiteral("/pd/Battle.net/Agent/product.db"), db);
+    // Amazon Games and itch
+    QString amazon = QStringLiteral(
+        "CREATE TABLE DbSet (Id TEXT PRIMARY KEY, InstallDirectory TEXT, Installed INTEGER,"
+        " ProductTitle TEXT, ProductId TEXT, ProductAsin TEXT, InstallDate TEXT);");
+    QString itch =
+        QStringLiteral(
+            "CREATE TABLE games (id INTEGER PRIMARY KEY, title TEXT, classification TEXT,"
+            " short_text TEXT);"
+            "CREATE TABLE install_locations (id TEXT PRIMARY KEY, path TEXT);"
+            "CREATE TABLE caves (id TEXT PRIMARY KEY, game_id INTEGER, install_location_id TEXT,"
+            " install_folder_name TEXT, custom_install_folder TEXT, seconds_run INTEGER);"
+            "INSERT INTO install_locations VALUES ('l', ") +
+        aspasSql(raiz + QStringLiteral("/itch")) + QStringLiteral(");");
+    for (int i = 0; i < porLoja; ++i) {
+        const QString a = raiz + QStringLiteral("/amazon/Jogo %1").arg(i);
+        QDir().mkpath(a);
+        amazon += QStringLiteral(
+                      "INSERT INTO DbSet VALUES ('%1', %2, 1, 'Jogo %1', 'amzn1.%1',"
+                      " 'B0%1', '2024-01-01');")
+                      .arg(QString::number(i), aspasSql(a));
+        QDir().mkpath(raiz + QStringLiteral("/itch/jogo-%1").arg(i));
+        itch += QStringLiteral(
+                    "INSERT INTO games VALUES (%1, 'Jogo %1', 'game', 'Um jogo');"
+                    "INSERT INTO caves VALUES ('c%1', %1, 'l', 'jogo-%1', NULL, 60);")
+                    .arg(i);
+    }
+    sql(raiz + QStringLiteral("/local/Amazon Games/Data/Games/Sql/GameInstallInfo.sqlite"), amazon);
+    sql(raiz + QStringLiteral("/roaming/itch/db/butler.db"), itch);
+}
+
 double cpu() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -191,6 +340,32 @@ int medir(const QString& raiz) {
     total +=
         melhor([&] { return jogosDoXbox(ds, erros).size(); }, discos * porDisco, "Xbox (3 x 200)");
     std::printf("total dos quatro: %.4f s\n", total);
+    // Stores after the first four; the registry ones read one export, parsed once.
+    amb.insert(QStringLiteral("LOCALAPPDATA"), raiz + QStringLiteral("/local"));
+    amb.insert(QStringLiteral("APPDATA"), raiz + QStringLiteral("/roaming"));
+    QFile fr(raiz + QStringLiteral("/lojas.reg"));
+    if (!fr.open(QIODevice::ReadOnly)) return 1;
+    const QByteArray lojasReg = fr.readAll();
+    const RegistroExportado registro =
+        RegistroExportado::ler(decodificarTexto(lojasReg), prefixosDasLojas());
+    double novas = 0;
+    novas += melhor([&] { return jogosDaRiot(amb, erros).size(); }, porLoja, "Riot (200)");
+    novas += melhor(
+        [&] {
+            return RegistroExportado::ler(decodificarTexto(lojasReg), prefixosDasLojas())
+                .subchaves(chaveDeSoftware32() + QStringLiteral("\\Rockstar Games"))
+                .size();
+        },
+        porLoja, "registro (export de 3.800 chaves, lido uma vez, sem o reg)");
+    novas += melhor([&] { return jogosDaEa(registro, erros).size(); }, porLoja, "EA app (200)");
+    novas += melhor([&] { return jogosDaUbisoft(registro).size(); }, porLoja, "Ubisoft (200)");
+    novas += melhor([&] { return jogosDaRockstar(registro).size(); }, porLoja, "Rockstar (200)");
+    novas +=
+        melhor([&] { return jogosDaBattleNet(amb, erros).size(); }, porLoja, "Battle.net (200)");
+    novas += melhor([&] { return jogosDaAmazon(amb, erros).size(); }, porLoja, "Amazon (200)");
+    novas += melhor([&] { return jogosDoItch(amb, erros).size(); }, porLoja, "itch (200)");
+    std::printf("total das novas: %.4f s\n", novas);
+    std::printf("total de todas: %.4f s\n", total + novas);
     // Where the time goes: the parsing alone, without the disk.
     melhor([&] { return lerRegDoGog(decodificarTexto(reg)).size(); }, jogos, "  GOG so o texto");
     melhor(
@@ -221,6 +396,7 @@ int main(int argc, char** argv) {
     const QStringList a = app.arguments();
     if (a.size() == 3 && a[1] == QLatin1String("gerar")) {
         gerar(a[2]);
+        gerarNovas(a[2]);
         return 0;
     }
     if (a.size() == 3 && a[1] == QLatin1String("medir")) return medir(a[2]);

@@ -64,3 +64,54 @@ escrever("epic_item", "item-utf16", utf16(item))
 escrever("epic_item", "item-mark", b"\xef\xbb\xbf" + item.encode("utf-8"))
 escrever("epic_item", "addon", item.replace('"MainGameAppName": "abc"', '"MainGameAppName": "x"'))
 escrever("epic_item", "quebrado", item[:40])
+
+
+# Riot Client settings, RiotClientInstalls.json, an EA installer manifest and the export the
+# registry stores share.
+escrever("riot_yaml", "settings.yaml",
+         'product_install_full_path: "C:/Riot Games/VALORANT/live"\r\n'
+         "product_install_root: 'C:/Riot Games'\r\nshortcut_name: VALORANT.lnk # atalho\r\n"
+         'locale_data:\r\n  available_locales:\r\n  - pt_BR\r\nx: "\\u00e9\\"\\\\"\r\n')
+escrever("riot_yaml", "installs.json",
+         '{"associated_client": {"C:/Riot Games/League of Legends/": "C:/RC.exe"}, "rc_default": "C:/RC.exe"}')
+escrever("ea_installerdata", "novo.xml",
+         '<?xml version="1.0" encoding="UTF-8"?><DiPManifest version="4.0"><gameTitles>'
+         '<gameTitle locale="en_US">Battlefield 1</gameTitle><gameTitle locale="pt_BR">Battlefield 1</gameTitle>'
+         "</gameTitles></DiPManifest>")
+escrever("ea_installerdata", "antigo.xml",
+         '<game><metadata><localeInfo locale="en_US"><title>The Sims 3</title></localeInfo></metadata></game>')
+sw = r"HKEY_LOCAL_MACHINE\SOFTWARE\WOW6432Node"
+escrever("registro_lojas", "export.reg", utf16(
+    "Windows Registry Editor Version 5.00\r\n\r\n"
+    "[" + sw + "\\Rockstar Games\\Grand Theft Auto V]\r\n"
+    '"InstallFolder"="C:\\\\Program Files\\\\Rockstar Games\\\\Grand Theft Auto V"\r\n\r\n'
+    "[" + sw + "\\EA Games\\Battlefield 1]\r\n"
+    '"Install Dir"="C:\\\\Program Files\\\\EA Games\\\\Battlefield 1\\\\"\r\n"DisplayName"="Battlefield 1"\r\n\r\n'
+    "[" + sw + "\\Ubisoft\\Launcher\\Installs\\635]\r\n"
+    '"InstallDir"="C:/Ubisoft/games/Rainbow Six Siege/"\r\n"x"=dword:00000001\r\n'))
+
+
+# Battle.net: a product.db with an installed game, one being installed and unknown fields.
+def varint(v):
+    b = bytearray()
+    while True:
+        c = v & 0x7F
+        v >>= 7
+        b.append(c | (0x80 if v else 0))
+        if not v:
+            return bytes(b)
+
+
+def bloco(campo, dados):
+    return varint(campo << 3 | 2) + varint(len(dados)) + dados
+
+
+def produto(uid, codigo, pasta, instalado):
+    estado = bloco(1, varint(1 << 3) + varint(int(instalado)) + varint(2 << 3) + varint(1))
+    return bloco(1, bloco(1, uid) + bloco(2, codigo) + bloco(3, bloco(1, pasta) + bloco(2, b"US"))
+                 + bloco(4, estado) + varint(7 << 3) + varint(0))
+
+
+escrever("battlenet_db", "product.db",
+         produto(b"prometheus", b"pro", b"C:\\Program Files (x86)\\Overwatch", True)
+         + produto(b"fenris", b"fen", b"D:\\Diablo IV", False) + bloco(2, b"handshake"))

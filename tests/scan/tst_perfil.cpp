@@ -1,5 +1,6 @@
 // The whole scan through the real readers, on profiles built in temporary folders: the demo
 // profile (every store, all six facts) and a PC with nothing.
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -22,6 +23,19 @@ void apontarPara(const QString& arquivoDeAmbiente) {
         const qsizetype igual = linha.indexOf('=');
         if (igual > 0) qputenv(linha.left(igual).constData(), linha.mid(igual + 1));
     }
+}
+
+// Every folder variable at `dir` (the registry file is dir/registro.txt, maybe absent), and
+// this process pointed at it.
+void pcVazio(const QTemporaryDir& dir) {
+    QFile ambiente(dir.filePath("ambiente"));
+    QVERIFY(ambiente.open(QIODevice::WriteOnly));
+    for (const char* nome : {"USERPROFILE", "HOME", "LOCALAPPDATA", "ProgramData", "ProgramFiles",
+                             "ProgramFiles(x86)", "LUMORA_DISCOS", "TEMP", "TMP", "TMPDIR"})
+        ambiente.write(QByteArray(nome) + '=' + dir.path().toUtf8() + '\n');
+    ambiente.write("LUMORA_REGISTRO=" + dir.filePath("registro.txt").toUtf8() + '\n');
+    ambiente.close();
+    apontarPara(ambiente.fileName());
 }
 
 Carga ultimoEstado(QStringList* fases) {
@@ -71,8 +85,14 @@ private slots:
             lojas.insert(j.loja);
             titulos.append(j.titulo);
         }
-        QCOMPARE(lojas,
-                 (QSet<QString>{"Steam", "Epic Games", "GOG", "Xbox", "Adicionado por você"}));
+        QCOMPARE(lojas, (QSet<QString>{"Steam", "Epic Games", "GOG", "Xbox", "Adicionado por você",
+                                       "Riot Games", "EA app", "Ubisoft Connect", "Rockstar Games",
+                                       "Battle.net", "Amazon Games", "itch"}));
+        // Launchers are not games; EA's title comes from the game's installer manifest.
+        QVERIFY(!titulos.contains("Riot Client"));
+        QVERIFY(!titulos.contains("Launcher"));
+        QVERIFY(!titulos.contains("Battle.net"));
+        QVERIFY(titulos.contains(QString::fromUtf8("EA SPORTS FC™ 25")));
         // The uninstalled game named only in the appinfo cache leads; the excluded app and
         // the Epic add-on are nowhere.
         QCOMPARE(titulos.first(), QStringLiteral("ELDEN RING"));
@@ -97,16 +117,45 @@ private slots:
         QCOMPARE(std::get<Pronto>(c).notas, QStringList());
     }
 
+    // A PC with only a Riot Client game and an EA app game, and no Steam: a report, not
+    // "Não encontramos jogos".
+    void pcSoComRiotEEa() {
+        QTemporaryDir dir;
+        const QString valorant = dir.filePath("Riot Games/VALORANT/live");
+        const QString fc = dir.filePath("EA Games/EA SPORTS FC 25");
+        QVERIFY(QDir().mkpath(valorant) && QDir().mkpath(fc));
+        const QString meta = dir.filePath("Riot Games/Metadata/valorant.live");
+        QVERIFY(QDir().mkpath(meta));
+        QFile yaml(meta + "/valorant.live.product_settings.yaml");
+        QVERIFY(yaml.open(QIODevice::WriteOnly));
+        yaml.write("product_install_full_path: \"" + valorant.toUtf8() + "\"\n");
+        yaml.close();
+        QFile registro(dir.filePath("registro.txt"));
+        QVERIFY(registro.open(QIODevice::WriteOnly));
+        const QByteArray chave = "HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\EA Games\\FC25\t";
+        registro.write(chave + "Install Dir\tREG_SZ\t" + fc.toUtf8() + "\n");
+        registro.write(chave + "DisplayName\tREG_SZ\tEA SPORTS FC 25\n");
+        registro.close();
+        pcVazio(dir);
+
+        QStringList fases;
+        const Carga c = ultimoEstado(&fases);
+        QVERIFY2(
+            std::holds_alternative<Pronto>(c),
+            qPrintable(std::holds_alternative<SemJogos>(c) ? std::get<SemJogos>(c).linhas.join('\n')
+                                                           : QString()));
+        QCOMPARE(fases.size(), 4);
+        QStringList achados;
+        for (const JogoAchado& j : std::get<Pronto>(c).revelacao.jogos())
+            achados.append(j.titulo + " / " + j.loja);
+        achados.sort();
+        QVERIFY2(achados.size() == 2, qPrintable(achados.join(", ")));
+        QCOMPARE(achados, (QStringList{"EA SPORTS FC 25 / EA app", "VALORANT / Riot Games"}));
+    }
+
     void pcSemNada() {
         QTemporaryDir dir;
-        QFile ambiente(dir.filePath("ambiente"));
-        QVERIFY(ambiente.open(QIODevice::WriteOnly));
-        for (const char* nome : {"USERPROFILE", "HOME", "LOCALAPPDATA", "ProgramData",
-                                 "ProgramFiles", "ProgramFiles(x86)", "LUMORA_DISCOS"})
-            ambiente.write(QByteArray(nome) + '=' + dir.path().toUtf8() + '\n');
-        ambiente.write("LUMORA_REGISTRO=" + dir.filePath("registro.txt").toUtf8() + '\n');
-        ambiente.close();
-        apontarPara(ambiente.fileName());
+        pcVazio(dir);
 
         QStringList fases;
         const Carga c = ultimoEstado(&fases);

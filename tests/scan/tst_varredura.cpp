@@ -57,6 +57,34 @@ private slots:
         QVERIFY(v.apontados.isEmpty());
     }
 
+    // The stores after the first four: read in order after Xbox, each guarded with its own
+    // label, and a game without an executable gets the one the search finds in its folder.
+    void lojasNovas() {
+        QTemporaryDir tmp;
+        const QString lol = pastaDeJogo(tmp.path(), QStringLiteral("LeagueClient"));
+        detail::LeitoresDasLojas l = vazios(std::nullopt);
+        l.riot = [&](QStringList&) {
+            return QList<JogoInstalado>{jogo(QStringLiteral("League of Legends"), Loja::riot, lol)};
+        };
+        l.ea = [](QStringList& erros) -> QList<JogoInstalado> {
+            erros.append(QStringLiteral("manifesto ilegível"));
+            throw std::runtime_error("falhou");
+        };
+        l.ubisoft = [] {
+            return QList<JogoInstalado>{
+                jogo(QStringLiteral("R6"), Loja::ubisoft, QStringLiteral("C:\\Ubi\\R6"))};
+        };
+        const VarreduraDeJogos v = detail::varrerJogosInstalados({}, l);
+        QCOMPARE(v.erros, (QStringList{QStringLiteral("manifesto ilegível"),
+                                       QStringLiteral("EA app: falhou")}));
+        QCOMPARE(v.jogos.size(), 2);
+        const auto riot = std::find_if(v.jogos.begin(), v.jogos.end(),
+                                       [](const auto& j) { return j.loja == Loja::riot; });
+        QVERIFY(riot != v.jogos.end());
+        QCOMPARE(riot->executavel,
+                 std::optional<QString>(lol + QStringLiteral("/LeagueClient.exe")));
+    }
+
     // A store that fails gives one line and none of its games; the others are still read.
     void lojaQueFalha() {
         SteamInstall install;

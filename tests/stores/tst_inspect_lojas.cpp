@@ -86,6 +86,31 @@ void TstInspectLojas::arquivo_data() {
                                         "<Game><Executable Name=\"Bin/J.exe\"/><ShellVisuals "
                                         "DefaultDisplayName=\"ms-resource:T\"/></Game>")
                                  << QByteArray(R"({"executavel":"Bin/J.exe","titulo":null})");
+    QTest::newRow("riot settings")
+        << "riot-yaml"
+        << QByteArray("product_install_full_path: \"C:/Riot/J\"\nshortcut_name: J.lnk\n")
+        << QByteArray(R"({"valores":{"product_install_full_path":"C:/Riot/J",)"
+                      R"("shortcut_name":"J.lnk"},"titulo":"J","pasta":"C:/Riot/J"})");
+    QTest::newRow("riot installs")
+        << "riot-installs" << QByteArray(R"({"associated_client":{"C:/J/":"c"}})")
+        << QByteArray(R"(["C:/J/"])");
+    QTest::newRow("ea installer manifest")
+        << "ea-installerdata"
+        << QByteArray(
+               "<DiPManifest><gameTitles><gameTitle locale=\"en_US\">J</gameTitle>"
+               "</gameTitles></DiPManifest>")
+        << QByteArray(R"("J")");
+    // One product (uid "s2", code "s2", folder "C:\\S", installed), then a cut length.
+    QTest::newRow("battle.net database")
+        << "battlenet-db"
+        << QByteArray(
+               "\x0a\x16\x0a\x02\x73\x32\x12\x02\x73\x32\x1a\x06\x0a\x04\x43\x3a\x5c\x53\x22\x04"
+               "\x0a\x02\x08\x01\x0a\x09",
+               26)
+        << QByteArray(
+               R"j({"produtos":[{"uid":"s2","codigo":"s2","pasta":"C:\\S","instalado":true,)j"
+               R"j("titulo":"StarCraft II"}],"erro":"ProtobufException: tamanho além do fim )j"
+               R"j((offset 26)"})j");
 }
 
 void TstInspectLojas::arquivo() {
@@ -116,11 +141,13 @@ void TstInspectLojas::lojas() {
     apoio::arquivo(d, "XboxGames/X/Content/MicrosoftGame.config",
                    "<A DefaultDisplayName=\"Xis\"/>");
     const QString g = apoio::pasta(tmp.path(), "G");
-    apoio::arquivo(tmp.path(), "registro",
-                   ("HKLM\\SOFTWARE\\WOW6432Node\\GOG.com\\Games\\1\tgameName\tREG_SZ\tGe\n"
-                    "HKLM\\SOFTWARE\\WOW6432Node\\GOG.com\\Games\\1\tpath\tREG_SZ\t" +
-                    g + "\n")
-                       .toUtf8());
+    apoio::arquivo(
+        tmp.path(), "registro",
+        ("HKLM\\SOFTWARE\\WOW6432Node\\GOG.com\\Games\\1\tgameName\tREG_SZ\tGe\n"
+         "HKLM\\SOFTWARE\\WOW6432Node\\GOG.com\\Games\\1\tpath\tREG_SZ\t" +
+         g + "\n" + "HKLM\\SOFTWARE\\WOW6432Node\\Rockstar Games\\R\tInstallFolder\tREG_SZ\t" + g +
+         "\n")
+            .toUtf8());
     QProcessEnvironment amb = QProcessEnvironment::systemEnvironment();
     amb.insert("LUMORA_REGISTRO", tmp.filePath("registro"));
     amb.insert("ProgramData", tmp.filePath("pd"));
@@ -133,6 +160,8 @@ void TstInspectLojas::lojas() {
     QCOMPARE(o.value("GOG")[0]["loja"].toString(), "GOG");
     QCOMPARE(o.value("Xbox")[0]["titulo"].toString(), "Xis");
     QCOMPARE(o.value("Xbox")[0]["pasta"].toString(), d + "/XboxGames/X/Content");
+    QCOMPARE(o.value("Rockstar Games")[0]["titulo"].toString(), "R");
+    QCOMPARE(o.value("Riot Games").toArray().size(), 0);
     QVERIFY(o.value("erros").isArray());
 }
 

@@ -13,6 +13,15 @@
 #include "core/stores/gog.h"
 #include "core/stores/steam.h"
 #include "core/stores/xbox.h"
+// Stores after the first four.
+#include "core/stores/amazon.h"
+#include "core/stores/battlenet.h"
+#include "core/stores/ea.h"
+#include "core/stores/itch.h"
+#include "core/stores/registro.h"
+#include "core/stores/riot.h"
+#include "core/stores/rockstar.h"
+#include "core/stores/ubisoft.h"
 #include "json.h"
 
 namespace {
@@ -110,6 +119,19 @@ int lojas(const QStringList& args) {
     loja(QStringLiteral("Xbox"), [&] {
         return lumora::jogosDoXbox(args.isEmpty() ? lumora::listarDiscos() : args, erros);
     });
+    // Stores after the first four; the registry ones share one export.
+    loja(QStringLiteral("Riot Games"),
+         [&] { return lumora::jogosDaRiot(QProcessEnvironment::systemEnvironment(), erros); });
+    const auto registro = lumora::exportarRegistroDasLojas();
+    const lumora::RegistroExportado nada;
+    const lumora::RegistroExportado& r = registro ? *registro : nada;
+    loja(QStringLiteral("EA app"), [&] { return lumora::jogosDaEa(r, erros); });
+    loja(QStringLiteral("Ubisoft Connect"), [&] { return lumora::jogosDaUbisoft(r); });
+    loja(QStringLiteral("Rockstar Games"), [&] { return lumora::jogosDaRockstar(r); });
+    const QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    loja(QStringLiteral("Battle.net"), [&] { return lumora::jogosDaBattleNet(ambiente, erros); });
+    loja(QStringLiteral("Amazon Games"), [&] { return lumora::jogosDaAmazon(ambiente, erros); });
+    loja(QStringLiteral("itch"), [&] { return lumora::jogosDoItch(ambiente, erros); });
     Json linhas = Json::lista();
     for (const QString& e : erros) linhas.mais(e);
     saida.com(QStringLiteral("erros"), linhas);

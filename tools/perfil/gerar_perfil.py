@@ -168,6 +168,114 @@ def exemplos_de_conquistas(stats):
                               "2": {"data": 4123}}}) + b"\x08")
 
 
+SW32 = "HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\"
+
+
+def riot(raiz, programdata):
+    """Riot Client: VALORANT's product settings and the client's list of installs."""
+    valorant = os.path.join(raiz, "Riot Games", "VALORANT", "live")
+    exe(os.path.join(valorant, "VALORANT.exe"))
+    metadados = os.path.join(programdata, "Riot Games", "Metadata")
+    escrever(os.path.join(metadados, "valorant.live", "valorant.live.product_settings.yaml"),
+             f'product_install_full_path: "{valorant}"\nproduct_install_root: "{raiz}"\n'
+             'shortcut_name: "VALORANT.lnk"\nshould_repair: false\n', "w")
+    cliente = os.path.join(raiz, "Riot Games", "Riot Client")
+    exe(os.path.join(cliente, "RiotClientServices.exe"))
+    escrever(os.path.join(metadados, "riot_client", "riot_client.product_settings.yaml"),
+             f'product_install_full_path: "{cliente}"\n', "w")
+    escrever(os.path.join(programdata, "Riot Games", "RiotClientInstalls.json"),
+             json.dumps({"associated_client": {valorant + "/": os.path.join(cliente, "RiotClientServices.exe")},
+                         "rc_default": os.path.join(cliente, "RiotClientServices.exe")}), "w")
+
+
+def ea(raiz):
+    """EA app: EA SPORTS FC 25 in the registry, titled by its installer manifest."""
+    fc = os.path.join(raiz, "EA Games", "EA SPORTS FC 25")
+    exe(os.path.join(fc, "FC25.exe"))
+    escrever(os.path.join(fc, "__Installer", "installerdata.xml"),
+             '<?xml version="1.0" encoding="UTF-8"?>\n<DiPManifest version="4.0">\n  <gameTitles>\n'
+             '    <gameTitle locale="en_US">EA SPORTS FC™ 25</gameTitle>\n'
+             '    <gameTitle locale="pt_BR">EA SPORTS FC™ 25</gameTitle>\n  </gameTitles>\n</DiPManifest>\n', "w")
+    chave = SW32 + "EA Games\\EA SPORTS FC 25"
+    return [chave + "\tInstall Dir\tREG_SZ\t" + fc + os.sep, chave + "\tDisplayName\tREG_SZ\tEA SPORTS FC 25"]
+
+
+def ubisoft(raiz):
+    """Ubisoft Connect: Rainbow Six Siege, named by its uninstall entry."""
+    r6 = os.path.join(raiz, "Ubisoft", "Ubisoft Game Launcher", "games", "Tom Clancy's Rainbow Six Siege")
+    exe(os.path.join(r6, "RainbowSix.exe"))
+    return [SW32 + "Ubisoft\\Launcher\\Installs\\635\tInstallDir\tREG_SZ\t" + r6 + "/",
+            SW32 + "Microsoft\\Windows\\CurrentVersion\\Uninstall\\Uplay Install 635\tDisplayName\tREG_SZ\t"
+            "Tom Clancy's Rainbow Six Siege"]
+
+
+def rockstar(raiz):
+    """Rockstar Games Launcher: GTA V, beside the launcher's own key that is left out."""
+    gta = os.path.join(raiz, "Rockstar Games", "Grand Theft Auto V")
+    exe(os.path.join(gta, "GTA5.exe"))
+    lancador = os.path.join(raiz, "Rockstar Games", "Launcher")
+    exe(os.path.join(lancador, "Launcher.exe"))
+    return [SW32 + "Rockstar Games\\Grand Theft Auto V\tInstallFolder\tREG_SZ\t" + gta,
+            SW32 + "Rockstar Games\\Launcher\tInstallFolder\tREG_SZ\t" + lancador]
+
+
+def battlenet(raiz, programdata):
+    """Battle.net: Overwatch 2 installed, the app's own entry left out (protocol buffers)."""
+    def varint(v):
+        b = bytearray()
+        while True:
+            c, v = v & 0x7F, v >> 7
+            b.append(c | (0x80 if v else 0))
+            if not v:
+                return bytes(b)
+
+    def bloco(campo, dados):
+        return varint(campo << 3 | 2) + varint(len(dados)) + dados
+
+    def produto(uid, codigo, pasta):
+        estado = bloco(1, varint(1 << 3) + varint(1))
+        return bloco(1, bloco(1, uid) + bloco(2, codigo) + bloco(3, bloco(1, pasta.encode())) + bloco(4, estado))
+
+    ow = os.path.join(raiz, "Overwatch")
+    exe(os.path.join(ow, "_retail_", "Overwatch.exe"))
+    app = os.path.join(raiz, "Battle.net")
+    exe(os.path.join(app, "Battle.net.exe"))
+    escrever(os.path.join(programdata, "Battle.net", "Agent", "product.db"),
+             produto(b"prometheus", b"pro", ow) + produto(b"battle.net", b"bna", app))
+
+
+def amazon(raiz, local):
+    """Amazon Games: one installed game in its SQLite database."""
+    import sqlite3
+    jogo = os.path.join(raiz, "Amazon Games", "Library", "Fallout 76")
+    exe(os.path.join(jogo, "Fallout76.exe"))
+    banco = os.path.join(local, "Amazon Games", "Data", "Games", "Sql", "GameInstallInfo.sqlite")
+    os.makedirs(os.path.dirname(banco), exist_ok=True)
+    with sqlite3.connect(banco) as b:
+        b.execute("CREATE TABLE DbSet (Id TEXT PRIMARY KEY, InstallDirectory TEXT, Installed INTEGER, "
+                  "ProductTitle TEXT, ProductId TEXT)")
+        b.execute("INSERT INTO DbSet VALUES ('a1', ?, 1, 'Fallout 76', 'amzn1.adg.product.1')", (jogo,))
+    b.close()
+
+
+def itch(raiz, roaming):
+    """itch: one installed cave in butler's database."""
+    import sqlite3
+    apps = os.path.join(roaming, "itch", "apps")
+    exe(os.path.join(apps, "a-short-hike", "AShortHike.exe"))
+    banco = os.path.join(roaming, "itch", "db", "butler.db")
+    os.makedirs(os.path.dirname(banco), exist_ok=True)
+    with sqlite3.connect(banco) as b:
+        b.execute("CREATE TABLE games (id INTEGER PRIMARY KEY, title TEXT, classification TEXT)")
+        b.execute("CREATE TABLE install_locations (id TEXT PRIMARY KEY, path TEXT)")
+        b.execute("CREATE TABLE caves (id TEXT PRIMARY KEY, game_id INTEGER, install_location_id TEXT, "
+                  "install_folder_name TEXT, custom_install_folder TEXT)")
+        b.execute("INSERT INTO games VALUES (1, 'A Short Hike', 'game')")
+        b.execute("INSERT INTO install_locations VALUES ('local', ?)", (apps,))
+        b.execute("INSERT INTO caves VALUES ('c1', 1, 'local', 'a-short-hike', NULL)")
+    b.close()
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -293,12 +401,22 @@ def main():
     escrever(save, b"save")
     os.utime(save, (AGORA - 4 * DIA, AGORA - 4 * DIA))
 
+    # Stores after the first four, each in its own function.
+    riot(raiz, programdata)
+    mais_registro = ea(raiz) + ubisoft(raiz) + rockstar(raiz)
+    escrever(os.path.join(raiz, "registro.txt"), "\n".join(registro + mais_registro) + "\n", "w")
+    battlenet(raiz, programdata)
+    amazon(raiz, local)
+    roaming = os.path.join(perfil, "AppData", "Roaming")
+    itch(raiz, roaming)
+
     ambiente = {
         "LUMORA_REGISTRO": os.path.join(raiz, "registro.txt"),
         "LUMORA_DISCOS": disco_d,
         "USERPROFILE": perfil,
         "HOME": perfil,
         "LOCALAPPDATA": local,
+        "APPDATA": roaming,
         "ProgramData": programdata,
         "ProgramFiles": os.path.join(raiz, "Program Files"),
         "ProgramFiles(x86)": os.path.join(raiz, "Program Files (x86)"),

@@ -15,6 +15,18 @@
 #include "core/stores/gog.h"
 #include "core/stores/steam.h"
 #include "core/stores/xbox.h"
+// Stores read after the first four.
+#include <memory>
+
+#include "core/games/deteccao.h"
+#include "core/stores/amazon.h"
+#include "core/stores/battlenet.h"
+#include "core/stores/ea.h"
+#include "core/stores/itch.h"
+#include "core/stores/registro.h"
+#include "core/stores/riot.h"
+#include "core/stores/rockstar.h"
+#include "core/stores/ubisoft.h"
 
 namespace lumora {
 
@@ -77,6 +89,44 @@ LeitoresDasLojas leitoresDoSistema() {
     l.gog = [] { return jogosDoGog(); };
     l.xbox = [](QStringList& erros) { return jogosDoXbox(listarDiscos(), erros); };
     l.arquivoDeAdicionados = [] { return arquivoDeAdicionados(); };
+
+    // One export of the 32-bit software key serves every registry store, GOG included; it is
+    // taken when the first of them asks.
+    auto registro = std::make_shared<std::optional<std::optional<RegistroExportado>>>();
+    const auto lido = [registro]() -> const RegistroExportado* {
+        if (!registro->has_value()) *registro = exportarRegistroDasLojas();
+        return registro->value() ? &*registro->value() : nullptr;
+    };
+    l.gog = [lido] {
+        const RegistroExportado* r = lido();
+        if (!r) return QList<JogoInstalado>();
+        return detail::jogosDoExportDoGog(
+            r->comoReg(chaveDeSoftware32() + QStringLiteral("\\GOG.com\\Games")));
+    };
+    l.riot = [](QStringList& erros) {
+        return jogosDaRiot(QProcessEnvironment::systemEnvironment(), erros);
+    };
+    l.ea = [lido](QStringList& erros) {
+        const RegistroExportado* r = lido();
+        return r ? jogosDaEa(*r, erros) : QList<JogoInstalado>();
+    };
+    l.ubisoft = [lido] {
+        const RegistroExportado* r = lido();
+        return r ? jogosDaUbisoft(*r) : QList<JogoInstalado>();
+    };
+    l.rockstar = [lido] {
+        const RegistroExportado* r = lido();
+        return r ? jogosDaRockstar(*r) : QList<JogoInstalado>();
+    };
+    l.battlenet = [](QStringList& erros) {
+        return jogosDaBattleNet(QProcessEnvironment::systemEnvironment(), erros);
+    };
+    l.amazon = [](QStringList& erros) {
+        return jogosDaAmazon(QProcessEnvironment::systemEnvironment(), erros);
+    };
+    l.itch = [](QStringList& erros) {
+        return jogosDoItch(QProcessEnvironment::systemEnvironment(), erros);
+    };
     return l;
 }
 
@@ -91,6 +141,26 @@ VarreduraDeJogos varrerJogosInstalados(const SteamInstall& install, const Leitor
     loja(QStringLiteral("Epic"), jogos, v, [&] { return l.epic(v.erros); });
     loja(QStringLiteral("GOG"), jogos, v, [&] { return l.gog(); });
     loja(QStringLiteral("Xbox"), jogos, v, [&] { return l.xbox(v.erros); });
+    // These stores name no executable: the search that games added by hand get finds one.
+    const auto comExecutavel = [](QList<JogoInstalado> achados) {
+        for (JogoInstalado& j : achados)
+            if (!j.executavel) {
+                const QStringList exes = executaveisDoJogo(j.pasta);
+                if (!exes.isEmpty()) j.executavel = exes.first();
+            }
+        return achados;
+    };
+    const auto novaLoja = [&](const char* nome, const auto& leitor, auto&&... args) {
+        if (!leitor) return;
+        loja(QString::fromUtf8(nome), jogos, v, [&] { return comExecutavel(leitor(args...)); });
+    };
+    novaLoja("Riot Games", l.riot, v.erros);
+    novaLoja("EA app", l.ea, v.erros);
+    novaLoja("Ubisoft Connect", l.ubisoft);
+    novaLoja("Rockstar Games", l.rockstar);
+    novaLoja("Battle.net", l.battlenet, v.erros);
+    novaLoja("Amazon Games", l.amazon, v.erros);
+    novaLoja("itch", l.itch, v.erros);
 
     if (const std::optional<QString> lista = l.arquivoDeAdicionados()) {
         loja(QStringLiteral("Adicionados por você"), jogos, v, [&] {

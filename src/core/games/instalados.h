@@ -34,6 +34,14 @@ struct LeitoresDasLojas {
     std::function<QList<JogoInstalado>(QStringList&)> epic;
     std::function<QList<JogoInstalado>()> gog;
     std::function<QList<JogoInstalado>(QStringList&)> xbox;
+    // Stores read after the first four; empty functions are skipped.
+    std::function<QList<JogoInstalado>(QStringList&)> riot;
+    std::function<QList<JogoInstalado>(QStringList&)> ea;
+    std::function<QList<JogoInstalado>()> ubisoft;
+    std::function<QList<JogoInstalado>()> rockstar;
+    std::function<QList<JogoInstalado>(QStringList&)> battlenet;
+    std::function<QList<JogoInstalado>(QStringList&)> amazon;
+    std::function<QList<JogoInstalado>(QStringList&)> itch;
     std::function<std::optional<QString>()> arquivoDeAdicionados;
 };
 

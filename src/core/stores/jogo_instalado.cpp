@@ -17,6 +17,20 @@ QString rotulo(Loja loja) {
             return QStringLiteral("Xbox");
         case Loja::adicionado:
             return QStringLiteral("Adicionado por você");
+        case Loja::riot:
+            return QStringLiteral("Riot Games");
+        case Loja::ea:
+            return QStringLiteral("EA app");
+        case Loja::ubisoft:
+            return QStringLiteral("Ubisoft Connect");
+        case Loja::battlenet:
+            return QStringLiteral("Battle.net");
+        case Loja::rockstar:
+            return QStringLiteral("Rockstar Games");
+        case Loja::amazon:
+            return QStringLiteral("Amazon Games");
+        case Loja::itch:
+            return QStringLiteral("itch");
     }
     return {};
 }

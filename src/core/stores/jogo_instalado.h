@@ -8,7 +8,20 @@
 
 namespace lumora {
 
-enum class Loja { steam, epic, gog, xbox, adicionado };
+enum class Loja {
+    steam,
+    epic,
+    gog,
+    xbox,
+    adicionado,
+    riot,
+    ea,
+    ubisoft,
+    battlenet,
+    rockstar,
+    amazon,
+    itch
+};
 
 // The store's name as shown to the user.
 QString rotulo(Loja loja);

@@ -1,0 +1,114 @@
+#include "core/stores/sqlite_io.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+#include "core/base/arquivo.h"
+
+namespace lumora {
+
+namespace {
+
+struct FecharBanco {
+    void operator()(sqlite3* b) const { sqlite3_close_v2(b); }
+};
+struct FinalizarConsulta {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+
+// A copy of `origem` at `destino`; absent when it went well, else the worded cause.
+std::optional<QString> copiar(const QString& origem, const QString& destino, bool opcional) {
+    const Leitura l = lerArquivo(origem);
+    if (!l.ok()) {
+        if (opcional && l.erro->causa == Causa::NaoEncontrado) return std::nullopt;
+        return origem + QStringLiteral(": ") + l.erro->descricao();
+    }
+    QFile f(destino);
+    if (!f.open(QIODevice::WriteOnly) || f.write(l.bytes) != l.bytes.size() || !f.flush())
+        return QStringLiteral("não consegui copiar ") + origem;
+    return std::nullopt;
+}
+
+// SQLite takes UTF-8 file names on every system, not Windows' ANSI code page.
+QByteArray nomeParaSqlite(const QString& caminho) {
+#ifdef Q_OS_WIN
+    return QDir::toNativeSeparators(caminho).toUtf8();
+#else
+    return QFile::encodeName(caminho);
+#endif
+}
+
+QString erroDoBanco(const QString& arquivo, sqlite3* banco) {
+    return arquivo + QStringLiteral(": banco de dados ilegível (") +
+           QString::fromUtf8(banco ? sqlite3_errmsg(banco) : "sem memória") + u')';
+}
+
+}  // namespace
+
+TabelaSqlite consultarSqlite(const QString& arquivo, const char* sql) {
+    TabelaSqlite t;
+    const QString temp = QDir::tempPath();
+    if (temp.isEmpty() || QDir::isRelativePath(temp)) {
+        t.erro = arquivo + QStringLiteral(": sem pasta temporária para a cópia");
+        return t;
+    }
+    QTemporaryDir pasta(QDir(temp).filePath(QStringLiteral("lumora_db-XXXXXX")));
+    if (!pasta.isValid()) {
+        t.erro = arquivo + QStringLiteral(": sem pasta temporária para a cópia");
+        return t;
+    }
+    const QString copia = pasta.filePath(QStringLiteral("banco.sqlite"));
+    if (auto e = copiar(arquivo, copia, false)) {
+        t.erro = *e;
+        return t;
+    }
+    // Committed pages that the launcher has not yet moved into the main file.
+    if (auto e = copiar(arquivo + QStringLiteral("-wal"), copia + QStringLiteral("-wal"), true)) {
+        t.erro = *e;
+        return t;
+    }
+
+    sqlite3* bruto = nullptr;
+    const int aberto = sqlite3_open_v2(
+        nomeParaSqlite(copia).constData(), &bruto,
+        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE, nullptr);
+    std::unique_ptr<sqlite3, FecharBanco> banco(bruto);
+    if (aberto != SQLITE_OK) {
+        t.erro = erroDoBanco(arquivo, banco.get());
+        return t;
+    }
+    // A damaged file may claim any size; a hand-made one may be slow to query.
+    sqlite3_limit(banco.get(), SQLITE_LIMIT_LENGTH, 1 << 20);
+    sqlite3_stmt* consulta = nullptr;
+    if (sqlite3_prepare_v2(banco.get(), sql, -1, &consulta, nullptr) != SQLITE_OK) {
+        t.erro = erroDoBanco(arquivo, banco.get());
+        return t;
+    }
+    std::unique_ptr<sqlite3_stmt, FinalizarConsulta> guarda(consulta);
+    const int colunas = sqlite3_column_count(consulta);
+    int passo = SQLITE_ROW;
+    while ((passo = sqlite3_step(consulta)) == SQLITE_ROW) {
+        QStringList linha;
+        for (int c = 0; c < colunas; ++c) {
+            if (sqlite3_column_type(consulta, c) == SQLITE_NULL) {
+                linha.append(QString());
+                continue;
+            }
+            const auto* texto = reinterpret_cast<const char*>(sqlite3_column_text(consulta, c));
+            linha.append(QString::fromUtf8(texto, sqlite3_column_bytes(consulta, c)));
+        }
+        t.linhas.append(linha);
+    }
+    if (passo != SQLITE_DONE) {
+        t.linhas.clear();
+        t.erro = erroDoBanco(arquivo, banco.get());
+    }
+    return t;
+}
+
+}  // namespace lumora
