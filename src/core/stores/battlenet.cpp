@@ -207,9 +207,11 @@ QList<JogoInstalado> jogosDaBattleNet(const QProcessEnvironment& ambiente, QStri
     QList<JogoInstalado> jogos;
     const QString arquivo = arquivoDaBattleNet(ambiente);
     if (!lojas::eArquivo(arquivo)) return jogos;
-    const Leitura l = lerArquivo(arquivo);
+    // A PC's list of products is a few KB.
+    constexpr std::int64_t maior = 16 << 20;
+    const Leitura l = lerArquivo(arquivo, maior);
     if (!l.ok()) {
-        erros.append(arquivo + QStringLiteral(": ") + l.erro->descricao());
+        erros.append(notaDeLeitura(arquivo, *l.erro));
         return jogos;
     }
     QString erro;

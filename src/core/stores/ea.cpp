@@ -53,11 +53,13 @@ QList<JogoInstalado> jogosDaEa(const RegistroExportado& registro, QStringList& e
                 lojas::juntar(lojas::juntar(pasta, QStringLiteral("__Installer")),
                               QStringLiteral("installerdata.xml"));
             if (lojas::eArquivo(manifesto)) {
-                const Leitura l = lerArquivo(manifesto);
+                // A game's installer data is tens of KB.
+                constexpr std::int64_t maior = 16 << 20;
+                const Leitura l = lerArquivo(manifesto, maior);
                 if (l.ok())
                     titulo = lerInstallerData(decodificarTexto(l.bytes));
                 else
-                    erros.append(manifesto + QStringLiteral(": ") + l.erro->descricao());
+                    erros.append(notaDeLeitura(manifesto, *l.erro));
             }
             if (!titulo || titulo->trimmed().isEmpty())
                 titulo = registro.valor(jogo, QStringLiteral("DisplayName"));

@@ -93,7 +93,7 @@ std::optional<QHash<QString, QString>> instaladosDoLauncher(const QProcessEnviro
     for (const char* parte : {"Epic", "UnrealEngineLauncher", "LauncherInstalled.dat"})
         arquivo = lojas::juntar(arquivo, QString::fromLatin1(parte));
     if (!lojas::eArquivo(arquivo)) return std::nullopt;
-    const Leitura leitura = lerArquivo(arquivo);
+    const Leitura leitura = lerArquivo(arquivo, maiorItem);
     if (!leitura.ok()) return std::nullopt;
     QJsonParseError erro;
     const QJsonDocument doc =

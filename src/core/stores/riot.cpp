@@ -161,9 +161,11 @@ QList<JogoInstalado> jogosDaRiot(const QProcessEnvironment& ambiente, QStringLis
         }
     };
     const auto ler = [&](const QString& arquivo) -> std::optional<QString> {
-        const Leitura l = lerArquivo(arquivo);
+        // Product settings and the list of installs are a few KB.
+        constexpr std::int64_t maior = 16 << 20;
+        const Leitura l = lerArquivo(arquivo, maior);
         if (l.ok()) return decodificarTexto(l.bytes);
-        erros.append(arquivo + QStringLiteral(": ") + l.erro->descricao());
+        erros.append(notaDeLeitura(arquivo, *l.erro));
         return std::nullopt;
     };
 

@@ -23,10 +23,12 @@ struct FinalizarConsulta {
 
 // A copy of `origem` at `destino`; absent when it went well, else the worded cause.
 std::optional<QString> copiar(const QString& origem, const QString& destino, bool opcional) {
-    const Leitura l = lerArquivo(origem);
+    // A launcher's database is a few MB even for a large library.
+    constexpr std::int64_t maior = 256 << 20;
+    const Leitura l = lerArquivo(origem, maior);
     if (!l.ok()) {
         if (opcional && l.erro->causa == Causa::NaoEncontrado) return std::nullopt;
-        return origem + QStringLiteral(": ") + l.erro->descricao();
+        return notaDeLeitura(origem, *l.erro);
     }
     QFile f(destino);
     if (!f.open(QIODevice::WriteOnly) || f.write(l.bytes) != l.bytes.size() || !f.flush())
