@@ -162,6 +162,15 @@ std::error_code gravarPorCima(const QString& destino, const QByteArray& bytes,
     return erro;
 }
 
+std::error_code renomear(const QString& de, const QString& para) {
+    std::error_code erro;
+    if (falhou(Operacao::Escrita, erro)) return erro;
+    if (!MoveFileExW(caminhoLongo(de).c_str(), caminhoLongo(para).c_str(),
+                     MOVEFILE_REPLACE_EXISTING))
+        return ultimoErro();
+    return {};
+}
+
 #else
 
 namespace {
@@ -288,6 +297,14 @@ std::error_code gravarPorCima(const QString& destino, const QByteArray& bytes,
         erro = ultimoErro();
     if (erro) ::unlink(temp.constData());
     return erro;
+}
+
+std::error_code renomear(const QString& de, const QString& para) {
+    std::error_code erro;
+    if (falhou(Operacao::Escrita, erro)) return erro;
+    if (::rename(QFile::encodeName(de).constData(), QFile::encodeName(para).constData()) != 0)
+        return ultimoErro();
+    return {};
 }
 
 #endif

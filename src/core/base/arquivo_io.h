@@ -32,6 +32,10 @@ bool criarPastas(const QString& pasta, std::error_code& ec);
 std::error_code gravarPorCima(const QString& destino, const QByteArray& bytes,
                               const QString& sufixo);
 
+// Renames `de` to `para`, replacing a file there; both on the same volume. Folders move
+// whole. Goes through the test seam as a write.
+std::error_code renomear(const QString& de, const QString& para);
+
 // The failure text of a write: "não consegui gravar PATH: DESCRIPTION (código N)".
 QString falhaAoGravar(const QString& caminho, const std::error_code& erro);
 

@@ -38,6 +38,14 @@ inline const QString listaDoQueFoiGravado = QStringLiteral("desinstalar.lista");
 inline const QString pastaCriadaPeloSetup = QStringLiteral("criada");
 inline const QString pastaQueJaExistia = QStringLiteral("existia");
 
+// The start of the sentence when the running client holds files of the install; the screen
+// then offers to close it.
+inline const QString mensagemDoClientAberto =
+    QStringLiteral("O lumora está aberto e usa arquivos da instalação");
+
+// The step shown while the new files take the old ones' place.
+inline const QString etapaDaTroca = QStringLiteral("trocando os arquivos");
+
 // Why an unpack failed, before it is worded for the user.
 using FalhaDoDesempacote = std::variant<ErroDeArquivo, ErroDeFormato, QString>;
 
