@@ -17,6 +17,7 @@
 #include "core/base/arquivo_io.h"
 #include "core/base/trabalho.h"
 #include "core/disco/disco.h"
+#include "core/instalacao/em_uso.h"
 #include "core/instalacao/gzip.h"
 #include "core/instalacao/instalacao.h"
 #include "core/instalacao/troca.h"
@@ -313,6 +314,29 @@ Sequencia<Progresso> desempacotarPacote(const QString& pasta, const QString& pac
         QStringLiteral("a instalação"),
         [pasta, pacote, opcoes](const Emissor<Progresso>& e, std::stop_token parada) {
             trabalhar(e, pacote, pasta, opcoes, parada);
+        },
+        &Falha::naInstalacao);
+}
+
+Conclusao fecharClient(const QString& pasta) {
+    return noTrabalhador<Nada>(
+        QStringLiteral("o fechamento do lumora"),
+        [pasta](const Emissor<Nada>& e, std::stop_token) {
+            const QString destino = detail::pastaAbsoluta(pasta);
+            const QStringList registro =
+                detail::lerRegistro(destino + arquivo::separador + listaDoQueFoiGravado);
+            QStringList arquivos;
+            for (qsizetype i = 1; i < registro.size(); ++i) {
+                if (registro[i].endsWith(u'\\')) continue;
+                QString r = registro[i];
+                r.replace(u'\\', arquivo::separador);
+                arquivos.push_back(destino + arquivo::separador + r);
+            }
+            if (const auto erro = fecharQuemSegura(arquivos))
+                e.falha(FalhaNaInstalacao(
+                    QStringLiteral("Não consegui fechar o lumora: ") + *erro +
+                    QStringLiteral(". Feche o lumora pelo ícone perto do relógio e toque em "
+                                   "\"Tentar de novo\".")));
         },
         &Falha::naInstalacao);
 }
