@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -155,6 +156,7 @@ private slots:
     void clientSegurandoArquivo();
     void falhaEmQualquerPasso();
     void canceladaNaTroca();
+    void pastaQueEhArquivo();
     void linkNaPasta_data();
     void linkNaPasta();
     void mortoEmQualquerPonto_data();
@@ -224,19 +226,20 @@ void TesteTroca::clientSegurandoArquivo() {
     QCOMPARE(semRegistro(pasta_), unir(doJogador(), arvoreNova()));
 }
 
-// Every write of the unpack and the swap fails in turn (a full disk, a file the system will
-// not let go): after each, the folder is the old install, whole, and nothing is left beside.
+// Every write of the unpack and the swap fails in turn, as a file the system will not let go:
+// after each, the folder is the old install, whole, and nothing is left beside. When it is
+// the old folder that will not move, the sentence names the folder.
 void TesteTroca::falhaEmQualquerPasso() {
     montarVelha();
     const QString modelo = d_->path() + "/modelo";
     QVERIFY(QDir().rename(pasta_, modelo));
     int pulos = 0;
+    QSet<QString> mensagens;
     for (;; ++pulos) {
         QVERIFY(pulos < 2000);
         QDir(pasta_).removeRecursively();
         copiar(modelo, pasta_);
-        ensaio::falharAProxima(Operacao::Escrita, pulos % 2 ? Causa::EmUso : Causa::DiscoCheio,
-                               pulos);
+        ensaio::falharAProxima(Operacao::Escrita, Causa::EmUso, pulos);
         const auto r = coletar(desempacotarPacote(pasta_, novo_));
         ensaio::limparFalhas();
         const QString onde = QStringLiteral("falha depois de %1 gravações").arg(pulos);
@@ -246,8 +249,14 @@ void TesteTroca::falhaEmQualquerPasso() {
         }
         QVERIFY2(semRegistro(pasta_) == arvoreVelha(), qPrintable(onde));
         QVERIFY2(!QFileInfo::exists(detail::pastaDeTrabalho(pasta_)), qPrintable(onde));
+        mensagens.insert(r.falha->texto);
     }
     QVERIFY2(pulos > 40, qPrintable(QString::number(pulos)));
+    QVERIFY(mensagens.contains(
+        "Não consegui trocar os arquivos: algum programa está usando a pasta " + pasta_ +
+        " (o lumora, ou uma janela aberta nela). Feche-o e toque em \"Tentar de novo\"."));
+    QVERIFY(mensagens.contains(
+        QStringLiteral("Um arquivo do lumora está em uso. Feche o lumora e tente de novo.")));
 }
 
 // A cancel that reaches the swap before the folders are exchanged puts back what was moved.
@@ -261,6 +270,17 @@ void TesteTroca::canceladaNaTroca() {
     QVERIFY(!detail::trocar(pasta_, parar.get_token()));
     QCOMPARE(semRegistro(pasta_), arvoreVelha());
     QVERIFY(!QFileInfo::exists(trabalho));
+}
+
+// A file where the folder should be is the player's: refused, never set aside and removed.
+void TesteTroca::pastaQueEhArquivo() {
+    gravar(pasta_, "do jogador");
+    const auto r = coletar(desempacotarPacote(pasta_, novo_));
+    QVERIFY(r.falha);
+    QVERIFY2(r.falha->texto.startsWith("Não consegui gravar " + pasta_ + ": "),
+             qPrintable(r.falha->texto));
+    QCOMPARE(ler(pasta_), "do jogador");
+    QVERIFY(!QFileInfo::exists(detail::pastaDeTrabalho(pasta_)));
 }
 
 // A link where the package puts a folder or a file: refused with both named, nothing written

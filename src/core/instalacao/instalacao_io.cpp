@@ -229,6 +229,8 @@ void trabalhar(const Emissor<Progresso>& e, const QString& pacote, const QString
         if (total < 0) throw ErroDeArquivo::naLeitura(pacote, ec);
         // A run that was killed or failed left a half swap or a stale tree: settled first.
         detail::recuperar(destino);
+        if (QFileInfo(destino).exists() && !QFileInfo(destino).isDir())
+            throw ErroDeArquivo(destino, std::make_error_code(std::errc::not_a_directory));
         const QStringList anterior =
             detail::lerRegistro(destino + arquivo::separador + listaDoQueFoiGravado);
         const bool criouAPasta = !QFileInfo::exists(destino) ||

@@ -287,7 +287,20 @@ bool trocar(const QString& destino, std::stop_token parada) {
         // The two renames: the old folder aside, the new one in. A file still held open
         // fails the first one, on Windows, and nothing has changed.
         if (plano.pastaExistia) {
-            renomearOuFalhar(destino, antigo);
+            // Windows refuses to move a folder while anything inside is open, as "access
+            // denied" more often than "in use": either way something holds the folder.
+            if (const auto ec = arquivo::renomear(destino, antigo)) {
+                const Causa causa = erroDoSistema(ec).causa;
+                if (causa != Causa::AcessoNegado && causa != Causa::EmUso)
+                    throw ErroDeArquivo(destino, ec);
+                throw QStringLiteral(
+                    "Não consegui trocar os arquivos: algum programa está "
+                    "usando a pasta ") +
+                    destino +
+                    QStringLiteral(
+                        " (o lumora, ou uma janela aberta nela). Feche-o e toque em "
+                        "\"Tentar de novo\".");
+            }
             morrerSePedido("troca");
         }
         renomearOuFalhar(arvore, destino);
