@@ -164,17 +164,25 @@ void acharDoJogador(const QString& destino, const QString& arvore, const QString
 
 }  // namespace
 
-void removerTudo(const QString& caminho) {
-    const QFileInfo i(caminho);
-    if (ehLink(caminho) || (i.exists() && !i.isDir())) {
-        QFile::remove(caminho);
+namespace {
+void removerTudo(const QFileInfo& i) {
+    if (i.isSymLink() || i.isJunction() || !i.isDir()) {
+        // A link to a folder (or a junction) goes as a folder on Windows: only the link.
+        if (!QFile::remove(i.filePath())) QDir().rmdir(i.filePath());
         return;
     }
-    if (!i.exists()) return;
-    const QFileInfoList filhos = QDir(caminho).entryInfoList(QDir::AllEntries | QDir::Hidden |
-                                                             QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo& f : filhos) removerTudo(f.filePath());
-    QDir().rmdir(caminho);
+    const QFileInfoList filhos =
+        QDir(i.filePath())
+            .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                           QDir::Unsorted);
+    for (const QFileInfo& f : filhos) removerTudo(f);
+    QDir().rmdir(i.filePath());
+}
+}  // namespace
+
+void removerTudo(const QString& caminho) {
+    const QFileInfo i(caminho);
+    if (i.exists() || i.isSymLink()) removerTudo(i);
 }
 
 QString pastaDeTrabalho(const QString& destino) {
@@ -235,7 +243,7 @@ bool trocar(const QString& destino, std::stop_token parada) {
     Plano plano;
     plano.pastaExistia = existe(destino);
     const QStringList novaLista = lerRegistro(arvore + sep + listaDoQueFoiGravado);
-    semLinks(destino, novaLista.mid(1));
+    if (plano.pastaExistia) semLinks(destino, novaLista.mid(1));
 
     QStringList velhos;
     if (plano.pastaExistia) {
@@ -249,7 +257,7 @@ bool trocar(const QString& destino, std::stop_token parada) {
                 pastas.insert(e);
             } else {
                 arquivos.insert(e);
-                if (existe(abaixo(destino, e))) velhos.push_back(abaixo(destino, e));
+                velhos.push_back(abaixo(destino, e));
             }
         }
         acharDoJogador(destino, arvore, QString(), arquivos, pastas, plano.levados);
