@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes a folder tree that looks like a game client: ~1,200 files, a few large binaries,
-many small assets and text files, compressing to a bit under half its size."""
+many small assets and text files, compressing to a bit under half its size. With a count
+after the folder: that many small files instead (for the swap), in 300 folders."""
 import os, random, sys
 
 raiz = sys.argv[1]
@@ -40,6 +41,12 @@ def gravar(rel, dados):
     os.makedirs(os.path.dirname(p), exist_ok=True)
     with open(p, "wb") as f:
         f.write(dados)
+
+if len(sys.argv) > 2:
+    for i in range(int(sys.argv[2])):
+        gravar("data/assets/%03d/f%05d.txt" % (i % 300, i), texto(rnd.randint(100, 3000)))
+    gravar("lumora_app.exe", binario(1 << 20))
+    sys.exit(0)
 
 # A few large binaries (~290 MB).
 for nome, mb in (("lumora_app.exe", 38), ("flutter_windows.dll", 21), ("data/app.so", 64),

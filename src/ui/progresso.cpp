@@ -174,7 +174,14 @@ TelaInstalando::TelaInstalando(Fluxo& fluxo, QWidget* parent) : QWidget(parent),
     f->addSpacing(12);
     deNovo_ = new BotaoSecundario(QStringLiteral("Tentar de novo"));
     deNovo_->setObjectName(QStringLiteral("deNovo"));
-    f->addWidget(deNovo_, 0, Qt::AlignLeft);
+    fecharClient_ = new BotaoSecundario(QStringLiteral("Fechar o lumora"));
+    fecharClient_->setObjectName(QStringLiteral("fecharClient"));
+    auto* botoes = new QHBoxLayout;
+    botoes->setSpacing(12);
+    botoes->addWidget(fecharClient_);
+    botoes->addWidget(deNovo_);
+    botoes->addStretch(1);
+    f->addLayout(botoes);
     c->addWidget(falhaBloco_);
     c->addSpacing(32);
     auto* confirmacao = new QLabel;
@@ -210,6 +217,8 @@ TelaInstalando::TelaInstalando(Fluxo& fluxo, QWidget* parent) : QWidget(parent),
     fora->addWidget(area);
 
     connect(deNovo_, &QAbstractButton::clicked, this, [this] { fluxo_.tentarDeNovo(); });
+    connect(fecharClient_, &QAbstractButton::clicked, this,
+            [this] { fluxo_.fecharClientETentarDeNovo(); });
     connect(abrir_, &QAbstractButton::clicked, this, [this] { fluxo_.abrirClient(); });
     connect(&fluxo_, &Fluxo::instalacaoTrocada, this, [this] {
         assinatura_.cancelar();
@@ -257,6 +266,7 @@ void TelaInstalando::mostrar() {
     const bool semProgresso = falha_ && !ultimo_;
     legenda_->setVisible(!semProgresso);
     porcentagem_->setVisible(!semProgresso);
+    fecharClient_->setVisible(falha_ && falha_->texto.startsWith(mensagemDoClientAberto));
     abrirBloco_->setVisible(terminado);
 }
 

@@ -48,6 +48,7 @@ private:
     QLabel* erro_;
     BarraDeProgresso* barra_;
     BotaoSecundario* deNovo_;
+    BotaoSecundario* fecharClient_;  // only while the running client holds the install's files
     BotaoDeChamada* abrir_;
     QWidget* falhaBloco_;  // gap, failure text, gap, "Tentar de novo"
     QWidget* abrirBloco_;  // gap, "Abrir o lumora"

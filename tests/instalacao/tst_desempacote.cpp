@@ -195,7 +195,8 @@ void TesteDesempacote::igualAoTar() {
 }
 
 // Into a folder the player already had: the list says so and names only what the install
-// wrote; a re-install keeps the earlier list's entries and its first line.
+// wrote. A re-install replaces the old install's files, keeps the earlier list's first line
+// and the player's file.
 void TesteDesempacote::listaDoQueFoiGravado() {
     QTemporaryDir d;
     const QString pasta = d.path() + QStringLiteral("/lumora");
@@ -207,9 +208,14 @@ void TesteDesempacote::listaDoQueFoiGravado() {
     QCOMPARE(ler(lista), "existia\nbin\\\nbin\\a.dll\nlumora_app.exe\n");
 
     gravar(pacote, gzip(entrada("lib/b.dll", "b") + entrada("lumora_app.exe", "y") + fimDoTar()));
-    gravar(lista, "criada\nvelho.dll\n");
+    gravar(lista, "criada\nvelho.dll\nbin\\\nbin\\a.dll\nlumora_app.exe\n");
+    gravar(pasta + QStringLiteral("/velho.dll"), "v");
     QVERIFY(!coletar(desempacotarPacote(pasta, pacote)).falha);
-    QCOMPARE(ler(lista), "criada\nvelho.dll\nlib\\\nlib\\b.dll\nlumora_app.exe\n");
+    QCOMPARE(ler(lista), "criada\nlib\\\nlib\\b.dll\nlumora_app.exe\n");
+    QCOMPARE(arvore(pasta),
+             QStringList({"desinstalar.lista = " + QString::fromLatin1(ler(lista).toBase64()),
+                          "do jogador.txt = bWV1", "lib/",
+                          "lib/b.dll = Yg==", "lumora_app.exe = eQ=="}));
 }
 
 // A package that unpacks to more than its limit (a gzip bomb) stops as a corrupt one.
@@ -221,8 +227,9 @@ void TesteDesempacote::limiteDoQueSeGrava() {
     const auto r = coletar(desempacotarPacote(d.path() + "/i", pacote, {100000, {}}));
     QVERIFY(r.falha);
     QCOMPARE(r.falha->texto, corrompido.arg("maior do que o publicado"));
-    QCOMPARE(arvore(d.path() + "/i"),
-             QStringList({"a.bin = " + QString::fromLatin1(QByteArray(1000, 'a').toBase64())}));
+    // Nothing of it stays: not the folder the install would have made, nor its work folder.
+    QCOMPARE(QDir(d.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList({"p.tar.gz"}));
 }
 
 // Progress comes at most every 50 ms of the worker's clock, the first at once.
@@ -236,7 +243,7 @@ void TesteDesempacote::progressoACada50ms() {
         d.path() + "/i", pacote,
         {std::nullopt, [chamadas] { return std::int64_t{10} * (*chamadas)++; }}));
     QVERIFY(!r.falha);
-    const int relatos = static_cast<int>(r.eventos.size()) - 1;  // less the end
+    const int relatos = static_cast<int>(r.eventos.size()) - 2;  // less the swap and the end
     QVERIFY2(*chamadas >= 20, qPrintable(QString::number(*chamadas)));
     QVERIFY(relatos >= 2);
     QVERIFY2(relatos <= (*chamadas + 4) / 5, qPrintable(QString::number(relatos)));
@@ -328,9 +335,10 @@ void TesteDesempacote::pastaSemPermissao() {
 void TesteDesempacote::discoCheio() {
     QTemporaryDir d;
     const QString pacote = empacotar(fonte_, d.path() + QStringLiteral("/p.tar.gz"), "pax");
-    const QString pasta = d.path() + QStringLiteral("/pequeno");
-    QDir().mkpath(pasta);
-    Montagem m(pasta, "size=64k");
+    const QString disco = d.path() + QStringLiteral("/pequeno");
+    const QString pasta = disco + QStringLiteral("/lumora");
+    QDir().mkpath(disco);
+    Montagem m(disco, "size=64k");
     if (!m.ok) QSKIP("não consegui montar um tmpfs");
     const auto r = coletar(desempacotarPacote(pasta, pacote));
     QVERIFY(r.falha);
@@ -339,7 +347,8 @@ void TesteDesempacote::discoCheio() {
 }
 
 void TesteDesempacote::arquivoEmUso() {
-    // A running program's executable cannot be opened for writing (ETXTBSY on Linux).
+    // A running program's executable cannot be written (ETXTBSY on Linux), but the swap never
+    // writes into the install: the running copy keeps its old file and the folder gets the new.
     QTemporaryDir d;
     const QString pasta = d.path() + QStringLiteral("/lumora");
     const QString exe = pasta + QStringLiteral("/lumora_app.exe");
@@ -351,11 +360,11 @@ void TesteDesempacote::arquivoEmUso() {
     QVERIFY(cliente.waitForStarted());
     const QString pacote = empacotar(fonte_, d.path() + QStringLiteral("/p.tar.gz"), "gnu");
     const auto r = coletar(desempacotarPacote(pasta, pacote));
+    QCOMPARE(cliente.state(), QProcess::Running);
     cliente.kill();
     cliente.waitForFinished();
-    QVERIFY(r.falha);
-    QCOMPARE(r.falha->texto,
-             QStringLiteral("Um arquivo do lumora está em uso. Feche o lumora e tente de novo."));
+    QVERIFY2(!r.falha, r.falha ? qPrintable(r.falha->texto) : "");
+    QCOMPARE(ler(exe), ler(fonte_ + QStringLiteral("/lumora_app.exe")));
 }
 
 void TesteDesempacote::cancelar() {
@@ -400,7 +409,9 @@ void TesteDesempacote::cancelar() {
     QCoreApplication::processEvents();
     QCOMPARE(eventos.size(), 1);
     QVERIFY(!acabou);
-    QVERIFY(!QFileInfo::exists(d.path() + QStringLiteral("/i/f39")));
+    // The folder this install would have made, and its work folder, are gone.
+    QCOMPARE(QDir(d.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+             QStringList({"p.tar.gz"}));
 }
 
 void TesteDesempacote::descrever_data() {

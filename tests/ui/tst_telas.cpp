@@ -417,6 +417,54 @@ private Q_SLOTS:
         }
     }
 
+    // The running client holds the install's files: the screen offers to close it, and once
+    // closed the install starts again; a client that would not close leaves a notice.
+    void clientAbertoOfereceFechar_data() {
+        QTest::addColumn<bool>("fecha");
+        QTest::newRow("fecha") << true;
+        QTest::newRow("não fecha") << false;
+    }
+    void clientAbertoOfereceFechar() {
+        QFETCH(bool, fecha);
+        Palco palco;
+        auto ops = palco.operacoes();
+        QStringList fechadas;
+        ops.fecharClient = [&](const QString& pasta) {
+            fechadas << pasta;
+            return fecha ? Conclusao::vazia()
+                         : Conclusao::falhando(FalhaNaInstalacao(QStringLiteral("não fechou")));
+        };
+        Fluxo fluxo(QStringLiteral("/p.tar.gz"), std::nullopt, ops);
+        VistaDoFluxo vista(fluxo, [](QWidget*) { return std::optional<QString>(); });
+        vista.resize(1280, 800);
+        vista.show();
+        fluxo.continuar();
+        fluxo.instalar(fluxo.opcoes());
+        QTRY_VERIFY(palco.desempacotar.has_value());
+        palco.desempacotar->falha(FalhaNaInstalacao(
+            mensagemDoClientAberto + QStringLiteral(" (lumora_app.exe). Posso fechar.")));
+        QWidget* tela = vista.telaAtual();
+        auto* fechar = tela->findChild<QAbstractButton*>("fecharClient");
+        QTRY_VERIFY(fechar->isVisible());
+        QVERIFY(tela->findChild<QAbstractButton*>("deNovo")->isVisible());
+        fechar->click();
+        QCOMPARE(fechadas, QStringList({fluxo.opcoes().pasta}));
+        if (fecha) {
+            QTRY_COMPARE(palco.desempacotamentos, 2);
+            QTRY_VERIFY(!fechar->isVisible());
+        } else {
+            QTRY_VERIFY(vista.findChild<BarraDeAviso*>());
+            QCOMPARE(vista.findChild<BarraDeAviso*>()->texto(), QStringLiteral("não fechou"));
+            QCOMPARE(palco.desempacotamentos, 1);
+            tela->findChild<QAbstractButton*>("deNovo")->click();
+            QTRY_COMPARE(palco.desempacotamentos, 2);
+        }
+        // Any other failure offers only "Tentar de novo".
+        palco.desempacotar->falha(FalhaNaInstalacao(QStringLiteral("Faltou espaço.")));
+        QTRY_VERIFY(tela->findChild<QAbstractButton*>("deNovo")->isVisible());
+        QVERIFY(!fechar->isVisible());
+    }
+
     // "Abrir o lumora" failing leaves the program running with a transient notice.
     void abrirFalhaMostraAviso() {
         Palco palco;

@@ -32,9 +32,10 @@ bool criarPastas(const QString& pasta, std::error_code& ec);
 std::error_code gravarPorCima(const QString& destino, const QByteArray& bytes,
                               const QString& sufixo);
 
-// Renames `origem` over `destino` (same folder or disk), replacing it. On Windows a file held
-// for a moment (antivirus, the search indexer, a running client) is tried again for about 3 s,
-// and one still held is reported as in use, not as access denied.
+// Renames `origem` over `destino` (same folder or disk), replacing a file there; a folder
+// moves whole to a name that is free. On Windows a file held for a moment (antivirus, the
+// search indexer, a running client) is tried again for about 3 s, and one still held is
+// reported as in use, not as access denied.
 std::error_code substituirPor(const QString& origem, const QString& destino);
 
 // The failure text of a write: "não consegui gravar PATH: DESCRIPTION (código N)".

@@ -47,6 +47,11 @@ struct Progresso {
     bool operator==(const Progresso&) const = default;
 };
 
+// The start of the install's failure when the running client holds files of the install;
+// the installing screen then offers to close it.
+inline const QString mensagemDoClientAberto =
+    QStringLiteral("O lumora está aberto e usa arquivos da instalação");
+
 // The pipeline's one failure: a finished Portuguese sentence shown unchanged.
 inline Falha FalhaNaInstalacao(QString mensagem) {
     return Falha::naInstalacao(std::move(mensagem));

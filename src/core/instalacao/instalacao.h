@@ -25,6 +25,10 @@ struct OpcoesDoDesempacote {
 Sequencia<Progresso> desempacotarPacote(const QString& pasta, const QString& pacote,
                                         OpcoesDoDesempacote opcoes = {});
 
+// Asks the programs that hold files of the install in `pasta` (the running client) to close,
+// on a worker, and waits for them; fails with the system's words when they would not.
+Conclusao fecharClient(const QString& pasta);
+
 // The space the unpacked archive takes, read from the gzip trailer; one event, then end.
 Sequencia<std::optional<QString>> lerNecessario(const QString& pacote);
 
@@ -37,6 +41,9 @@ std::optional<QString> necessarioDoPacote(const QString& pacote);
 inline const QString listaDoQueFoiGravado = QStringLiteral("desinstalar.lista");
 inline const QString pastaCriadaPeloSetup = QStringLiteral("criada");
 inline const QString pastaQueJaExistia = QStringLiteral("existia");
+
+// The step shown while the new files take the old ones' place.
+inline const QString etapaDaTroca = QStringLiteral("trocando os arquivos");
 
 // Why an unpack failed, before it is worded for the user.
 using FalhaDoDesempacote = std::variant<ErroDeArquivo, ErroDeFormato, QString>;

@@ -1,6 +1,7 @@
 // The unpack worker: one thread reads and decodes the package, the worker's own thread feeds
 // the tar reader and reports. A small pool of buffers bounds memory and lets decoding and
 // writing overlap.
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSet>
@@ -16,8 +17,10 @@
 #include "core/base/arquivo_io.h"
 #include "core/base/trabalho.h"
 #include "core/disco/disco.h"
+#include "core/instalacao/em_uso.h"
 #include "core/instalacao/gzip.h"
 #include "core/instalacao/instalacao.h"
+#include "core/instalacao/troca.h"
 
 namespace lumora {
 namespace {
@@ -158,46 +161,88 @@ struct Decodificador {
     }
 };
 
-// The list the uninstall script reads: whether the install created the folder, and what it
-// wrote. A re-install keeps what the earlier one wrote, and that it created the folder.
-void gravarLista(const QString& destino, bool criouAPasta, const QStringList& gravados) {
-    const QString caminho = destino + arquivo::separador + listaDoQueFoiGravado;
-    QStringList linhas;
-    const Leitura anterior = lerArquivo(caminho);
-    if (anterior.ok()) linhas = QString::fromUtf8(anterior.bytes).split(u'\n', Qt::SkipEmptyParts);
-    const bool criada =
-        criouAPasta || (!linhas.isEmpty() && linhas.front() == pastaCriadaPeloSetup);
-    if (!linhas.isEmpty()) linhas.pop_front();
-    QSet<QString> vistos(linhas.begin(), linhas.end());
-    for (const QString& g : gravados)
-        if (!vistos.contains(g)) {
-            vistos.insert(g);
-            linhas.push_back(g);
-        }
-    linhas.push_front(criada ? pastaCriadaPeloSetup : pastaQueJaExistia);
-    if (const auto ec = arquivo::gravarPorCima(caminho, (linhas.join(u'\n') + u'\n').toUtf8(),
-                                               QStringLiteral(".gravando")))
-        throw ErroDeArquivo(caminho, ec);
+// The install record of the staged tree, one line written as each entry is: a killed run
+// leaves a record of what it wrote. The first line says whether the install made the folder,
+// which a re-install keeps.
+class Registro {
+public:
+    Registro(const QString& caminho, bool pastaCriada) : caminho_(caminho) {
+        std::error_code ec;
+        if (!saida_.abrir(caminho, ec)) throw ErroDeArquivo(caminho, ec);
+        linha(pastaCriada ? pastaCriadaPeloSetup : pastaQueJaExistia);
+    }
+    void linha(const QString& texto) {
+        const QByteArray b = (texto + u'\n').toUtf8();
+        std::error_code ec;
+        if (!saida_.gravar(b.constData(), static_cast<std::size_t>(b.size()), ec))
+            throw ErroDeArquivo(caminho_, ec);
+    }
+    void fechar() {
+        std::error_code ec;
+        if (!saida_.fechar(ec)) throw ErroDeArquivo(caminho_, ec);
+    }
+
+private:
+    QString caminho_;
+    arquivo::Saida saida_;
+};
+
+// The folders above the install folder that do not exist yet, nearest last.
+QStringList pastasQueFaltam(const QString& pasta) {
+    QStringList faltam;
+    QString c = pasta;
+    while (!c.isEmpty() && !QFileInfo::exists(c)) {
+        faltam.push_front(c);
+        const qsizetype i = c.lastIndexOf(arquivo::separador);
+        if (i <= 0) break;
+        c = c.left(i);
+    }
+    return faltam;
+}
+
+// After a failure or a cancel: the work folder goes, and so do the folders made for it.
+// A swap that could not be undone keeps its plan and the old files: the next run undoes it.
+void limparTentativa(const QString& destino, const QStringList& criadas) {
+    const QString trabalho = detail::pastaDeTrabalho(destino);
+    if (QFileInfo::exists(trabalho + QStringLiteral("/troca"))) return;
+    detail::removerTudo(trabalho);
+    for (auto i = criadas.crbegin(); i != criadas.crend(); ++i) QDir().rmdir(*i);
 }
 
 void trabalhar(const Emissor<Progresso>& e, const QString& pacote, const QString& pasta,
                const OpcoesDoDesempacote& opcoes, std::stop_token parada) {
     const QString destino = detail::pastaAbsoluta(pasta);
-    detail::LeitorTar leitor(destino);
+    const QString trabalho = detail::pastaDeTrabalho(destino);
+    detail::LeitorTar leitor(trabalho + QStringLiteral("/arvore"));
     if (opcoes.limite) leitor.limitar(*opcoes.limite);
     QElapsedTimer cronometro;
     cronometro.start();
     std::function<std::int64_t()> relogio = opcoes.relogio;
     if (!relogio) relogio = [&cronometro] { return std::int64_t{cronometro.elapsed()}; };
     std::optional<FalhaDoDesempacote> falha;
+    QStringList criadas;
     try {
         arquivo::Entrada arquivo;
         std::error_code ec;
         if (!arquivo.abrir(pacote, ec)) throw ErroDeArquivo::naLeitura(pacote, ec);
         const std::int64_t total = arquivo.tamanho(ec);
         if (total < 0) throw ErroDeArquivo::naLeitura(pacote, ec);
-        const bool criouAPasta = !QFileInfo::exists(destino);
-        if (!arquivo::criarPastas(destino, ec)) throw ErroDeArquivo(destino, ec);
+        // A run that was killed or failed left a half swap or a stale tree: settled first.
+        detail::recuperar(destino);
+        if (QFileInfo(destino).exists() && !QFileInfo(destino).isDir())
+            throw ErroDeArquivo(destino, std::make_error_code(std::errc::not_a_directory));
+        const QStringList anterior =
+            detail::lerRegistro(destino + arquivo::separador + listaDoQueFoiGravado);
+        const bool criouAPasta = !QFileInfo::exists(destino) ||
+                                 (!anterior.isEmpty() && anterior.front() == pastaCriadaPeloSetup);
+        criadas = pastasQueFaltam(detail::pastaDeTrabalho(destino));
+        if (!arquivo::criarPastas(trabalho + QStringLiteral("/arvore"), ec))
+            throw ErroDeArquivo(destino, ec);
+        Registro registro(trabalho + QStringLiteral("/lista"), criouAPasta);
+        leitor.aoAnotar([&registro](const QString& relativo) {
+            registro.linha(relativo);
+            detail::morrerSePedido("arquivo");
+        });
 
         std::vector<std::unique_ptr<std::uint8_t[]>> pool;
         Canal canal;
@@ -205,33 +250,46 @@ void trabalhar(const Emissor<Progresso>& e, const QString& pacote, const QString
             pool.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(tamanhoDoBloco));
             canal.devolver(pool.back().get());
         }
-        Decodificador decodificador{canal, {}};
-        decodificador.t = std::thread(
-            [&arquivo, &pacote, &canal, parada] { decodificar(arquivo, pacote, canal, parada); });
+        {
+            Decodificador decodificador{canal, {}};
+            decodificador.t = std::thread([&arquivo, &pacote, &canal, parada] {
+                decodificar(arquivo, pacote, canal, parada);
+            });
 
-        std::int64_t proximo = 0;
-        bool gzipCompleto = false;
-        while (auto bloco = canal.pegarCheio()) {
+            std::int64_t proximo = 0;
+            bool gzipCompleto = false;
+            while (auto bloco = canal.pegarCheio()) {
+                if (parada.stop_requested()) break;
+                if (bloco->ultimo) {
+                    if (bloco->falha) std::visit([](const auto& f) { throw f; }, *bloco->falha);
+                    gzipCompleto = bloco->gzipCompleto;
+                    break;
+                }
+                leitor.consumir(reinterpret_cast<const char*>(bloco->dados), bloco->n);
+                canal.devolver(bloco->dados);
+                if (const std::int64_t agora = relogio(); agora >= proximo) {
+                    proximo = agora + intervaloMs;
+                    e.evento(Progresso{std::nullopt, bloco->lidos, total, leitor.bytesGravados(),
+                                       leitor.arquivosGravados(), leitor.atual(), false});
+                }
+            }
             if (parada.stop_requested()) {
                 leitor.abortar();
+                registro.fechar();
+                limparTentativa(destino, criadas);
                 return;
             }
-            if (bloco->ultimo) {
-                if (bloco->falha) std::visit([](const auto& f) { throw f; }, *bloco->falha);
-                gzipCompleto = bloco->gzipCompleto;
-                break;
-            }
-            leitor.consumir(reinterpret_cast<const char*>(bloco->dados), bloco->n);
-            canal.devolver(bloco->dados);
-            if (const std::int64_t agora = relogio(); agora >= proximo) {
-                proximo = agora + intervaloMs;
-                e.evento(Progresso{std::nullopt, bloco->lidos, total, leitor.bytesGravados(),
-                                   leitor.arquivosGravados(), leitor.atual(), false});
-            }
+            if (!leitor.fim() || leitor.restante() != 0 || leitor.noCabecalho() != 0 ||
+                !gzipCompleto)
+                throw ErroDeFormato(QStringLiteral("terminou antes do fim"));
         }
-        if (!leitor.fim() || leitor.restante() != 0 || leitor.noCabecalho() != 0 || !gzipCompleto)
-            throw ErroDeFormato(QStringLiteral("terminou antes do fim"));
-        gravarLista(destino, criouAPasta, leitor.gravados());
+        registro.fechar();
+        e.evento(Progresso{std::nullopt, total, total, leitor.bytesGravados(),
+                           leitor.arquivosGravados(), etapaDaTroca, false});
+        if (!detail::trocar(destino, parada)) {
+            limparTentativa(destino, criadas);
+            return;
+        }
         e.evento(Progresso{std::nullopt, total, total, leitor.bytesGravados(),
                            leitor.arquivosGravados(), std::nullopt, true});
         e.fim();
@@ -246,6 +304,7 @@ void trabalhar(const Emissor<Progresso>& e, const QString& pacote, const QString
         falha = QString::fromLocal8Bit(x.what());
     }
     leitor.abortar();
+    limparTentativa(destino, criadas);
     if (!parada.stop_requested()) e.falha(FalhaNaInstalacao(detail::descrever(*falha, destino)));
 }
 
@@ -257,6 +316,29 @@ Sequencia<Progresso> desempacotarPacote(const QString& pasta, const QString& pac
         QStringLiteral("a instalação"),
         [pasta, pacote, opcoes](const Emissor<Progresso>& e, std::stop_token parada) {
             trabalhar(e, pacote, pasta, opcoes, parada);
+        },
+        &Falha::naInstalacao);
+}
+
+Conclusao fecharClient(const QString& pasta) {
+    return noTrabalhador<Nada>(
+        QStringLiteral("o fechamento do lumora"),
+        [pasta](const Emissor<Nada>& e, std::stop_token) {
+            const QString destino = detail::pastaAbsoluta(pasta);
+            const QStringList registro =
+                detail::lerRegistro(destino + arquivo::separador + listaDoQueFoiGravado);
+            QStringList arquivos;
+            for (qsizetype i = 1; i < registro.size(); ++i) {
+                if (registro[i].endsWith(u'\\')) continue;
+                QString r = registro[i];
+                r.replace(u'\\', arquivo::separador);
+                arquivos.push_back(destino + arquivo::separador + r);
+            }
+            if (const auto erro = fecharQuemSegura(arquivos))
+                e.falha(FalhaNaInstalacao(
+                    QStringLiteral("Não consegui fechar o lumora: ") + *erro +
+                    QStringLiteral(". Feche o lumora pelo ícone perto do relógio e toque em "
+                                   "\"Tentar de novo\".")));
         },
         &Falha::naInstalacao);
 }

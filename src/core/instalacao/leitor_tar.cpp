@@ -266,6 +266,7 @@ void LeitorTar::anotar(const QStringList& partes, bool pasta) {
         if (!anotados_.contains(relativo)) {
             anotados_.insert(relativo);
             gravados_.push_back(relativo);
+            if (aoAnotar_) aoAnotar_(relativo);
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -77,6 +78,9 @@ public:
     // At most `bytes` of file data in all; more is a corrupt package (a gzip bomb would
     // otherwise fill the disk).
     void limitar(std::int64_t bytes) { limite_ = bytes; }
+    // Called with each new entry of `gravados` as it is made (the install record grows with
+    // the unpack, so a killed run leaves a record of what it wrote).
+    void aoAnotar(std::function<void(const QString&)> f) { aoAnotar_ = std::move(f); }
 
     bool fim() const { return fim_; }
     std::int64_t restante() const { return restante_; }
@@ -122,6 +126,7 @@ private:
     std::int64_t arquivosGravados_ = 0;
     std::optional<QString> atual_;
     QStringList gravados_;
+    std::function<void(const QString&)> aoAnotar_;
     QSet<QString> anotados_;
     QSet<QString> semLinkConferido_;
     QString ultimaPasta_;  // parent folder created last: consecutive files skip the mkdir

@@ -40,6 +40,7 @@ OperacoesDoFluxo SetupApp::operacoesDoSistema() {
     o.lerNecessario = [](const QString& p) { return lerNecessario(p); };
     o.espacoLivre = [](const QString& pasta) { return espacoLivre(pasta); };
     o.pastaDeInstalacaoPadrao = [] { return pastaDeInstalacaoPadrao(); };
+    o.fecharClient = [](const QString& pasta) { return fecharClient(pasta); };
     return o;
 }
 

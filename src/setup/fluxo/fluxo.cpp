@@ -96,6 +96,23 @@ void Fluxo::tentarDeNovo() {
     Q_EMIT instalacaoTrocada();
 }
 
+void Fluxo::fecharClientETentarDeNovo() {
+    if (!ops_.fecharClient) return tentarDeNovo();
+    QPointer<Fluxo> eu(this);
+    auto falhou = std::make_shared<bool>(false);
+    // Its end comes after a failure too: only a clean end tries again.
+    ops_.fecharClient(opcoes().pasta)
+        .ouvir(
+            {},
+            [eu, falhou](const Falha& f) {
+                *falhou = true;
+                if (eu) Q_EMIT eu->aviso(f.texto);
+            },
+            [eu, falhou] {
+                if (eu && !*falhou) eu->tentarDeNovo();
+            });
+}
+
 // --- background download ---------------------------------------------------------------
 
 int Fluxo::ouvirDownloads(OuvinteDeDownload ouvinte) {

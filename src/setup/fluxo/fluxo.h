@@ -43,6 +43,8 @@ struct OperacoesDoFluxo {
     std::function<Sequencia<std::optional<QString>>(const QString& pacote)> lerNecessario;
     std::function<Sequencia<std::optional<QString>>(const QString& pasta)> espacoLivre;
     std::function<QString()> pastaDeInstalacaoPadrao;
+    // Closes the running client that holds files of the install in the folder.
+    std::function<Conclusao(const QString& pasta)> fecharClient;
 };
 
 inline const QString kSemPacote =
@@ -81,6 +83,8 @@ public:
     Sequencia<Progresso> instalacao();
     // A new install sequence replaces the current one; listeners drop the old one.
     void tentarDeNovo();
+    // Closes the running client that held the install's files, then tries again.
+    void fecharClientETentarDeNovo();
     // Launches the installed client (or, staged, only logs).
     void abrirClient();
     // Space the client needs: computed once, then served from memory. Absent in staged mode.

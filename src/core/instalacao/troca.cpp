@@ -1,0 +1,328 @@
+#include "core/instalacao/troca.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+
+#include "core/base/arquivo.h"
+#include "core/base/arquivo_io.h"
+#include "core/instalacao/em_uso.h"
+#include "core/instalacao/instalacao.h"
+#include "core/instalacao/leitor_tar.h"
+
+namespace lumora::detail {
+namespace {
+
+const QString sep(arquivo::separador);
+
+// A record's entry as a native path below `raiz`.
+QString abaixo(const QString& raiz, const QString& relativo) {
+    QString r = relativo;
+    if (r.endsWith(u'\\')) r.chop(1);
+    r.replace(u'\\', arquivo::separador);
+    return raiz + sep + r;
+}
+
+// An entry the record may hold: relative, no climbing, no drive or stream. The record lies in
+// the install folder, where anyone may edit it.
+bool entradaSegura(const QString& e) {
+    if (e.isEmpty() || e.startsWith(u'\\') || e.startsWith(u'/') || e.contains(u':')) return false;
+    QString barras = e;
+    barras.replace(u'\\', u'/');
+    const QStringList partes = barras.split(u'/', Qt::SkipEmptyParts);
+    return !partes.isEmpty() && std::none_of(partes.begin(), partes.end(), [](const QString& p) {
+        return p == QLatin1String("..") || p == QLatin1String(".");
+    });
+}
+
+bool ehLink(const QString& caminho) {
+    const QFileInfo i(caminho);
+    return i.isSymbolicLink() || i.isJunction();
+}
+
+bool existe(const QString& caminho) {
+    const QFileInfo i(caminho);
+    return i.exists() || i.isSymbolicLink();
+}
+
+void renomearOuFalhar(const QString& de, const QString& para) {
+    if (const auto ec = arquivo::substituirPor(de, para)) throw ErroDeArquivo(de, ec);
+}
+
+void criarPastasOuFalhar(const QString& pasta) {
+    std::error_code ec;
+    if (!arquivo::criarPastas(pasta, ec)) throw ErroDeArquivo(pasta, ec);
+}
+
+QString paiDe(const QString& caminho) {
+    return caminho.left(caminho.lastIndexOf(arquivo::separador));
+}
+
+// The swap's plan: whether the folder existed, and the player's entries carried from the old
+// folder into the new tree (a file or a whole folder each), in the order they were moved.
+struct Plano {
+    bool pastaExistia = true;
+    QStringList levados;
+
+    QByteArray texto() const {
+        QStringList l{pastaExistia ? QStringLiteral("existia") : QStringLiteral("nova")};
+        for (const auto& e : levados) l.push_back(e);
+        return (l.join(u'\n') + u'\n').toUtf8();
+    }
+    static Plano de(const QStringList& linhas) {
+        Plano p;
+        p.pastaExistia = linhas.value(0) != QLatin1String("nova");
+        for (qsizetype i = 1; i < linhas.size(); ++i)
+            if (entradaSegura(linhas[i])) p.levados.push_back(linhas[i]);
+        return p;
+    }
+};
+
+QString arquivoDoPlano(const QString& trabalho) {
+    return trabalho + QStringLiteral("/troca");
+}
+
+void removerTrabalho(const QString& trabalho) {
+    // The plan goes first and alone: a half-removed work folder must never read as a swap.
+    QFile::remove(arquivoDoPlano(trabalho));
+    removerTudo(trabalho);
+}
+
+// The old folder goes back in place and the player's entries back into it.
+void desfazer(const QString& destino, const QString& trabalho, const Plano& plano) {
+    const QString arvore = trabalho + QStringLiteral("/arvore");
+    const QString antigo = trabalho + QStringLiteral("/antigo");
+    if (!existe(destino) && existe(antigo)) renomearOuFalhar(antigo, destino);
+    for (auto e = plano.levados.crbegin(); e != plano.levados.crend(); ++e) {
+        const QString de = abaixo(arvore, *e);
+        const QString para = abaixo(destino, *e);
+        if (!existe(de) || existe(para)) continue;
+        criarPastasOuFalhar(paiDe(para));
+        renomearOuFalhar(de, para);
+    }
+    removerTrabalho(trabalho);
+}
+
+QString mensagemDoLink(const QString& destino, const QString& link) {
+    return QStringLiteral("A pasta ") + destino + QStringLiteral(" tem um link em ") + link +
+           QStringLiteral(
+               ", e o instalador não instala através de links. Apague o link ou "
+               "escolha outra pasta.");
+}
+
+// A link where the new tree puts a file or a folder belongs to someone else: refused, named.
+void semLinks(const QString& destino, const QStringList& entradas) {
+    if (ehLink(destino))
+        throw QStringLiteral("A pasta ") + destino +
+            QStringLiteral(
+                " é um link, e o instalador não instala através de links. Escolha "
+                "outra pasta.");
+    QSet<QString> vistos;
+    for (const QString& e : entradas) {
+        QString c = destino;
+        for (const QString& p : e.split(u'\\', Qt::SkipEmptyParts)) {
+            c += sep + p;
+            if (vistos.contains(c)) continue;
+            vistos.insert(c);
+            if (ehLink(c)) throw mensagemDoLink(destino, c);
+        }
+    }
+}
+
+// The player's entries in the old folder: whatever the old record does not list, looked for
+// only inside the record's folders. An entry the new tree also has is looked into when both
+// are folders; a file at a new file's place goes with the old install.
+void acharDoJogador(const QString& destino, const QString& arvore, const QString& relativo,
+                    const QSet<QString>& arquivos, const QSet<QString>& pastas,
+                    QStringList& levados) {
+    const QString aqui = relativo.isEmpty() ? destino : abaixo(destino, relativo);
+    const QFileInfoList filhos = QDir(aqui).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& f : filhos) {
+        const QString rel = relativo + f.fileName();
+        const bool link = ehLink(f.filePath());
+        const bool pasta = f.isDir() && !link;
+        if (relativo.isEmpty() && rel == listaDoQueFoiGravado) continue;
+        if (!pasta && arquivos.contains(rel)) continue;
+        if (pasta && pastas.contains(rel + u'\\')) {
+            acharDoJogador(destino, arvore, rel + u'\\', arquivos, pastas, levados);
+            continue;
+        }
+        const QFileInfo novo(abaixo(arvore, rel));
+        if (!novo.exists() && !novo.isSymLink()) {
+            levados.push_back(rel);
+        } else if (pasta && novo.isDir() && !ehLink(novo.filePath())) {
+            acharDoJogador(destino, arvore, rel + u'\\', arquivos, pastas, levados);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+void removerTudo(const QFileInfo& i) {
+    if (i.isSymLink() || i.isJunction() || !i.isDir()) {
+        // A link to a folder (or a junction) goes as a folder on Windows: only the link.
+        if (!QFile::remove(i.filePath())) QDir().rmdir(i.filePath());
+        return;
+    }
+    const QFileInfoList filhos =
+        QDir(i.filePath())
+            .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                           QDir::Unsorted);
+    for (const QFileInfo& f : filhos) removerTudo(f);
+    QDir().rmdir(i.filePath());
+}
+}  // namespace
+
+void removerTudo(const QString& caminho) {
+    const QFileInfo i(caminho);
+    if (i.exists() || i.isSymLink()) removerTudo(i);
+}
+
+QString pastaDeTrabalho(const QString& destino) {
+    return destino + QStringLiteral(".instalando");
+}
+
+QStringList lerRegistro(const QString& arquivo) {
+    if (!QFileInfo::exists(arquivo)) return {};
+    const Leitura l = lerArquivo(arquivo);
+    if (!l.ok()) return {};
+    return QString::fromUtf8(l.bytes).split(u'\n', Qt::SkipEmptyParts);
+}
+
+void morrerSePedido(const char* etapa) {
+    static const QString pedido = qEnvironmentVariable("LUMORA_ENSAIO_MORRER");
+    if (pedido.isEmpty()) return;
+    static const QString qual = pedido.section(u':', 0, 0);
+    static long long falta = pedido.section(u':', 1).toLongLong();
+    if (qual != QLatin1String(etapa) || --falta != 0) return;
+#ifdef SIGKILL
+    std::raise(SIGKILL);
+#endif
+    std::_Exit(137);
+}
+
+void recuperar(const QString& destino) {
+    const QString trabalho = pastaDeTrabalho(destino);
+    if (!existe(trabalho)) return;
+    if (ehLink(trabalho)) {
+        QFile::remove(trabalho);  // not ours to follow: only the link goes
+        return;
+    }
+    const QStringList linhas = lerRegistro(arquivoDoPlano(trabalho));
+    if (linhas.isEmpty()) {
+        removerTrabalho(trabalho);
+        return;
+    }
+    const Plano plano = Plano::de(linhas);
+    const QString arvore = trabalho + QStringLiteral("/arvore");
+    if (!existe(arvore)) {
+        removerTrabalho(trabalho);  // the new tree is in place
+    } else if (!existe(destino)) {
+        // The old folder was set aside and the new tree, whole and checked, not yet moved in.
+        renomearOuFalhar(arvore, destino);
+        removerTrabalho(trabalho);
+    } else {
+        desfazer(destino, trabalho, plano);
+    }
+}
+
+bool trocar(const QString& destino, std::stop_token parada) {
+    const QString trabalho = pastaDeTrabalho(destino);
+    const QString arvore = trabalho + QStringLiteral("/arvore");
+    const QString antigo = trabalho + QStringLiteral("/antigo");
+
+    // The new record travels with the tree; the old one says what the old install was.
+    renomearOuFalhar(trabalho + QStringLiteral("/lista"), arvore + sep + listaDoQueFoiGravado);
+    Plano plano;
+    plano.pastaExistia = existe(destino);
+    const QStringList novaLista = lerRegistro(arvore + sep + listaDoQueFoiGravado);
+    if (plano.pastaExistia) semLinks(destino, novaLista.mid(1));
+
+    QStringList velhos;
+    if (plano.pastaExistia) {
+        QSet<QString> arquivos;
+        QSet<QString> pastas;
+        const QStringList velhaLista = lerRegistro(destino + sep + listaDoQueFoiGravado);
+        for (qsizetype i = 1; i < velhaLista.size(); ++i) {
+            const QString& e = velhaLista[i];
+            if (!entradaSegura(e)) continue;
+            if (e.endsWith(u'\\')) {
+                pastas.insert(e);
+            } else {
+                arquivos.insert(e);
+                velhos.push_back(abaixo(destino, e));
+            }
+        }
+        acharDoJogador(destino, arvore, QString(), arquivos, pastas, plano.levados);
+    }
+
+    if (const QStringList quem = quemSegura(velhos); !quem.isEmpty())
+        throw QString(mensagemDoClientAberto + QStringLiteral(" (") +
+                      quem.join(QStringLiteral(", ")) +
+                      QStringLiteral("). Posso fechar para continuar, ou feche você e toque em "
+                                     "\"Tentar de novo\"."));
+
+    if (const auto ec = arquivo::gravarPorCima(arquivoDoPlano(trabalho), plano.texto(),
+                                               QStringLiteral(".gravando")))
+        throw ErroDeArquivo(arquivoDoPlano(trabalho), ec);
+    morrerSePedido("troca");
+    try {
+        QString ultimaPasta;
+        for (const QString& e : plano.levados) {
+            if (parada.stop_requested()) {
+                desfazer(destino, trabalho, plano);
+                return false;
+            }
+            const QString para = abaixo(arvore, e);
+            if (const QString pai = paiDe(para); pai != ultimaPasta) {
+                criarPastasOuFalhar(pai);
+                ultimaPasta = pai;
+            }
+            renomearOuFalhar(abaixo(destino, e), para);
+            morrerSePedido("troca");
+        }
+        if (parada.stop_requested()) {
+            desfazer(destino, trabalho, plano);
+            return false;
+        }
+        // The two renames: the old folder aside, the new one in. A file still held open
+        // fails the first one, on Windows, and nothing has changed.
+        if (plano.pastaExistia) {
+            // Windows refuses to move a folder while anything inside is open, as "access
+            // denied" more often than "in use": either way something holds the folder.
+            if (const auto ec = arquivo::substituirPor(destino, antigo)) {
+                const Causa causa = erroDoSistema(ec).causa;
+                if (causa != Causa::AcessoNegado && causa != Causa::EmUso)
+                    throw ErroDeArquivo(destino, ec);
+                throw QStringLiteral(
+                    "Não consegui trocar os arquivos: algum programa está "
+                    "usando a pasta ") +
+                    destino +
+                    QStringLiteral(
+                        " (o lumora, ou uma janela aberta nela). Feche-o e toque em "
+                        "\"Tentar de novo\".");
+            }
+            morrerSePedido("troca");
+        }
+        renomearOuFalhar(arvore, destino);
+    } catch (...) {
+        try {
+            desfazer(destino, trabalho, plano);
+        } catch (...) {
+            // Left with its plan: the next run undoes it.
+        }
+        throw;
+    }
+    morrerSePedido("troca");
+    removerTrabalho(trabalho);
+    return true;
+}
+
+}  // namespace lumora::detail
