@@ -21,6 +21,8 @@ public:
     LinhaDeOpcao(const QString& rotulo, bool valor, bool ultima, QWidget* parent = nullptr);
     bool valor() const { return valor_; }
     void definir(bool v);
+    // What a click, Space or a screen reader's toggle asks for: `mudou` with the other value.
+    void alternar() { Q_EMIT mudou(!valor_); }
 
 Q_SIGNALS:
     void mudou(bool valor);
@@ -29,9 +31,11 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
 
 private:
     QString rotulo_;
+    bool focoDoTeclado_ = false;  // the ring shows for focus the keyboard brought
     bool valor_;
     bool ultima_;
 };

@@ -439,7 +439,14 @@ bool Transferencia::rodar() {
                         static_cast<int>(std::min<long long>(espera, 1000)), nullptr);
     }
 
-    if (cancelado_ || parada_.stop_requested()) return false;
+    if (cancelado_ || parada_.stop_requested()) {
+        // Nothing resumes a partial download: a cancelled one leaves nothing behind.
+        gravador_.abandonar();
+        (void)arquivo_.fechar();
+        std::error_code ignorado;
+        std::filesystem::remove(caminhoFs(parcial_), ignorado);
+        return false;
+    }
     if (excedeu_) {
         gravador_.abandonar();
         (void)arquivo_.fechar();

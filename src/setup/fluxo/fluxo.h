@@ -81,6 +81,8 @@ public:
     Sequencia<Progresso> instalacao();
     // A new install sequence replaces the current one; listeners drop the old one.
     void tentarDeNovo();
+    // Stops the background download (its partial file goes with it); for leaving mid-install.
+    void pararDownload();
     // Launches the installed client (or, staged, only logs).
     void abrirClient();
     // Space the client needs: computed once, then served from memory. Absent in staged mode.
