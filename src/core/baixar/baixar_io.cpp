@@ -417,8 +417,7 @@ bool Transferencia::rodar() {
         while (CURLMsg* m = curl_multi_info_read(alcas.multi, &restam)) {
             if (m->msg == CURLMSG_DONE) resultado = m->data.result;
         }
-        if (resultado) break;
-        if (parada_.stop_requested()) return false;
+        if (resultado || parada_.stop_requested()) break;
         // Inactivity: before the first byte the connect limit comes on top.
         const auto agora = Relogio::now();
         const auto limite = houveAtividade_ ? ultimaAtividade_ + inicio_.inatividade
