@@ -238,6 +238,7 @@ TelaInstalador::TelaInstalador(Fluxo& fluxo, EscolherPasta escolherPasta, QWidge
     }
     auto* conteudo = new QWidget;
     auto* linha = new QHBoxLayout(conteudo);
+    colunas_ = linha;
     linha->setContentsMargins(0, 0, 0, 0);
     linha->setSpacing(0);
 
@@ -258,10 +259,13 @@ TelaInstalador::TelaInstalador(Fluxo& fluxo, EscolherPasta escolherPasta, QWidge
     r->setSpacing(0);
     auto* heroi = rotulo(QStringLiteral("Você joga.\nEu cuido do resto."), tema::Estilo::heroi,
                          tema::textoPrincipal);
+    heroi->setWordWrap(true);  // a narrow window breaks a line rather than cutting it
     r->addWidget(heroi);
     r->addSpacing(20);
-    r->addWidget(rotulo(QStringLiteral("Eu fico em segundo plano, você nem percebe."),
-                        tema::Estilo::destaque, tema::textoSecundario));
+    auto* lead = rotulo(QStringLiteral("Eu fico em segundo plano, você nem percebe."),
+                        tema::Estilo::destaque, tema::textoSecundario);
+    lead->setWordWrap(true);
+    r->addWidget(lead);
     r->addSpacing(32);
     r->addWidget(beneficio(Icone::historico, QStringLiteral("Bouts nos seus jogos"),
                            QStringLiteral(" — o que você fizer neles vira ZEL.")));
@@ -400,6 +404,15 @@ void TelaInstalador::lerDisco() {
         eu->livre_ = v;
         eu->mostrar();
     });
+}
+
+void TelaInstalador::resizeEvent(QResizeEvent* e) {
+    // Below this width two fifths hold neither the folder row nor the option labels: the
+    // columns share the width evenly instead.
+    const bool estreita = width() < 910;
+    colunas_->setStretch(0, estreita ? 1 : 3);
+    colunas_->setStretch(2, estreita ? 1 : 2);
+    QWidget::resizeEvent(e);
 }
 
 bool TelaInstalador::eventFilter(QObject* o, QEvent* e) {

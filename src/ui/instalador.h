@@ -7,6 +7,7 @@
 
 #include "setup/fluxo/fluxo.h"
 
+class QHBoxLayout;
 class QLabel;
 
 namespace lumora {
@@ -58,6 +59,8 @@ private:
     void lerDisco();
     void mostrar();
     bool eventFilter(QObject* o, QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    QHBoxLayout* colunas_ = nullptr;
     Fluxo& fluxo_;
     EscolherPasta escolher_;
     OpcoesInstalacao opcoes_;

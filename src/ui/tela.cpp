@@ -138,6 +138,7 @@ QWidget* convite(Troca*& total) {
     auto* heroi = rotulo(QStringLiteral("Sua diversão agora\nvale mais."), tema::Estilo::heroi,
                          tema::textoPrincipal, w);
     heroi->setObjectName(QStringLiteral("heroi"));
+    heroi->setWordWrap(true);  // a narrow window breaks a line rather than cutting it
     l->addWidget(heroi);
     l->addSpacing(48);
     total = new Troca(w);
