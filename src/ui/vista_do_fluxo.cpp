@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 #include "core/base/trabalho.h"
 #include "ui/aviso.h"
@@ -32,22 +33,28 @@ QRect geometriaDaJanela(const QRect& disponivel, const QMargins& moldura) {
     return {QPoint(x + moldura.left(), y + moldura.top()), cliente};
 }
 
-bool perguntarSaida(QWidget* sobre) {
-    QMessageBox caixa(sobre);
-    caixa.setWindowTitle(QStringLiteral("lumora"));
-    caixa.setIcon(QMessageBox::Warning);
-    caixa.setText(QStringLiteral("A instalação do lumora ainda não terminou."));
-    caixa.setInformativeText(
+QMessageBox* caixaDeSaida(QWidget* sobre) {
+    auto* caixa = new QMessageBox(sobre);
+    caixa->setWindowTitle(QStringLiteral("lumora"));
+    caixa->setIcon(QMessageBox::Warning);
+    caixa->setText(QStringLiteral("A instalação do lumora ainda não terminou."));
+    caixa->setInformativeText(
         QStringLiteral("Se sair agora, eu cancelo a instalação e o lumora não fica no seu PC."));
     auto* continuar =
-        caixa.addButton(QStringLiteral("Continuar instalando"), QMessageBox::RejectRole);
-    auto* sair = caixa.addButton(QStringLiteral("Cancelar e sair"), QMessageBox::DestructiveRole);
-    caixa.setDefaultButton(continuar);
-    caixa.setEscapeButton(continuar);
+        caixa->addButton(QStringLiteral("Continuar instalando"), QMessageBox::RejectRole);
+    auto* sair = caixa->addButton(QStringLiteral("Cancelar e sair"), QMessageBox::DestructiveRole);
+    caixa->setDefaultButton(continuar);
+    caixa->setEscapeButton(continuar);
     continuar->setObjectName(QStringLiteral("continuarInstalando"));
     sair->setObjectName(QStringLiteral("cancelarESair"));
-    caixa.exec();
-    return caixa.clickedButton() == sair;
+    return caixa;
+}
+
+bool perguntarSaida(QWidget* sobre) {
+    std::unique_ptr<QMessageBox> caixa(caixaDeSaida(sobre));
+    caixa->exec();
+    return caixa->clickedButton() &&
+           caixa->clickedButton()->objectName() == QLatin1String("cancelarESair");
 }
 
 VistaDoFluxo::VistaDoFluxo(Fluxo& fluxo, TelaInstalador::EscolherPasta escolherPasta,

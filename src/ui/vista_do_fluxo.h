@@ -2,6 +2,7 @@
 // The window's one home: the screen of the flow's current step, cross-faded on each step,
 // with transient notices (snack bars) at the bottom.
 #include <QAbstractButton>
+#include <QMessageBox>
 #include <QWidget>
 
 #include <functional>
@@ -62,5 +63,7 @@ private:
 // The question asked on closing mid-install, "Continuar instalando" being the default (Enter,
 // Escape); true when the player picks "Cancelar e sair".
 bool perguntarSaida(QWidget* sobre);
+// That question's box, not yet shown (for pictures of it).
+QMessageBox* caixaDeSaida(QWidget* sobre);
 
 }  // namespace lumora

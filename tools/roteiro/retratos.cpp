@@ -9,7 +9,7 @@
 //           opcoes (--estado=escolhas|sem-respostas),
 //           instalando (--estado=inicio|baixando|meio|erro|pronto|sem-atalho)
 //   peças:  janela, mosaico (--estado=VALOR_DO_LACO, 0..1), botoes (--estado=foco-na-chamada),
-//           marca, tipos, aviso
+//           marca, tipos, aviso, sair (the question on closing mid-install)
 #include "retratos.h"
 
 #include <QAbstractButton>
@@ -362,6 +362,14 @@ int retratar(const QStringList& args) {
         w.reset(tipos());
     } else if (tela == QLatin1String("aviso")) {
         w.reset(new Janela(new QWidget));
+    } else if (tela == QLatin1String("sair")) {
+        // The question asked on closing mid-install, on its own.
+        w.reset(caixaDeSaida(nullptr));
+        w->show();
+        QApplication::processEvents();
+        const bool ok = w->grab().save(saida);
+        if (ok) std::printf("%s\n", qPrintable(saida));
+        return ok ? 0 : 1;
     } else {
         std::fprintf(stderr, "tela desconhecida: %s\n", qPrintable(tela));
         return 2;
