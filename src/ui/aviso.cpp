@@ -1,6 +1,7 @@
 #include "ui/aviso.h"
 
 #include <QEvent>
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -52,6 +53,11 @@ BarraDeAviso::BarraDeAviso(QWidget* sobre, const QString& texto, const QString& 
         l->addWidget(b, 0, Qt::AlignVCenter);
     }
     sobre->installEventFilter(this);
+    auto* sombra = new QGraphicsDropShadowEffect(this);
+    sombra->setColor(QColor(0, 0, 0, 160));
+    sombra->setBlurRadius(tema::sombraDaChamada);
+    sombra->setOffset(0, 4);
+    setGraphicsEffect(sombra);
     posicionar();
 }
 
@@ -70,14 +76,15 @@ void BarraDeAviso::posicionar() {
     setFixedWidth(std::max(0, largura));
     setFixedHeight(layout()->heightForWidth(width()) > 0 ? layout()->heightForWidth(width())
                                                          : sizeHint().height());
-    move((pai->width() - width()) / 2, pai->height() - height() - margem);
+    // At the top: every screen keeps its actions in the lower part of the window.
+    move((pai->width() - width()) / 2, margem);
 }
 
 void BarraDeAviso::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgba(tema::linha));  // flat: no shadow under it
+    p.setBrush(QColor::fromRgba(tema::linha));
     p.drawRoundedRect(QRectF(rect()), tema::raioDoCartao, tema::raioDoCartao);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/barra_de_progresso.h"
 
+#include <QAccessible>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/acessivel.h"
 #include "ui/movimento.h"
 #include "ui/tema.h"
 
@@ -15,8 +17,8 @@ namespace lumora {
 BarraDeProgresso::BarraDeProgresso(const QString& rotuloAcessivel, int altura, QWidget* parent)
     : QWidget(parent) {
     setFixedHeight(altura);
+    acessivel::instalar();  // readers get a value, not a description
     setAccessibleName(rotuloAcessivel);
-    setAccessibleDescription(QStringLiteral("0%"));
     deslize_.setDuration(tema::duracao::deslizeDaBarra);
     deslize_.setEasingCurve(QEasingCurve::OutCubic);
     connect(&deslize_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -40,6 +42,10 @@ BarraDeProgresso::BarraDeProgresso(const QString& rotuloAcessivel, int altura, Q
     });
 }
 
+int BarraDeProgresso::porcento() const {
+    return static_cast<int>(std::floor(alvo_ * 100));
+}
+
 void BarraDeProgresso::definir(double valor, bool ativa) {
     valor = std::clamp(valor, 0.0, 1.0);
     ativa_ = ativa;
@@ -54,8 +60,9 @@ void BarraDeProgresso::definir(double valor, bool ativa) {
             deslize_.setEndValue(valor);
             deslize_.start();
         }
+        QAccessibleValueChangeEvent mudou(this, porcento());
+        QAccessible::updateAccessibility(&mudou);
     }
-    setAccessibleDescription(QString::number(static_cast<int>(std::floor(valor * 100))) + u'%');
     acertarBrilho();
 }
 

@@ -15,6 +15,7 @@ public:
                               QWidget* parent = nullptr);
     void definir(double valor, bool ativa);
     double valorMostrado() const { return mostrado_; }
+    int porcento() const;  // the whole per cent reached, as the caption shows it
     // Active and motion on: the shine sweeps across the fill.
     bool brilhando() const;
 

@@ -55,9 +55,12 @@ bool Botao::event(QEvent* e) {
 }
 
 void Botao::focusInEvent(QFocusEvent* e) {
-    // The window handing its first control the focus when it opens is no reason for a ring.
-    focoDoTeclado_ = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason ||
-                     e->reason() == Qt::ShortcutFocusReason;
+    // The window handing its first control the focus when it opens is no reason for a ring;
+    // focus coming back (a dialog closed, the window reactivated) keeps what it had.
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
+        focoDoTeclado_ = e->reason() == Qt::TabFocusReason ||
+                         e->reason() == Qt::BacktabFocusReason ||
+                         e->reason() == Qt::ShortcutFocusReason;
     QAbstractButton::focusInEvent(e);
 }
 
@@ -101,10 +104,9 @@ BotaoDeChamada::BotaoDeChamada(const QString& rotulo, std::function<void()> acao
                 .comLinha(20),
             std::move(acao), parent) {
     setFixedHeight(tema::alturaDaChamada);
-    if (largura > 0)
-        setFixedWidth(largura);
-    else
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A narrow window gets a narrower button rather than one cut by its column.
+    if (largura > 0) setMaximumWidth(largura);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* sombra = new QGraphicsDropShadowEffect(this);
     sombra->setColor(QColor::fromRgba(tema::brilho));
     sombra->setBlurRadius(tema::sombraDaChamada);

@@ -31,7 +31,8 @@ private:
     bool focoDoTeclado_ = false;  // the ring shows for focus the keyboard brought
 };
 
-// The primary button: 56 high, accent on a glow. `largura` 0 makes it as wide as its column.
+// The primary button: 56 high, accent on a glow, as wide as its column up to `largura` (0: no
+// limit).
 class BotaoDeChamada : public Botao {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #include "ui/instalador.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -11,6 +13,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <cmath>
+
+#include "ui/acessivel.h"
 #include "ui/chamada.h"
 #include "ui/janela.h"
 #include "ui/marca.h"
@@ -52,23 +57,41 @@ LinhaDeOpcao::LinhaDeOpcao(const QString& rotulo, bool valor, bool ultima, QWidg
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setFixedHeight(18 + 24 + 1);
+    acessivel::instalar();  // announced as a check box with its state
     setAccessibleName(rotulo);
 }
 
 void LinhaDeOpcao::definir(bool v) {
+    if (v == valor_) return;
     valor_ = v;
+    QAccessible::State mudou;
+    mudou.checked = true;
+    QAccessibleStateChangeEvent e(this, mudou);
+    QAccessible::updateAccessibility(&e);
     update();
 }
 
 void LinhaDeOpcao::mouseReleaseEvent(QMouseEvent*) {
-    Q_EMIT mudou(!valor_);
+    focoDoTeclado_ = false;
+    update();
+    alternar();
+}
+
+void LinhaDeOpcao::focusInEvent(QFocusEvent* e) {
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
+        focoDoTeclado_ = e->reason() == Qt::TabFocusReason ||
+                         e->reason() == Qt::BacktabFocusReason ||
+                         e->reason() == Qt::ShortcutFocusReason;
+    QWidget::focusInEvent(e);
 }
 
 void LinhaDeOpcao::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-        Q_EMIT mudou(!valor_);
-    else
+    if (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        focoDoTeclado_ = true;
+        alternar();
+    } else {
         QWidget::keyPressEvent(e);
+    }
 }
 
 void LinhaDeOpcao::paintEvent(QPaintEvent*) {
@@ -76,7 +99,10 @@ void LinhaDeOpcao::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(QRect(0, 0, width(), 1), QColor::fromRgba(tema::linha));
     if (ultima_) p.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(tema::linha));
-    const QRectF caixa(0.75, (height() - 18) / 2.0 + 0.75, 16.5, 16.5);
+    // The focus ring reaches `a` beyond the box: the box sits that far in, so nothing clips it.
+    const double a = tema::anelDeFoco / 2.0 + 2;
+    const double x = a + tema::anelDeFoco / 2.0;
+    const QRectF caixa(x + 0.75, (height() - 18) / 2.0 + 0.75, 16.5, 16.5);
     if (valor_) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor::fromRgba(tema::acento));
@@ -94,8 +120,7 @@ void LinhaDeOpcao::paintEvent(QPaintEvent*) {
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(caixa, tema::raioDaCaixa, tema::raioDaCaixa);
     }
-    if (hasFocus()) {
-        const double a = tema::anelDeFoco / 2.0 + 2;
+    if (hasFocus() && focoDoTeclado_) {
         p.setPen(QPen(QColor::fromRgba(tema::textoPrincipal), tema::anelDeFoco));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(caixa.adjusted(-a, -a, a, a), tema::raioDaCaixa + a,
@@ -103,7 +128,9 @@ void LinhaDeOpcao::paintEvent(QPaintEvent*) {
     }
     p.setPen(QColor::fromRgba(tema::textoPrincipal));
     p.setFont(tema::fonte(tema::Estilo::corpo));
-    p.drawText(QRect(30, 0, width() - 30, height()), Qt::AlignVCenter | Qt::AlignLeft, rotulo_);
+    const int texto = static_cast<int>(std::ceil(x)) + 30;
+    p.drawText(QRect(texto, 0, width() - texto, height()), Qt::AlignVCenter | Qt::AlignLeft,
+               rotulo_);
 }
 
 // --- the screen ---------------------------------------------------------------------------
@@ -211,6 +238,7 @@ TelaInstalador::TelaInstalador(Fluxo& fluxo, EscolherPasta escolherPasta, QWidge
     }
     auto* conteudo = new QWidget;
     auto* linha = new QHBoxLayout(conteudo);
+    colunas_ = linha;
     linha->setContentsMargins(0, 0, 0, 0);
     linha->setSpacing(0);
 
@@ -220,24 +248,24 @@ TelaInstalador::TelaInstalador(Fluxo& fluxo, EscolherPasta escolherPasta, QWidge
     c->setContentsMargins(tema::margemDaColuna.left(), tema::margemDaColuna.top(),
                           tema::margemDaColuna.right(), 0);
     c->setSpacing(0);
-    c->addWidget(cabecalho());
+    auto* marcaDaTela = marca();
+    marcaDaTela->setFixedHeight(tema::alturaDoCabecalho);
+    c->addWidget(marcaDaTela);
     c->addSpacing(48);
     // Hero, lead and benefits scroll when the window is too short for them.
-    auto* rolagem = new QScrollArea;
-    rolagem->setFrameShape(QFrame::NoFrame);
-    rolagem->setFocusPolicy(Qt::NoFocus);  // the keyboard goes to the controls inside
-    rolagem->setWidgetResizable(true);
-    rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* rolado = new QWidget;
     auto* r = new QVBoxLayout(rolado);
     r->setContentsMargins(0, 0, 0, 0);
     r->setSpacing(0);
     auto* heroi = rotulo(QStringLiteral("Você joga.\nEu cuido do resto."), tema::Estilo::heroi,
                          tema::textoPrincipal);
+    heroi->setWordWrap(true);  // a narrow window breaks a line rather than cutting it
     r->addWidget(heroi);
     r->addSpacing(20);
-    r->addWidget(rotulo(QStringLiteral("Eu fico em segundo plano, você nem percebe."),
-                        tema::Estilo::destaque, tema::textoSecundario));
+    auto* lead = rotulo(QStringLiteral("Eu fico em segundo plano, você nem percebe."),
+                        tema::Estilo::destaque, tema::textoSecundario);
+    lead->setWordWrap(true);
+    r->addWidget(lead);
     r->addSpacing(32);
     r->addWidget(beneficio(Icone::historico, QStringLiteral("Bouts nos seus jogos"),
                            QStringLiteral(" — o que você fizer neles vira ZEL.")));
@@ -249,8 +277,7 @@ TelaInstalador::TelaInstalador(Fluxo& fluxo, EscolherPasta escolherPasta, QWidge
                            QStringLiteral(" — vejo quando abrem e leio o save e as conquistas. Só "
                                           "sai daqui o que prova um bout seu.")));
     r->addStretch(1);
-    rolagem->setWidget(rolado);
-    c->addWidget(rolagem, 1);
+    c->addWidget(rolagem(rolado), 1);
     c->addWidget(divisoria(Qt::Horizontal));
     auto* termos = new QLabel;
     termos->setFixedHeight(55);
@@ -265,10 +292,14 @@ TelaInstalador::TelaInstalador(Fluxo& fluxo, EscolherPasta escolherPasta, QWidge
 
     linha->addWidget(divisoria(Qt::Vertical));
 
-    // Choice column.
+    // Choice column: the choices scroll when the window is short, "Aceitar e instalar" stays.
     auto* escolha = new QWidget;
-    auto* e = new QVBoxLayout(escolha);
-    e->setContentsMargins(tema::margemDaColuna);
+    auto* fixa = new QVBoxLayout(escolha);
+    fixa->setContentsMargins(tema::margemDaColuna);
+    fixa->setSpacing(0);
+    auto* escolhas = new QWidget;
+    auto* e = new QVBoxLayout(escolhas);
+    e->setContentsMargins(0, 0, 0, 0);
     e->setSpacing(0);
     e->addWidget(rotulo(QStringLiteral("INSTALAÇÃO"), tema::Estilo::sobrelinha, tema::acento));
     e->addSpacing(2);
@@ -317,9 +348,11 @@ TelaInstalador::TelaInstalador(Fluxo& fluxo, EscolherPasta escolherPasta, QWidge
     e->addWidget(iniciar);
     e->addWidget(atalho);
     e->addStretch(1);
+    fixa->addWidget(rolagem(escolhas), 1);
+    fixa->addSpacing(16);
     auto* aceitar = new BotaoDeChamada(QStringLiteral("Aceitar e instalar"));
     aceitar->setObjectName(QStringLiteral("chamada"));
-    e->addWidget(aceitar);
+    fixa->addWidget(aceitar);
     linha->addWidget(escolha, 2);
 
     auto* l = new QVBoxLayout(this);
@@ -336,9 +369,11 @@ TelaInstalador::TelaInstalador(Fluxo& fluxo, EscolherPasta escolherPasta, QWidge
     });
     connect(procurar, &QAbstractButton::clicked, this, [this] {
         QPointer<TelaInstalador> eu(this);
+        QPointer<QWidget> antes = QApplication::focusWidget();
         const auto escolhida = escolher_(this);
-        if (!eu || !escolhida) return;
-        usarPasta(*escolhida);
+        if (!eu) return;
+        if (antes) antes->setFocus(Qt::ActiveWindowFocusReason);
+        if (escolhida) usarPasta(*escolhida);
     });
     connect(aceitar, &QAbstractButton::clicked, this, [this] { fluxo_.instalar(opcoes_); });
 
@@ -371,6 +406,15 @@ void TelaInstalador::lerDisco() {
     });
 }
 
+void TelaInstalador::resizeEvent(QResizeEvent* e) {
+    // Below this width two fifths hold neither the folder row nor the option labels: the
+    // columns share the width evenly instead.
+    const bool estreita = width() < 910;
+    colunas_->setStretch(0, estreita ? 1 : 3);
+    colunas_->setStretch(2, estreita ? 1 : 2);
+    QWidget::resizeEvent(e);
+}
+
 bool TelaInstalador::eventFilter(QObject* o, QEvent* e) {
     if (o == pasta_ && e->type() == QEvent::Resize) mostrar();
     return QWidget::eventFilter(o, e);
@@ -381,6 +425,7 @@ void TelaInstalador::mostrar() {
     const int largura = pasta_->width() - 2 * (12 + 1);
     pasta_->setText(textoDaPasta(opcoes_.pasta, pasta_->font(), largura));
     pasta_->setAccessibleDescription(opcoes_.pasta);
+    pasta_->setToolTip(opcoes_.pasta);  // the whole path, when the field cuts it
     necessarioRotulo_->setText(parRotuloValor(QStringLiteral("Necessário"), necessario_));
     livreRotulo_->setText(parRotuloValor(QStringLiteral("Disponível"), livre_));
 }

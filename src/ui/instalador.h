@@ -7,6 +7,7 @@
 
 #include "setup/fluxo/fluxo.h"
 
+class QHBoxLayout;
 class QLabel;
 
 namespace lumora {
@@ -21,6 +22,8 @@ public:
     LinhaDeOpcao(const QString& rotulo, bool valor, bool ultima, QWidget* parent = nullptr);
     bool valor() const { return valor_; }
     void definir(bool v);
+    // What a click, Space or a screen reader's toggle asks for: `mudou` with the other value.
+    void alternar() { Q_EMIT mudou(!valor_); }
 
 Q_SIGNALS:
     void mudou(bool valor);
@@ -29,9 +32,11 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
+    void focusInEvent(QFocusEvent*) override;
 
 private:
     QString rotulo_;
+    bool focoDoTeclado_ = false;  // the ring shows for focus the keyboard brought
     bool valor_;
     bool ultima_;
 };
@@ -54,6 +59,8 @@ private:
     void lerDisco();
     void mostrar();
     bool eventFilter(QObject* o, QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    QHBoxLayout* colunas_ = nullptr;
     Fluxo& fluxo_;
     EscolherPasta escolher_;
     OpcoesInstalacao opcoes_;

@@ -1,5 +1,7 @@
 #include "ui/marca.h"
 
+#include "ui/acessivel.h"
+
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -52,8 +54,9 @@ QWidget* cabecalho(QWidget* parent) {
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(tema::vaoDaMarca);
     l->addWidget(new Logotipo(w), 0, Qt::AlignVCenter);
-    l->addWidget(rotulo(QStringLiteral("·"), tema::Estilo::titulo, tema::linhaForte, w), 0,
-                 Qt::AlignVCenter);
+    auto* ponto = rotulo(QStringLiteral("·"), tema::Estilo::titulo, tema::linhaForte, w);
+    acessivel::decoracao(ponto);
+    l->addWidget(ponto, 0, Qt::AlignVCenter);
     l->addWidget(
         rotulo(QStringLiteral("rewards gaming"), tema::Estilo::pequenoForte, tema::acento, w), 0,
         Qt::AlignVCenter);
@@ -87,6 +90,18 @@ void Divisoria::paintEvent(QPaintEvent*) {
 
 QWidget* divisoria(Qt::Orientation o, QWidget* parent) {
     return new Divisoria(o, parent);
+}
+
+QScrollArea* rolagem(QWidget* conteudo, QWidget* parent) {
+    auto* r = new QScrollArea(parent);
+    r->setFrameShape(QFrame::NoFrame);
+    r->setFocusPolicy(Qt::NoFocus);
+    r->setWidgetResizable(true);
+    r->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    r->viewport()->setAutoFillBackground(false);
+    conteudo->setAutoFillBackground(false);
+    r->setWidget(conteudo);
+    return r;
 }
 
 }  // namespace lumora

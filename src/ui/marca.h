@@ -1,6 +1,7 @@
 #pragma once
 // The brand marks: the logo, the mark with the version and the header of every screen column.
 #include <QLabel>
+#include <QScrollArea>
 #include <QWidget>
 
 #include "ui/tema.h"
@@ -39,5 +40,9 @@ protected:
 };
 
 QWidget* divisoria(Qt::Orientation o, QWidget* parent = nullptr);
+
+// A vertical scroll area over `conteudo` for a column that may be taller than the window: no
+// frame, no ground, not a stop of the keyboard (the controls inside are), the theme's bar.
+QScrollArea* rolagem(QWidget* conteudo, QWidget* parent = nullptr);
 
 }  // namespace lumora

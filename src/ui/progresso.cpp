@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 
+#include "ui/acessivel.h"
 #include "ui/barra_de_progresso.h"
 #include "ui/chamada.h"
 #include "ui/marca.h"
@@ -120,16 +121,11 @@ TelaInstalando::TelaInstalando(Fluxo& fluxo, QWidget* parent) : QWidget(parent),
                               .arg(tema::raioDoCartao));
     dentro->addWidget(painel);
     // The column scrolls when the window is too short for it.
-    auto* rolagem = new QScrollArea;
-    rolagem->setFrameShape(QFrame::NoFrame);
-    rolagem->setFocusPolicy(Qt::NoFocus);  // the keyboard goes to the controls inside
-    rolagem->setWidgetResizable(true);
-    rolagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* rolado = new QWidget;
+    rolagem_ = rolagem(rolado);
     auto* painelDentro = new QVBoxLayout(painel);
     painelDentro->setContentsMargins(0, 0, 0, 0);
-    painelDentro->addWidget(rolagem);
-    auto* rolado = new QWidget;
-    rolagem->setWidget(rolado);
+    painelDentro->addWidget(rolagem_);
     auto* centro = new QVBoxLayout(rolado);
     centro->setContentsMargins(tema::margemDaArte, tema::margemDaArte, tema::margemDaArte,
                                tema::margemDaArte);
@@ -233,7 +229,13 @@ TelaInstalando::~TelaInstalando() {
     assinatura_.cancelar();
 }
 
+void TelaInstalando::cancelar() {
+    assinatura_.cancelar();
+    ouvindo_ = false;
+}
+
 void TelaInstalando::ouvir() {
+    ouvindo_ = true;
     assinatura_ = fluxo_.instalacao().ouvir(
         [this](const Progresso& p) {
             ultimo_ = p;
@@ -242,7 +244,8 @@ void TelaInstalando::ouvir() {
         [this](const Falha& f) {
             falha_ = f;
             mostrar();
-        });
+        },
+        [this] { ouvindo_ = false; });
     mostrar();
 }
 
@@ -268,6 +271,19 @@ void TelaInstalando::mostrar() {
     porcentagem_->setVisible(!semProgresso);
     fecharClient_->setVisible(falha_ && falha_->texto.startsWith(mensagemDoClientAberto));
     abrirBloco_->setVisible(terminado);
+    const int fim = falha_ ? 2 : terminado ? 1 : 0;
+    if (fim != anunciado_) {
+        anunciado_ = fim;
+        if (fim == 1) {
+            acessivel::anunciar(titulo_, titulo_->text());
+            abrir_->setFocus(Qt::OtherFocusReason);
+            rolagem_->ensureWidgetVisible(abrir_, 0, 0);
+        } else if (fim == 2) {
+            acessivel::anunciar(titulo_, titulo_->text() + QStringLiteral(": ") + falha_->texto);
+        } else {
+            titulo_->setAccessibleName(QString());  // the title's own text again
+        }
+    }
 }
 
 void TelaInstalando::paintEvent(QPaintEvent*) {

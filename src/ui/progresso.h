@@ -10,6 +10,7 @@
 #include "setup/fluxo/fluxo.h"
 
 class QLabel;
+class QScrollArea;
 
 namespace lumora {
 
@@ -30,6 +31,10 @@ class TelaInstalando : public QWidget {
 public:
     explicit TelaInstalando(Fluxo& fluxo, QWidget* parent = nullptr);
     ~TelaInstalando() override;
+    // The install still runs (download included): it neither finished, failed nor was dropped.
+    bool emAndamento() const { return ouvindo_ && !falha_ && !(ultimo_ && ultimo_->concluido); }
+    // Stops the install: its workers stop between chunks and undo what they wrote.
+    void cancelar();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -42,6 +47,8 @@ private:
     Assinatura assinatura_;
     std::optional<Progresso> ultimo_;
     std::optional<Falha> falha_;
+    bool ouvindo_ = false;
+    int anunciado_ = 0;  // the end last announced: none, finished, failed
     QLabel* titulo_;
     QLabel* legenda_;
     QLabel* porcentagem_;
@@ -53,6 +60,7 @@ private:
     QWidget* falhaBloco_;  // gap, failure text, gap, "Tentar de novo"
     QWidget* abrirBloco_;  // gap, "Abrir o lumora"
     Mosaico* mosaico_;
+    QScrollArea* rolagem_;
 };
 
 }  // namespace lumora

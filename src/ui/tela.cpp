@@ -1,5 +1,6 @@
 #include "ui/tela.h"
 
+#include <QApplication>
 #include <QEasingCurve>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 #include <cmath>
 
 #include "core/scan/fonte.h"
+#include "ui/acessivel.h"
 #include "ui/aviso.h"
 #include "ui/chamada.h"
 #include "ui/janela.h"
@@ -136,6 +138,7 @@ QWidget* convite(Troca*& total) {
     auto* heroi = rotulo(QStringLiteral("Sua diversão agora\nvale mais."), tema::Estilo::heroi,
                          tema::textoPrincipal, w);
     heroi->setObjectName(QStringLiteral("heroi"));
+    heroi->setWordWrap(true);  // a narrow window breaks a line rather than cutting it
     l->addWidget(heroi);
     l->addSpacing(48);
     total = new Troca(w);
@@ -228,6 +231,9 @@ public:
         texto_ = new Linha(QString(), tema::Estilo::sobrelinha, tema::acento, this);
         l->addWidget(ponto_, 0, Qt::AlignVCenter);
         l->addWidget(texto_, 1, Qt::AlignVCenter);
+        // Read once, as written, through the seal's own name.
+        acessivel::decoracao(ponto_);
+        acessivel::decoracao(texto_);
     }
     void definir(QRgb cor, const QString& rotulo) {
         ponto_->definir(cor);
@@ -439,9 +445,10 @@ TelaPrimeiroAcesso::TelaPrimeiroAcesso(std::function<void()> continuar, Operacoe
     c->setSpacing(0);
     c->addWidget(cabecalho(esquerda));
     c->addSpacing(48);
-    convite_ = new Troca(esquerda);
+    // The invitation scrolls when the window is short; the call to action below it never does.
+    convite_ = new Troca;
     convite_->setObjectName(QStringLiteral("slotDoConvite"));
-    c->addWidget(convite_, 1);
+    c->addWidget(rolagem(convite_, esquerda), 1);
     chamada_ = new Troca(esquerda);
     chamada_->setObjectName(QStringLiteral("slotDaChamada"));
     chamada_->setFixedHeight(tema::alturaDaChamada);
@@ -479,6 +486,7 @@ TelaPrimeiroAcesso::TelaPrimeiroAcesso(std::function<void()> continuar, Operacoe
     d->addWidget(banda);
     corpo_ = new Troca(direita);
     corpo_->setObjectName(QStringLiteral("corpoDaLeitura"));
+    corpo_->preencher(true);
     d->addWidget(corpo_, 1);
     rodape_ = new Troca(direita);
     rodape_->setObjectName(QStringLiteral("slotDoRodape"));
@@ -525,8 +533,11 @@ void TelaPrimeiroAcesso::receber(const Carga& c) {
 void TelaPrimeiroAcesso::escolherPasta() {
     if (!leitura_.escolherPasta) return;
     QPointer<TelaPrimeiroAcesso> viva(this);
+    QPointer<QWidget> antes = QApplication::focusWidget();
     const std::optional<QString> pasta = leitura_.escolherPasta(this);
-    if (!viva || !pasta) return;
+    if (!viva) return;
+    if (antes) antes->setFocus(Qt::ActiveWindowFocusReason);
+    if (!pasta) return;
     apontando_.cancelar();
     apontando_ = leitura_.apontarPasta(*pasta).ouvir(
         [this](const Apontado& a) {
@@ -567,6 +578,19 @@ void TelaPrimeiroAcesso::mostrar() {
                                    },
                                    estado_);
     static_cast<Selo*>(selo_)->definir(selo.cor, QString::fromUtf16(selo.texto));
+    if (!estaCarregando) {
+        // The moment a player who cannot see the screen waits for, said once per scan; the
+        // seal keeps the total in its name for whoever reads it later.
+        QString fala = QString::fromUtf16(selo.texto);
+        if (r && r->minutosJogados() >= 60)
+            fala += QStringLiteral(": ") + Total::textoDe(r->minutosJogados());
+        if (anunciada_ != geracao_) {
+            anunciada_ = geracao_;
+            acessivel::anunciar(selo_, fala);
+        } else {
+            selo_->setAccessibleName(fala);
+        }
+    }
 
     // Invitation column.
     if (const auto* s = std::get_if<SemJogos>(&estado_)) {

@@ -80,6 +80,7 @@ public:
     explicit Total(std::int64_t minutos, QWidget* parent = nullptr);
     QString texto() const;  // what is drawn now
     QString textoFinal() const;
+    static QString textoDe(std::int64_t minutos);  // "5.050 horas"
     QSize sizeHint() const override;
 
 protected:
@@ -179,7 +180,8 @@ private:
     int fase_ = 0;
     Assinatura assinatura_;
     Assinatura apontando_;
-    int geracao_ = 0;  // a new scan's number; states of an older one are dropped
+    int geracao_ = 0;    // a new scan's number; states of an older one are dropped
+    int anunciada_ = 0;  // the scan whose end was announced
 
     Troca* convite_ = nullptr;  // invitation / nothing found / failure
     QPointer<Troca> total_;     // inside the invitation: skeleton, total, empty title

@@ -15,6 +15,8 @@
 #include "ui/marca.h"
 #include "ui/movimento.h"
 #include "ui/tela.h"
+
+#include "ui/acessivel.h"
 #include "ui/tela_pecas.h"
 #include "ui/tema.h"
 
@@ -320,7 +322,12 @@ QString Total::texto() const {
 }
 
 QString Total::textoFinal() const {
-    return milhar(horas_) + (horas_ == 1 ? QStringLiteral(" hora") : QStringLiteral(" horas"));
+    return textoDe(horas_ * 60);
+}
+
+QString Total::textoDe(std::int64_t minutos) {
+    const std::int64_t horas = std::max<std::int64_t>(0, minutos / 60);
+    return milhar(horas) + (horas == 1 ? QStringLiteral(" hora") : QStringLiteral(" horas"));
 }
 
 QSize Total::sizeHint() const {
@@ -481,6 +488,7 @@ QWidget* linhaDeJogo(const JogoAchado& j, int atraso) {
 RevelacaoView::RevelacaoView(const Revelacao& r, QWidget* parent) : QScrollArea(parent) {
     setObjectName(QStringLiteral("revelacao"));
     setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);  // nothing inside takes keys; the wheel still scrolls it
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
     viewport()->setAutoFillBackground(false);
@@ -555,7 +563,9 @@ QWidget* rodapeDaLista(const QString& texto, QWidget* parent) {
     auto* linha = new QHBoxLayout;
     linha->setSpacing(8);
     linha->addStretch(1);
-    linha->addWidget(new Ponto(tema::linhaForte, w), 0, Qt::AlignVCenter);
+    auto* ponto = new Ponto(tema::linhaForte, w);
+    acessivel::decoracao(ponto);
+    linha->addWidget(ponto, 0, Qt::AlignVCenter);
     auto* t = rotulo(texto, tema::Estilo::pequeno, tema::textoApagado, w);
     t->setObjectName(QStringLiteral("textoDoRodape"));
     linha->addWidget(t, 0, Qt::AlignVCenter);

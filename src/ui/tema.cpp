@@ -281,8 +281,17 @@ void construirTema(QApplication& app) {
                        " max-height: 1px; }"
                        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; "
                        "border: none; }"
-                       "QLabel { background: transparent; }")
-            .arg(css(linha), css(textoPrincipal)));
+                       "QLabel { background: transparent; }"
+                       // Scroll bars: a thin muted pill on no track, no arrow buttons.
+                       "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
+                       "QScrollBar:horizontal { background: transparent; height: 6px; margin: 0; }"
+                       "QScrollBar::handle { background: %3; border-radius: 3px; }"
+                       "QScrollBar::handle:vertical { min-height: 32px; }"
+                       "QScrollBar::handle:horizontal { min-width: 32px; }"
+                       "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; "
+                       "border: none; background: none; }"
+                       "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
+            .arg(css(linha), css(textoPrincipal), css(linhaForte)));
 }
 
 }  // namespace lumora::tema

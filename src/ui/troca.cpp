@@ -69,7 +69,7 @@ QWidget* Troca::trocar(const QString& chave, const std::function<QWidget*()>& fa
     }
     QWidget* nova = fazer ? fazer() : nullptr;
     atual_ = nova;
-    if (nova) layout_->addWidget(nova, 0, Qt::AlignTop);
+    if (nova) layout_->addWidget(nova, 0, preencher_ ? Qt::Alignment() : Qt::AlignTop);
     updateGeometry();
     if (!anima) {
         if (nova) nova->show();

@@ -22,6 +22,8 @@ public:
     QWidget* atual() const { return atual_; }
     const QString& chave() const { return chave_; }
     bool animando() const { return animacao_.state() == QAbstractAnimation::Running; }
+    // The content takes the slot's whole height instead of its own (a list that scrolls).
+    void preencher(bool p) { preencher_ = p; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -32,6 +34,7 @@ private:
     QPointer<QWidget> atual_;
     QString chave_;
     bool primeira_ = true;
+    bool preencher_ = false;
     QPixmap saindo_, entrando_;
     double t_ = 1;
     QVariantAnimation animacao_;

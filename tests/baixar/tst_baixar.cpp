@@ -511,8 +511,8 @@ private slots:
         QVERIFY(!ouvido->falha);
         QVERIFY(!ouvido->fim);
 
-        // What the cancelled attempt left behind does not disturb the next one.
-        QVERIFY(QFile::exists(arquivoParcial(pasta, sha(pacote_))));
+        // A cancelled download leaves no partial file, and the next one starts clean.
+        QVERIFY(!QFile::exists(arquivoParcial(pasta, sha(pacote_))));
         const auto depois = ouvirAteOFim(baixarPacote(remoto(url("ok"), pacote_), o));
         QVERIFY(depois->fim);
         QVERIFY(!depois->falha);

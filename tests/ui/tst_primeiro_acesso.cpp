@@ -208,7 +208,7 @@ private Q_SLOTS:
             << "Seus jogos" << QString();
         QTest::newRow("60 minutos com total")
             << Roteiro{{Carregando{f[3]}, Pronto{comFatos(jogos({60}), 60)}}, {}}
-            << "Leitura concluída" << QString() << "convite"
+            << "Leitura concluída: 1 hora" << QString() << "convite"
             << "1 hora"
             << "Começar a ganhar"
             << "Seus jogos" << QString();
@@ -229,7 +229,7 @@ private Q_SLOTS:
         QTest::newRow("sete cartoes")
             << Roteiro{{Pronto{comFatos(jogos({900, 800, 700, 600, 500, 400, 300, 30, 0}), 4230)}},
                        {}}
-            << "Leitura concluída" << QString() << "convite"
+            << "Leitura concluída: 70 horas" << QString() << "convite"
             << "70 horas"
             << "Começar a ganhar"
             << "Mais jogados"

@@ -354,7 +354,7 @@ private Q_SLOTS:
         b.show();
         b.definir(0.5, true);
         QVERIFY(b.brilhando());
-        QCOMPARE(b.accessibleDescription(), QStringLiteral("50%"));
+        QCOMPARE(b.porcento(), 50);
         QVERIFY(b.valorMostrado() < 0.5);
         QTRY_COMPARE(b.valorMostrado(), 0.5);
         b.definir(0.7, false);  // finished or failed: no shine
@@ -365,7 +365,7 @@ private Q_SLOTS:
         QVERIFY(!b.brilhando());
         b.definir(1.5, true);  // clamped
         QCOMPARE(b.valorMostrado(), 1.0);
-        QCOMPARE(b.accessibleDescription(), QStringLiteral("100%"));
+        QCOMPARE(b.porcento(), 100);
         movimento::forcar(std::nullopt);
     }
 

@@ -229,7 +229,7 @@ private slots:
         barra.definir(0.6, true);
         QCOMPARE(barra.valorMostrado(), 0.6);
         QVERIFY(!barra.brilhando());
-        QCOMPARE(barra.accessibleDescription(), QStringLiteral("60%"));
+        QCOMPARE(barra.porcento(), 60);
 
         // Switched back on while shown: the next change glides again, and the shine runs.
         QSignalSpy mudou(&movimento::avisos(), &movimento::Avisos::mudou);

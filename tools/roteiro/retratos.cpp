@@ -1,13 +1,15 @@
-// lumora-roteiro --tela=NOME [--estado=ESTADO] SAIDA.png
+// lumora-roteiro --tela=NOME [--estado=ESTADO] [--tamanho=LxA] SAIDA.png
 //
-// Renders one screen or shared piece at 1280×800 to a PNG, over a flow whose operations are
-// stand-ins (nothing is installed). Motion is off, so every picture is the settled state.
+// Renders one screen or shared piece at 1280×800 (or the logical size given; with
+// QT_SCALE_FACTOR the picture has the device pixels of that scaling) to a PNG, over a flow whose
+// operations are stand-ins (nothing is installed). Motion is off, so every picture is the settled
+// state.
 //
 //   telas:  primeiro-acesso (--estado=lendo|relatorio|jogos|fatos|sem-horas|vazio|falhou),
 //           opcoes (--estado=escolhas|sem-respostas),
 //           instalando (--estado=inicio|baixando|meio|erro|pronto|sem-atalho)
 //   peças:  janela, mosaico (--estado=VALOR_DO_LACO, 0..1), botoes (--estado=foco-na-chamada),
-//           marca, tipos, aviso
+//           marca, tipos, aviso, sair (the question on closing mid-install)
 #include "retratos.h"
 
 #include <QAbstractButton>
@@ -41,7 +43,7 @@ namespace {
 
 using namespace lumora;
 
-constexpr QSize tamanho{1280, 800};
+constexpr QSize tamanhoPadrao{1280, 800};
 
 void esperarAte(const std::function<bool()>& pronto, int ms) {
     QElapsedTimer t;
@@ -303,9 +305,13 @@ bool gravar(QWidget* w, const QString& caminho) {
 
 int retratar(const QStringList& args) {
     QString tela, estado, saida;
+    QSize tamanho = tamanhoPadrao;
     for (const QString& a : args) {
         if (a.startsWith(QLatin1String("--tela=")))
             tela = a.mid(7);
+        else if (a.startsWith(QLatin1String("--tamanho=")))
+            tamanho =
+                QSize(a.mid(10).section(u'x', 0, 0).toInt(), a.mid(10).section(u'x', 1, 1).toInt());
         else if (a.startsWith(QLatin1String("--estado=")))
             estado = a.mid(9);
         else
@@ -356,6 +362,14 @@ int retratar(const QStringList& args) {
         w.reset(tipos());
     } else if (tela == QLatin1String("aviso")) {
         w.reset(new Janela(new QWidget));
+    } else if (tela == QLatin1String("sair")) {
+        // The question asked on closing mid-install, on its own.
+        w.reset(caixaDeSaida(nullptr));
+        w->show();
+        QApplication::processEvents();
+        const bool ok = w->grab().save(saida);
+        if (ok) std::printf("%s\n", qPrintable(saida));
+        return ok ? 0 : 1;
     } else {
         std::fprintf(stderr, "tela desconhecida: %s\n", qPrintable(tela));
         return 2;

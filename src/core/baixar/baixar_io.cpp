@@ -420,8 +420,7 @@ bool Transferencia::rodar() {
         while (CURLMsg* m = curl_multi_info_read(alcas.multi, &restam)) {
             if (m->msg == CURLMSG_DONE) resultado = m->data.result;
         }
-        if (resultado) break;
-        if (parada_.stop_requested()) return false;
+        if (resultado || parada_.stop_requested()) break;
         // Inactivity: before the first byte the connect limit comes on top.
         const auto agora = Relogio::now();
         const auto limite = houveAtividade_ ? ultimaAtividade_ + inicio_.inatividade
@@ -442,7 +441,14 @@ bool Transferencia::rodar() {
                         static_cast<int>(std::min<long long>(espera, 1000)), nullptr);
     }
 
-    if (cancelado_ || parada_.stop_requested()) return false;
+    if (cancelado_ || parada_.stop_requested()) {
+        // Nothing resumes a partial download: a cancelled one leaves nothing behind.
+        gravador_.abandonar();
+        (void)arquivo_.fechar();
+        std::error_code ignorado;
+        std::filesystem::remove(caminhoFs(parcial_), ignorado);
+        return false;
+    }
     if (excedeu_) {
         gravador_.abandonar();
         (void)arquivo_.fechar();

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLocale>
+#include <QScreen>
+#include <QTimer>
 
 #include "core/baixar/baixar.h"
 #include "core/disco/disco.h"
@@ -84,8 +86,24 @@ void configurarAplicacao(QApplication& app) {
 std::unique_ptr<QWidget> criarJanela(Fluxo& fluxo) {
     auto janela = std::make_unique<VistaDoFluxo>(fluxo);
     janela->setWindowTitle(QStringLiteral("lumora"));
-    janela->setMinimumSize(1024, 680);
-    janela->resize(1280, 800);
+    janela->setMinimumSize(tamanhoMinimoDaJanela());
+    // The frame is known once the window is shown; until then, a Windows title bar and borders.
+    const QMargins moldura(8, 32, 8, 8);
+    if (const QScreen* tela = QGuiApplication::primaryScreen()) {
+        janela->setGeometry(geometriaDaJanela(tela->availableGeometry(), moldura));
+        QWidget* w = janela.get();
+        QTimer::singleShot(0, w, [w, moldura] {
+            // Shown: when the real frame is larger than the guess, it decides.
+            const QRect fora = w->frameGeometry(), dentro = w->geometry();
+            const QMargins real(dentro.left() - fora.left(), dentro.top() - fora.top(),
+                                fora.right() - dentro.right(), fora.bottom() - dentro.bottom());
+            const QScreen* s = w->screen();
+            if (!s || s->availableGeometry().contains(fora)) return;
+            w->setGeometry(geometriaDaJanela(s->availableGeometry(), real));
+        });
+    } else {
+        janela->resize(1280, 800);
+    }
     return janela;
 }
 

@@ -161,6 +161,12 @@ void Fluxo::baixar() {
         });
 }
 
+void Fluxo::pararDownload() {
+    if (!assinaturaDoDownload_) return;
+    assinaturaDoDownload_->cancelar();
+    assinaturaDoDownload_.reset();
+}
+
 // --- the install ------------------------------------------------------------------------
 
 Sequencia<Progresso> Fluxo::abrirInstalacao(const OpcoesInstalacao& o) {

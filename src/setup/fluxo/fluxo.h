@@ -85,6 +85,8 @@ public:
     void tentarDeNovo();
     // Closes the running client that held the install's files, then tries again.
     void fecharClientETentarDeNovo();
+    // Stops the background download (its partial file goes with it); for leaving mid-install.
+    void pararDownload();
     // Launches the installed client (or, staged, only logs).
     void abrirClient();
     // Space the client needs: computed once, then served from memory. Absent in staged mode.
