@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""gerar.py RAIZ CONTA [APPS]: writes RAIZ/appcache/stats with APPS (3000) achievement schemas
+"""gerar.py RAIZ CONTA [APPS [IDS]]: writes RAIZ/appcache/stats with APPS (3000) achievement schemas
 and one account's statistics files, laid out as Steam writes them. Sizes follow a skewed
 spread: a quarter of the apps declare no achievements, the rest a median of about 20 with a
-long tail, names and descriptions in 1 to 12 languages."""
+long tail, names and descriptions in 1 to 12 languages. IDS, a file of app ids one a line,
+gives the apps their first schemas belong to (the scan reads only those of the library's
+games); the rest get ids of their own."""
 import os
 import random
 import struct
@@ -75,8 +77,12 @@ def main():
     pasta = os.path.join(raiz, "appcache", "stats")
     os.makedirs(pasta, exist_ok=True)
     total = 0
+    ids = []
+    if len(sys.argv) > 4:
+        with open(sys.argv[4]) as f:
+            ids = [int(linha) for linha in f if linha.strip()]
     for i in range(apps):
-        app = 10000 + i * 10
+        app = ids[i] if i < len(ids) else 10000 + i * 10
         n = 0 if rng.random() < 0.25 else min(600, int(rng.lognormvariate(3.0, 0.9)))
         dados, stats = esquema(rng, app, n)
         with open(os.path.join(pasta, f"UserGameStatsSchema_{app}.bin"), "wb") as f:

@@ -10,6 +10,12 @@
 #include <new>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 #include "core/base/sequencia.h"
 #include "core/base/trabalho.h"
@@ -33,6 +39,7 @@ private Q_SLOTS:
     void combinadores_data();
     void combinadores();
     void adiadaSoFabricaAoSerOuvida();
+    void prioridadeSoDaThread();
 };
 
 // Producer script: "eN" event N, "f" failure, "x" end. The listener cancels after it has
@@ -482,6 +489,25 @@ void TstSequencia::adiadaSoFabricaAoSerOuvida() {
     s.ouvir({}, {}, [&] { fim = true; });
     QCOMPARE(fabricadas, 1);
     QTRY_VERIFY(fim);
+}
+
+// The scan's worker yields to the interface's thread; the rest of the program keeps its own.
+void TstSequencia::prioridadeSoDaThread() {
+#ifndef Q_OS_LINUX
+    QSKIP("the per-thread nice value is Linux's");
+#else
+    const auto nice = [](pid_t t) { return getpriority(PRIO_PROCESS, static_cast<id_t>(t)); };
+    const int principal = nice(::gettid());
+    int antes = 0, depois = 0;
+    std::thread([&] {
+        antes = nice(::gettid());
+        baixarPrioridadeDestaThread();
+        depois = nice(::gettid());
+    }).join();
+    QCOMPARE(depois, std::min(antes + 5, 19));
+    QCOMPARE(nice(::gettid()), principal);
+    QCOMPARE(getpriority(PRIO_PROCESS, 0), principal);
+#endif
 }
 
 int main(int argc, char** argv) {

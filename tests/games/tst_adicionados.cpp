@@ -101,6 +101,8 @@ class TstAdicionados : public QObject {
 private slots:
     void avaliar_data();
     void avaliar();
+    void nomeDaVersao_data();
+    void nomeDaVersao();
     void raizDoDisco();
     void caminhoQueNaoServe_data();
     void caminhoQueNaoServe();
@@ -244,6 +246,47 @@ void TstAdicionados::avaliar() {
     QCOMPARE(QDir(d.path()).relativeFilePath(j.pasta), jogo[1]);
     QVERIFY(j.executavel);
     QCOMPARE(QDir(d.path()).relativeFilePath(*j.executavel), jogo[2]);
+}
+
+void TstAdicionados::nomeDaVersao_data() {
+    QTest::addColumn<QString>("exe");  // relative, with the version resource
+    QTest::addColumn<QString>("produto");
+    QTest::addColumn<QString>("descricao");
+    QTest::addColumn<QString>("apontado");
+    QTest::addColumn<QStringList>("jogo");  // titulo, pasta
+    const QString hl = "Games/Phoenix/Binaries/Win64/HogwartsLegacy-Win64-Shipping.exe";
+    QTest::newRow("the engine layout named by its product")
+        << hl << "Hogwarts Legacy"
+        << "BootstrapPackagedGame" << hl << QStringList{"Hogwarts Legacy", "Games/Phoenix"};
+    QTest::newRow("generic engine names leave the folder's name")
+        << "Games/Palworld/Pal/Binaries/Win64/Palworld-Win64-Shipping.exe"
+        << "Unreal Engine"
+        << "BootstrapPackagedGame"
+        << "Games/Palworld" << QStringList{"Palworld", "Games/Palworld"};
+    QTest::newRow("the description when there is no product")
+        << "Games/Hades2/Hades2.exe"
+        << ""
+        << "Hades II"
+        << "Games/Hades2" << QStringList{"Hades II", "Games/Hades2"};
+}
+
+void TstAdicionados::nomeDaVersao() {
+    QFETCH(QString, exe);
+    QFETCH(QString, produto);
+    QFETCH(QString, descricao);
+    QFETCH(QString, apontado);
+    QFETCH(QStringList, jogo);
+    QTemporaryDir d;
+    teste::TabelaDeVersao tabela;
+    if (!produto.isEmpty()) tabela.append({"ProductName", produto});
+    if (!descricao.isEmpty()) tabela.append({"FileDescription", descricao});
+    teste::exeComVersao(d.path(), exe, teste::x64, {tabela});
+    const Adicao a = avaliarCaminho(d.path() + u'/' + apontado);
+    QVERIFY2(std::holds_alternative<Adicionado>(a), qPrintable(motivo(a)));
+    const JogoInstalado& j = std::get<Adicionado>(a).jogo;
+    QCOMPARE(j.titulo, jogo[0]);
+    QCOMPARE(QDir(d.path()).relativeFilePath(j.pasta), jogo[1]);
+    QCOMPARE(QDir(d.path()).relativeFilePath(*j.executavel), exe);
 }
 
 void TstAdicionados::raizDoDisco() {

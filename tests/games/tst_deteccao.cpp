@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "core/games/deteccao.h"
+#include "core/games/versao_pe.h"
 #include "pe.h"
 
 using namespace lumora;
@@ -35,6 +36,24 @@ void montar(const QString& base, const QStringList& arquivos) {
     }
 }
 
+QByteArray utf16(const QString& s) {
+    return QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+}
+
+void poe16(QByteArray& b, qsizetype em, quint16 v) {
+    qToLittleEndian(v, b.data() + em);
+}
+void poe32(QByteArray& b, qsizetype em, quint32 v) {
+    qToLittleEndian(v, b.data() + em);
+}
+
+// Where the String block of `chave` starts: six header bytes before its key.
+qsizetype blocoDe(const QByteArray& b, const QString& chave) {
+    const qsizetype k = b.indexOf(utf16(chave));
+    if (k < 6) qFatal("chave");
+    return k - 6;
+}
+
 QStringList relativos(const QString& base, const QStringList& caminhos) {
     QStringList r;
     for (const QString& c : caminhos) r << QDir(base).relativeFilePath(c);
@@ -57,6 +76,10 @@ private slots:
     void bitsDeArquivos();
     void shippingAoLado_data();
     void shippingAoLado();
+    void versao_data();
+    void versao();
+    void nomeNaVersao_data();
+    void nomeNaVersao();
 };
 
 void TstDeteccao::ranking_data() {
@@ -328,3 +351,142 @@ void TstDeteccao::shippingAoLado() {
 
 QTEST_GUILESS_MAIN(TstDeteccao)
 #include "tst_deteccao.moc"
+
+void TstDeteccao::versao_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("lida");  // a version block was found
+    QTest::addColumn<QString>("produto");
+    QTest::addColumn<QString>("descricao");
+    const QString hl = "Hogwarts Legacy";
+    const teste::TabelaDeVersao ambos{{"CompanyName", "Avalanche"},
+                                      {"FileDescription", "BootstrapPackagedGame"},
+                                      {"ProductName", hl}};
+    const QByteArray bom = teste::imagemComVersao(teste::x64, {ambos});
+    QTest::newRow("x64, both strings") << bom << true << hl << "BootstrapPackagedGame";
+    QTest::newRow("i386, only the description")
+        << teste::imagemComVersao(teste::i386, {{{"FileDescription", "Terraria"}}}) << true << ""
+        << "Terraria";
+    QTest::newRow("the first table without the product, the second with it")
+        << teste::imagemComVersao(teste::x64,
+                                  {{{"FileDescription", "Jogo"}},
+                                   {{"ProductName", "Outro"}, {"FileDescription", "X"}}})
+        << true << "Outro"
+        << "Jogo";
+    QTest::newRow("control characters and runs of spaces")
+        << teste::imagemComVersao(teste::x64, {{{"ProductName", "  Hogwarts \x07  Legacy\r\n"}}})
+        << true << hl << "";
+    QTest::newRow("a blank product")
+        << teste::imagemComVersao(teste::x64, {{{"ProductName", "   "}}}) << true << ""
+        << "";
+    QTest::newRow("a product too long to be a name")
+        << teste::imagemComVersao(teste::x64, {{{"ProductName", QString(201, u'a')}}}) << true << ""
+        << "";
+    QTest::newRow("no resources") << teste::imagemPe(teste::x64) << false << ""
+                                  << "";
+    QTest::newRow("not an image") << QByteArray(4096, 'x') << false << ""
+                                  << "";
+
+    // Damaged and cut short: whole strings read before the damage are kept, nothing past it.
+    QTest::newRow("cut inside the product's text")
+        << bom.left(bom.indexOf(utf16("Legacy"))) << true << ""
+        << "BootstrapPackagedGame";
+    QTest::newRow("cut before the version block") << bom.left(teste::blocoDaVersao) << false << ""
+                                                  << "";
+    QTest::newRow("cut inside the section table") << bom.left(0x40 + 24 + 0xF0 + 20) << false << ""
+                                                  << "";
+    QByteArray b = bom;
+    poe16(b, teste::blocoDaVersao, 0xFFFF);
+    QTest::newRow("a root block claiming 64 KiB") << b << true << hl << "BootstrapPackagedGame";
+    b = bom;
+    poe16(b, teste::blocoDaVersao, 4);
+    QTest::newRow("a root block shorter than its header") << b << false << ""
+                                                          << "";
+    b = bom;
+    b.replace(b.indexOf(utf16("VS_VERSION_INFO")), 2, utf16("X"));
+    QTest::newRow("a root block of another key") << b << false << ""
+                                                 << "";
+    b = bom;
+    poe16(b, blocoDe(b, "FileDescription"), 0);
+    QTest::newRow("a string of length zero stops its table") << b << true << ""
+                                                             << "";
+    b = bom;
+    poe16(b, blocoDe(b, "ProductName"), 0x2000);
+    QTest::newRow("a string running past its table") << b << true << ""
+                                                     << "BootstrapPackagedGame";
+    b = bom;
+    poe32(b, teste::entradaDaVersao + 4, 0xFFFFFFFFu);
+    QTest::newRow("a data entry claiming 4 GiB") << b << true << hl << "BootstrapPackagedGame";
+    b = bom;
+    poe32(b, teste::entradaDaVersao, 0x7FFFFF00u);
+    QTest::newRow("a data entry outside every section") << b << false << ""
+                                                        << "";
+    b = bom;
+    poe32(b, teste::inicioDosRecursos + 0x14, 0x80000000u);
+    QTest::newRow("a directory pointing back to the root") << b << false << ""
+                                                           << "";
+    b = bom;
+    poe16(b, teste::inicioDosRecursos + 12, 0xFFFF);
+    poe16(b, teste::inicioDosRecursos + 14, 0xFFFF);
+    QTest::newRow("a directory claiming 131,070 entries") << b << false << ""
+                                                          << "";
+    b = bom;
+    poe32(b, 0x40 + 24 + 0xF0 + 20, 0xFFFFFF00u);
+    QTest::newRow("a section past the end of the file") << b << false << ""
+                                                        << "";
+    b = bom;
+    poe16(b, 0x40 + 6, 0xFFFF);
+    QTest::newRow("65,535 sections in a file of one") << b << false << ""
+                                                      << "";
+}
+
+void TstDeteccao::versao() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, lida);
+    QFETCH(QString, produto);
+    QFETCH(QString, descricao);
+    QBuffer buffer(&bytes);
+    QVERIFY(buffer.open(QIODevice::ReadOnly));
+    const std::optional<detail::TextosDaVersao> t = detail::textosDaVersao(buffer);
+    QCOMPARE(bool(t), lida);
+    if (!t) return;
+    QCOMPARE(t->produto, produto);
+    QCOMPARE(t->descricao, descricao);
+}
+
+void TstDeteccao::nomeNaVersao_data() {
+    QTest::addColumn<QString>("produto");
+    QTest::addColumn<QString>("descricao");
+    QTest::addColumn<QString>("nome");  // empty: absent
+    QTest::newRow("the product") << "Palworld"
+                                 << "Pal"
+                                 << "Palworld";
+    QTest::newRow("an engine's product: the description") << "Unreal Engine"
+                                                          << "Hogwarts Legacy"
+                                                          << "Hogwarts Legacy";
+    QTest::newRow("both generic") << "UnityPlayer"
+                                  << "BootstrapPackagedGame"
+                                  << "";
+    QTest::newRow("generic in another case and spacing") << "unreal  engine 5"
+                                                         << "UNITYPLAYER"
+                                                         << "";
+    QTest::newRow("a name that only starts like an engine") << "Unity of Command"
+                                                            << ""
+                                                            << "Unity of Command";
+    QTest::newRow("no strings") << ""
+                                << ""
+                                << "";
+}
+
+void TstDeteccao::nomeNaVersao() {
+    QFETCH(QString, produto);
+    QFETCH(QString, descricao);
+    QFETCH(QString, nome);
+    teste::TabelaDeVersao tabela;
+    if (!produto.isEmpty()) tabela.append({"ProductName", produto});
+    if (!descricao.isEmpty()) tabela.append({"FileDescription", descricao});
+    QTemporaryDir d;
+    const QString exe = teste::exeComVersao(d.path(), "Jogo/jogo.exe", teste::x64, {tabela});
+    QCOMPARE(lumora::nomeNaVersao(exe), nome.isEmpty() ? std::nullopt : std::optional(nome));
+    // A folder is no image.
+    QCOMPARE(lumora::nomeNaVersao(d.path()), std::nullopt);
+}

@@ -2,12 +2,21 @@
 
 #include "core/base/arquivo.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <new>
 #include <system_error>
 #include <thread>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace lumora {
 namespace {
@@ -84,6 +93,18 @@ QString fraseDeNaoComecou(const QString& nome) {
 }
 
 }  // namespace detail
+
+void baixarPrioridadeDestaThread() {
+#ifdef Q_OS_WIN
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+#elif defined(Q_OS_LINUX)
+    // Linux keeps a nice value per thread; Qt's LowPriority is no change under SCHED_OTHER.
+    const auto eu = static_cast<id_t>(::gettid());
+    errno = 0;
+    const int agora = getpriority(PRIO_PROCESS, eu);
+    if (errno == 0) setpriority(PRIO_PROCESS, eu, std::min(agora + 5, 19));
+#endif
+}
 
 int trabalhosAtivos() {
     Registro& r = registro();

@@ -18,6 +18,11 @@ namespace lumora {
 // `noTrabalhador` below, which also words exceptions; this is the bare form under it.
 bool rodarEmThread(std::function<void(std::stop_token)> trabalho, std::stop_token parada);
 
+// Lowers the calling thread below the normal priority, so that a worker busy with the disk
+// and the parsers never keeps the interface's thread waiting for a core. Best effort: a
+// refusal leaves the priority as it was.
+void baixarPrioridadeDestaThread();
+
 // Workers still running, for orderly shutdown and for tests.
 int trabalhosAtivos();
 

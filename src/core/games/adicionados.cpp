@@ -13,6 +13,7 @@
 #include "core/base/caminhos.h"
 #include "core/games/deteccao.h"
 #include "core/games/trava_io.h"
+#include "core/games/versao_pe.h"
 #include "core/steam/arquivos.h"
 #include "core/stores/comum.h"
 
@@ -205,6 +206,9 @@ std::optional<JogoInstalado> jogoDoCaminho(const QString& caminho, QStringList* 
             }
         }
     }
+    // The name the executable gives itself beats any folder ("Hogwarts Legacy", not "Phoenix").
+    if (executavel)
+        if (std::optional<QString> nome = nomeNaVersao(*executavel)) titulo = std::move(*nome);
     JogoInstalado j;
     j.titulo = titulo;
     j.loja = Loja::adicionado;

@@ -202,6 +202,7 @@ Sequencia<Carga> carregar(const std::optional<QString>& pastaEscolhida, Leitores
         QStringLiteral("a leitura do PC"),
         [pastaEscolhida, leitores = std::move(leitores), relogio = std::move(relogio)](
             const Emissor<Carga>& e, std::stop_token parada) {
+            baixarPrioridadeDestaThread();
             carregarDados(e, parada, pastaEscolhida, leitores, relogio);
         });
 }
