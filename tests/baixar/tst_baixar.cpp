@@ -559,6 +559,89 @@ private slots:
         QCOMPARE(contagem(QStringLiteral("tuneis")) - antes, semProxyPara127 ? 0 : 1);
     }
 
+    // A proxy that is gone, one that never answers and one that refuses the tunnel each name
+    // the proxy, not the internet.
+    void proxyComProblema_data() {
+        QTest::addColumn<QString>("qual");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("morto") << "morto"
+                               << "Não consegui me conectar ao proxy 127.0.0.1:%1. Confira o "
+                                  "proxy nas configurações de rede e tente de novo.";
+        QTest::newRow("mudo") << "mudo"
+                              << "O proxy 127.0.0.1:%1 não respondeu. Confira o proxy nas "
+                                 "configurações de rede e tente de novo.";
+        // The test proxy tunnels only to 127.0.0.1: asked for "localhost" it answers 403.
+        QTest::newRow("403") << "403"
+                             << "O proxy 127.0.0.1:%1 recusou a conexão com o servidor do "
+                                "lumora (resposta 403). Confira o proxy nas configurações de "
+                                "rede e tente de novo.";
+    }
+    void proxyComProblema() {
+        QFETCH(QString, qual);
+        QFETCH(QString, mensagem);
+        const int porta = qual == "morto" ? fechada_ : qual == "mudo" ? muda_ : proxy_;
+        Variavel proxy("HTTPS_PROXY", "http://ana:segredo@127.0.0.1:" + QByteArray::number(porta));
+        Variavel semProxy("NO_PROXY", ""), semProxyMinusculo("no_proxy", "");
+        OpcoesDoDownload o = opcoes(novaPasta());
+        o.conexao = std::chrono::milliseconds(1000);
+        QString endereco = url("ok");
+        if (qual == "403") endereco.replace("127.0.0.1", "localhost");
+        const auto ouvido = ouvirAteOFim(baixarPacote(remoto(endereco, pacote_), o));
+        conferirFalha(*ouvido, mensagem.arg(porta));
+        QVERIFY(!ouvido->falha->texto.contains("segredo"));
+    }
+
+    // Which proxy a download goes through, for its messages: NO_PROXY as libcurl reads it.
+    void proxyUsadoParaMensagem_data() {
+        QTest::addColumn<QByteArray>("explicito");  // "-": none given
+        QTest::addColumn<QByteArray>("ambiente");   // HTTPS_PROXY
+        QTest::addColumn<QByteArray>("semProxy");   // NO_PROXY
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("esperado");  // empty: no proxy
+        QTest::newRow("do ambiente")
+            << QByteArray("-") << QByteArray("http://u:p@px:3128") << QByteArray() << "lumora.gg"
+            << "px:3128";
+        QTest::newRow("sem esquema nem porta")
+            << QByteArray("-") << QByteArray("px") << QByteArray() << "lumora.gg"
+            << "px";
+        QTest::newRow("do sistema, acima do ambiente")
+            << QByteArray("socks5h://10.0.0.1:1080") << QByteArray("px:1") << QByteArray()
+            << "lumora.gg"
+            << "10.0.0.1:1080";
+        QTest::newRow("sistema diz direto")
+            << QByteArray("") << QByteArray("px:1") << QByteArray() << "lumora.gg" << QString();
+        QTest::newRow("nenhum") << QByteArray("-") << QByteArray() << QByteArray() << "lumora.gg"
+                                << QString();
+        QTest::newRow("NO_PROXY *")
+            << QByteArray("-") << QByteArray("px:1") << QByteArray("*") << "lumora.gg" << QString();
+        QTest::newRow("NO_PROXY domínio com ponto")
+            << QByteArray("-") << QByteArray("px:1") << QByteArray("a.b, .lumora.gg")
+            << "cdn.lumora.gg" << QString();
+        QTest::newRow("NO_PROXY não casa sufixo solto")
+            << QByteArray("-") << QByteArray("px:1") << QByteArray("umora.gg") << "lumora.gg"
+            << "px:1";
+        QTest::newRow("NO_PROXY faixa") << QByteArray("-") << QByteArray("px:1")
+                                        << QByteArray("10.0.0.0/8") << "10.1.2.3" << QString();
+        QTest::newRow("NO_PROXY fora da faixa") << QByteArray("-") << QByteArray("px:1")
+                                                << QByteArray("10.0.0.0/8 127.0.0.1") << "11.1.2.3"
+                                                << "px:1";
+    }
+    void proxyUsadoParaMensagem() {
+        QFETCH(QByteArray, explicito);
+        QFETCH(QByteArray, ambiente);
+        QFETCH(QByteArray, semProxy);
+        QFETCH(QString, host);
+        QFETCH(QString, esperado);
+        Variavel a("HTTPS_PROXY", ambiente), b("https_proxy", ""), c("ALL_PROXY", ""),
+            d("all_proxy", ""), e("NO_PROXY", semProxy), f("no_proxy", "");
+        QUrl url;
+        url.setScheme("https");
+        url.setHost(host);
+        const auto usado = detail::proxyUsado(
+            url, explicito == "-" ? std::nullopt : std::optional<QByteArray>(explicito));
+        QCOMPARE(usado ? usado->nome : QString(), esperado);
+    }
+
     // Two setups into one cache: the second leaves the first's partial file alone and says
     // why; once the first is done, the verified file is taken as it is.
     void umDownloadPorArquivo() {

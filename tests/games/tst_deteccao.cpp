@@ -68,6 +68,7 @@ private slots:
     void ranking_data();
     void ranking();
     void limiteDeListagens();
+    void limiteDeCandidatos();
     void naoSegueLinks();
     void pastaQueDaNome_data();
     void pastaQueDaNome();
@@ -208,6 +209,26 @@ void TstDeteccao::limiteDeListagens() {
     for (const auto& c : detail::executaveisComPontos(jogo, &listagens)) achados << c.caminho;
     QCOMPARE(listagens, 2000);
     QCOMPARE(relativos(jogo, achados), (QStringList{"f0005/Cedo.exe", "f1998/Ultimo.exe"}));
+}
+
+void TstDeteccao::limiteDeCandidatos() {
+    // 2,000 small .exe files in one folder: only the first 512 by name are opened, and the
+    // walk says it stopped early.
+    QTemporaryDir d;
+    const QString jogo = teste::pasta(d.path(), "Muitos");
+    for (int i = 0; i < 2000; ++i) {
+        QFile f(jogo + QStringLiteral("/a%1.exe").arg(i, 4, 10, QLatin1Char('0')));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("MZ");
+    }
+    teste::exe(jogo, "0Primeiro.exe", teste::x64);
+    teste::exe(jogo, "zUltimo.exe", teste::x64);
+    QStringList notas;
+    QStringList achados;
+    for (const auto& c : detail::executaveisComPontos(jogo, nullptr, &notas)) achados << c.caminho;
+    QCOMPARE(relativos(jogo, achados), QStringList{"0Primeiro.exe"});
+    QCOMPARE(notas,
+             QStringList{detail::normalizar(jogo) + ": a busca por executáveis parou no limite"});
 }
 
 void TstDeteccao::naoSegueLinks() {

@@ -9,7 +9,10 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "core/base/ferramentas.h"
 #include "core/games/instalados.h"
+#include "core/scan/fonte_io.h"
+#include "core/steam/discovery.h"
 
 using namespace lumora;
 
@@ -172,6 +175,49 @@ private slots:
         QCOMPARE(v.erros.size(), 1);
         QVERIFY2(v.erros[0].startsWith(QStringLiteral("Adicionados por você: ")),
                  qPrintable(v.erros[0]));
+    }
+
+    // A reg that never answers: Steam's registry lookup and the one export the registry
+    // stores share each wait their limit once, and both end in a line of the diagnostics.
+    void regQueNaoResponde() {
+#ifdef Q_OS_WIN
+        QSKIP("POSIX shell");
+#endif
+        QTemporaryDir dir;
+        const QString vezes = dir.filePath(QStringLiteral("vezes"));
+        QFile script(dir.filePath(QStringLiteral("reg")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho \"$1\" >> '" + vezes.toUtf8() + "'\nexec sleep 30\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        ensaio::trocarFerramentas(dir.path(), 300);
+        qunsetenv("LUMORA_DISCOS");
+
+        const SteamInstall install = discoverSteam();
+        detail::LeitoresDasLojas l = detail::leitoresDoSistema();
+        const detail::LeitoresDasLojas semRegistro = vazios(std::nullopt);
+        l.steam = semRegistro.steam;
+        l.epic = semRegistro.epic;
+        l.xbox = semRegistro.xbox;
+        l.arquivoDeAdicionados = semRegistro.arquivoDeAdicionados;
+        l.riot = l.battlenet = l.amazon = l.itch = nullptr;
+        const VarreduraDeJogos v = detail::varrerJogosInstalados(install, l);
+        ensaio::trocarFerramentas(QString(), 0);
+
+        const QString parado = QStringLiteral("reg não terminou em 1 s e foi encerrado");
+        QVERIFY(!install.found());
+        QVERIFY(install.notes.contains(QStringLiteral("Steam: ") + parado));
+        QCOMPARE(v.erros,
+                 (QStringList{QStringLiteral("GOG: ") + parado, QStringLiteral("EA app: ") + parado,
+                              QStringLiteral("Ubisoft Connect: ") + parado,
+                              QStringLiteral("Rockstar Games: ") + parado}));
+        QFile f(vezes);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("query\nexport\n"));
+        // The panel says so, and claims no empty GOG.
+        const QStringList linhas = detail::diagnostico(install, v);
+        QVERIFY(linhas.contains(QStringLiteral("Steam: ") + parado));
+        QVERIFY(linhas.contains(QStringLiteral("Epic Games e Xbox: nenhum jogo instalado.")));
     }
 };
 

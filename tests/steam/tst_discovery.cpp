@@ -47,7 +47,7 @@ struct Lugares {
     int buscas = 0;
 
     detail::LugaresDaSteam operator()() {
-        return {[this] { return candidatas; }, [this] { return pontos; },
+        return {[this](QStringList&) { return candidatas; }, [this] { return pontos; },
                 [this](const QStringList& p) {
                     ++buscas;
                     return procurarSteamApps(p);
@@ -503,7 +503,7 @@ void TstDiscovery::candidatasDoRegistroDeVerdade() {
     qputenv("LUMORA_REGISTRO", d.filePath(QStringLiteral("registro")).toUtf8());
     QProcessEnvironment env;
     env.insert(QStringLiteral("ProgramFiles(x86)"), d.path() + QStringLiteral("/PF86"));
-    detail::LugaresDaSteam lugares{[&] { return raizesWindows(env, {}); },
+    detail::LugaresDaSteam lugares{[&](QStringList& n) { return raizesWindows(env, {}, &n); },
                                    [] { return QStringList{}; },
                                    [](const QStringList&) { return std::vector<RaizAchada>{}; }};
     const SteamInstall s = detail::discoverSteam(std::nullopt, lugares);

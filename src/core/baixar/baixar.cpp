@@ -34,11 +34,44 @@ QString arquivoParcial(const QString& pasta, const QString& sha256) {
 
 namespace detail {
 
+namespace {
+
+QString naRedeDoProxy(const FalhaDoDownload& falha) {
+    using P = FalhaDoDownload::NoProxy;
+    switch (falha.noProxy) {
+        case P::semConexao:
+            return QStringLiteral(
+                       "Não consegui me conectar ao proxy %1. Confira o proxy nas configurações "
+                       "de rede e tente de novo.")
+                .arg(falha.proxy);
+        case P::semResposta:
+            return QStringLiteral(
+                       "O proxy %1 não respondeu. Confira o proxy nas configurações de rede e "
+                       "tente de novo.")
+                .arg(falha.proxy);
+        case P::recusou:
+            return QStringLiteral(
+                       "O proxy %1 recusou a conexão com o servidor do lumora (resposta %2). "
+                       "Confira o proxy nas configurações de rede e tente de novo.")
+                .arg(falha.proxy)
+                .arg(falha.respostaDoProxy);
+        case P::outra:
+            break;
+    }
+    return QStringLiteral(
+               "Não consegui baixar o client pelo proxy %1. Confira a internet e o proxy e tente "
+               "de novo.")
+        .arg(falha.proxy);
+}
+
+}  // namespace
+
 QString descrever(const FalhaDoDownload& falha, const QString& pasta) {
     switch (falha.tipo) {
         case FalhaDoDownload::Tipo::recusa:
             return falha.texto;
         case FalhaDoDownload::Tipo::rede:
+            if (!falha.proxy.isEmpty()) return naRedeDoProxy(falha);
             return QStringLiteral(
                 "Não consegui baixar o client. Confira a internet e tente de novo.");
         case FalhaDoDownload::Tipo::arquivo:

@@ -55,6 +55,16 @@ struct FalhaDoDownload {
     Tipo tipo = Tipo::outra;
     QString texto;
     int codigo = 0;
+    // A network failure on the way through a proxy: the proxy (host:port) and what it did.
+    enum class NoProxy {
+        outra,
+        semConexao,   // it could not be reached, or its name not found
+        semResposta,  // it took the connection and never answered
+        recusou,      // it refused the tunnel with `respostaDoProxy`
+    };
+    QString proxy{};
+    NoProxy noProxy = NoProxy::outra;
+    int respostaDoProxy = 0;
 };
 
 // The user-facing sentence for a failure of an attempt whose cache folder is `pasta`.

@@ -251,6 +251,7 @@ private:
     bool aceitarResposta();
     bool abrirParcial();
     void configurar(CURL* easy);
+    FalhaDoDownload naRede(const QString& texto, std::optional<CURLcode> resultado) const;
 
     const InicioDoTrabalho& inicio_;
     const RespostaDoTrabalho& resposta_;
@@ -267,10 +268,31 @@ private:
     Relogio::time_point inicioDaJanela_;
     std::int64_t recebidosAntesDaJanela_ = 0;
     bool houveAtividade_ = false;
+    std::optional<ProxyUsado> proxy_;
     bool cancelado_ = false;
     bool excedeu_ = false;
     std::optional<FalhaDoDownload> falha_;
 };
+
+// A network failure, with the proxy's part in it when the download went through one.
+FalhaDoDownload Transferencia::naRede(const QString& texto,
+                                      std::optional<CURLcode> resultado) const {
+    FalhaDoDownload f{Tipo::rede, texto};
+    if (!proxy_) return f;
+    using P = FalhaDoDownload::NoProxy;
+    f.proxy = proxy_->nome;
+    long tunel = 0;
+    curl_easy_getinfo(easy_, CURLINFO_HTTP_CONNECTCODE, &tunel);
+    f.respostaDoProxy = static_cast<int>(tunel);
+    const bool esgotado = !resultado || *resultado == CURLE_OPERATION_TIMEDOUT;
+    if (resultado == CURLE_COULDNT_RESOLVE_PROXY || resultado == CURLE_COULDNT_CONNECT)
+        f.noProxy = P::semConexao;  // the proxy is the only host this program connects to
+    else if (tunel >= 300)
+        f.noProxy = P::recusou;
+    else if (esgotado && proxy_->http && tunel == 0 && !houveAtividade_)
+        f.noProxy = P::semResposta;
+    return f;
+}
 
 bool Transferencia::abrirParcial() {
     if (arquivo_.aberto()) return true;
@@ -358,8 +380,10 @@ void Transferencia::configurar(CURL* easy) {
     // header callback first, where no status of the GET is known yet: only the GET's
     // response is judged.
     curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    if (const auto proxy = proxyDoSistema(QUrl::fromEncoded(inicio_.url)))
-        curl_easy_setopt(easy, CURLOPT_PROXY, proxy->constData());
+    const QUrl url = QUrl::fromEncoded(inicio_.url);
+    const auto proxy = proxyDoSistema(url);
+    if (proxy) curl_easy_setopt(easy, CURLOPT_PROXY, proxy->constData());
+    proxy_ = proxyUsado(url, proxy);
     // The body is the package byte for byte, whatever encoding the server declares.
     curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -415,7 +439,7 @@ bool Transferencia::rodar() {
     while (!resultado) {
         int rodando = 0;
         if (curl_multi_perform(alcas.multi, &rodando) != CURLM_OK)
-            throw FalhaDoDownload{Tipo::rede, QStringLiteral("falha do libcurl.")};
+            throw naRede(QStringLiteral("falha do libcurl."), CURLE_OK);
         int restam = 0;
         while (CURLMsg* m = curl_multi_info_read(alcas.multi, &restam)) {
             if (m->msg == CURLMSG_DONE) resultado = m->data.result;
@@ -425,13 +449,13 @@ bool Transferencia::rodar() {
         const auto agora = Relogio::now();
         const auto limite = houveAtividade_ ? ultimaAtividade_ + inicio_.inatividade
                                             : comeco + inicio_.conexao + inicio_.inatividade;
-        if (agora >= limite) throw FalhaDoDownload{Tipo::rede, QStringLiteral("tempo esgotado.")};
+        if (agora >= limite) throw naRede(QStringLiteral("tempo esgotado."), std::nullopt);
         if (arquivo_.aberto() && agora - inicioDaJanela_ >= inicio_.janelaDeVelocidade) {
             const auto ms =
                 std::chrono::duration_cast<std::chrono::milliseconds>(agora - inicioDaJanela_)
                     .count();
             if ((recebidos_ - recebidosAntesDaJanela_) * 1000 < inicio_.velocidadeMinima * ms)
-                throw FalhaDoDownload{Tipo::rede, QStringLiteral("lento demais.")};
+                throw naRede(QStringLiteral("lento demais."), CURLE_OK);
             inicioDaJanela_ = agora;
             recebidosAntesDaJanela_ = recebidos_;
         }
@@ -466,7 +490,7 @@ bool Transferencia::rodar() {
     }
     if (falha_) throw *falha_;
     if (*resultado != CURLE_OK)
-        throw FalhaDoDownload{Tipo::rede, QString::fromUtf8(curl_easy_strerror(*resultado))};
+        throw naRede(QString::fromUtf8(curl_easy_strerror(*resultado)), *resultado);
     // A 200 with an empty body reaches no callback that opens the file.
     if (!arquivo_.aberto() && !aceitarResposta()) throw *falha_;
     if (const auto erro = arquivo_.fechar()) {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QNetworkProxy>
+#include <QString>
 #include <QUrl>
 
 #include <optional>
@@ -22,5 +23,15 @@ std::optional<QByteArray> proxyParaCurl(const QList<QNetworkProxy>& respostas);
 
 // The system's proxy for `url` on Windows, when no proxy variable is set; none elsewhere.
 std::optional<QByteArray> proxyDoSistema(const QUrl& url);
+
+// The proxy the download of `url` goes through, as libcurl decides it: `explicito` when given
+// (the system's; empty for a direct connection), else the first proxy variable that is set;
+// none when NO_PROXY (or no_proxy) names the host.
+struct ProxyUsado {
+    QString nome;       // host:port, for messages: never its user or password
+    bool http = false;  // an HTTP proxy, which answers the tunnel's request itself
+    bool operator==(const ProxyUsado&) const = default;
+};
+std::optional<ProxyUsado> proxyUsado(const QUrl& url, const std::optional<QByteArray>& explicito);
 
 }  // namespace lumora::detail

@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <vector>
 
 #ifdef Q_OS_WIN
@@ -53,7 +56,24 @@ QString pastaDoSistema() {
 }
 #endif
 
+std::mutex travaDoEnsaio;
+QString pastaDoEnsaio;
+std::atomic<int> limiteDoEnsaio{0};
+
+QString ferramentaDoEnsaio(const QString& nome) {
+    std::lock_guard trava(travaDoEnsaio);
+    return pastaDoEnsaio.isEmpty() ? QString() : QDir(pastaDoEnsaio).filePath(nome);
+}
+
 }  // namespace
+
+namespace ensaio {
+void trocarFerramentas(const QString& pasta, int limiteMs) {
+    std::lock_guard trava(travaDoEnsaio);
+    pastaDoEnsaio = pasta;
+    limiteDoEnsaio = limiteMs;
+}
+}  // namespace ensaio
 
 unsigned paginaDoConsole() {
 #ifdef Q_OS_WIN
@@ -100,6 +120,7 @@ QString decodificarDoConsole(QByteArrayView bytes, unsigned pagina) {
 }
 
 QString caminhoDaFerramenta(const QString& nome) {
+    if (const QString ensaiada = ferramentaDoEnsaio(nome); !ensaiada.isEmpty()) return ensaiada;
 #ifdef Q_OS_WIN
     const QString sistema = pastaDoSistema();
     if (sistema.isEmpty()) return {};
@@ -123,6 +144,7 @@ ResultadoDoProcesso rodarProcesso(const QString& programa, const QStringList& ar
         r.falha = QStringLiteral("não achei a pasta de sistema do Windows");
         return r;
     }
+    if (const int teto = limiteDoEnsaio; teto > 0) limiteMs = std::min(limiteMs, teto);
     const QString nome = QFileInfo(programa).completeBaseName();
     QProcess p;
     p.setProgram(programa);

@@ -41,4 +41,12 @@ QString decodificarDoConsole(QByteArrayView bytes, unsigned pagina);
 // as written.
 QString expandirVariaveis(const QString& valor, const QProcessEnvironment& ambiente);
 
+// A seam for tests, process-wide: a tool that never answers is tested in a second, not in the
+// real limit.
+namespace ensaio {
+// Tools are started from `pasta` (empty: the usual place), and no child is waited for longer
+// than `limiteMs` (0: each caller's own limit).
+void trocarFerramentas(const QString& pasta, int limiteMs);
+}  // namespace ensaio
+
 }  // namespace lumora

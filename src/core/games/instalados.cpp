@@ -2,6 +2,7 @@
 
 #include <QProcessEnvironment>
 
+#include <exception>
 #include <filesystem>
 #include <new>
 #include <system_error>
@@ -91,11 +92,24 @@ LeitoresDasLojas leitoresDoSistema() {
     l.arquivoDeAdicionados = [] { return arquivoDeAdicionados(); };
 
     // One export of the 32-bit software key serves every registry store, GOG included; it is
-    // taken when the first of them asks.
-    auto registro = std::make_shared<std::optional<std::optional<RegistroExportado>>>();
-    const auto lido = [registro]() -> const RegistroExportado* {
-        if (!registro->has_value()) *registro = exportarRegistroDasLojas();
-        return registro->value() ? &*registro->value() : nullptr;
+    // taken when the first of them asks. A reg that did not answer is not asked again: each
+    // registry store is told as not read.
+    struct Exportado {
+        std::optional<std::optional<RegistroExportado>> registro;
+        std::exception_ptr falha;
+    };
+    auto exportado = std::make_shared<Exportado>();
+    const auto lido = [exportado]() -> const RegistroExportado* {
+        if (exportado->falha) std::rethrow_exception(exportado->falha);
+        if (!exportado->registro) {
+            try {
+                exportado->registro = exportarRegistroDasLojas();
+            } catch (...) {
+                exportado->falha = std::current_exception();
+                throw;
+            }
+        }
+        return *exportado->registro ? &**exportado->registro : nullptr;
     };
     l.gog = [lido] {
         const RegistroExportado* r = lido();

@@ -205,7 +205,9 @@ namespace detail {
 
 LugaresDaSteam lugaresDoSistema() {
     return {
-        [] { return raizesWindows(QProcessEnvironment::systemEnvironment()); },
+        [](QStringList& notas) {
+            return raizesWindows(QProcessEnvironment::systemEnvironment(), listarDiscos(), &notas);
+        },
         [] { return pontosDePartida(); },
         [](const QStringList& pontos) { return lumora::procurarSteamApps(pontos); },
     };
@@ -259,7 +261,7 @@ SteamInstall discoverSteam(const std::optional<QString>& root, const LugaresDaSt
     };
 
     if (!root) {
-        for (const QString& candidata : lugares.candidatas()) {
+        for (const QString& candidata : lugares.candidatas(install.notes)) {
             const QString pasta = caminhoNativo(candidata);
             bool tem = false;
             const QString s = steamfs::juntar(pasta, steamapps);

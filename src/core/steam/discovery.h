@@ -46,8 +46,8 @@ namespace detail {
 
 // Where discovery looks; tests give folders of their own in place of drives.
 struct LugaresDaSteam {
-    std::function<QStringList()> candidatas;       // raizesWindows(environment)
-    std::function<QStringList()> pontosDePartida;  // the drive roots
+    std::function<QStringList(QStringList& notas)> candidatas;  // raizesWindows(environment)
+    std::function<QStringList()> pontosDePartida;               // the drive roots
     std::function<std::vector<RaizAchada>(const QStringList&)> procurar;  // procurarSteamApps
     // Whether a folder exists; throws std::filesystem::filesystem_error for any other answer.
     // steamfs::eDiretorio when empty (tests make it fail with a cause of their choice).

@@ -92,7 +92,8 @@ QStringList raizesWindows(const QProcessEnvironment& ambiente) {
     return raizesWindows(ambiente, listarDiscos());
 }
 
-QStringList raizesWindows(const QProcessEnvironment& ambiente, const QStringList& discos) {
+QStringList raizesWindows(const QProcessEnvironment& ambiente, const QStringList& discos,
+                          QStringList* notas) {
     QStringList lista;
     // A reg that did not answer once will not answer the next query either: the registry is
     // given one time limit, not one per key.
@@ -103,7 +104,10 @@ QStringList raizesWindows(const QProcessEnvironment& ambiente, const QStringList
                           {QStringLiteral("query"), QLatin1String(f.chave), QStringLiteral("/v"),
                            QLatin1String(f.valor)},
                           limiteDoReg);
-        if (r.esgotado) break;
+        if (r.esgotado) {
+            if (notas) notas->append(QStringLiteral("Steam: ") + r.falha);
+            break;
+        }
         if (r.iniciou && r.codigo == 0) adicionar(lista, valorDaSaidaDoReg(r.saida));
     }
     for (const char* variavel : {"ProgramFiles(x86)", "ProgramFiles"}) {

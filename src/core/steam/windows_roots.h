@@ -28,7 +28,9 @@ std::optional<QString> valorDaSaidaDoReg(const QString& saida);
 // Candidate Steam roots, normalised with Windows rules, in order, without duplicates
 // (compared ignoring case). Existence is not checked.
 QStringList raizesWindows(const QProcessEnvironment& ambiente);
-// The same with the drive roots given (tests pass folders of their own).
-QStringList raizesWindows(const QProcessEnvironment& ambiente, const QStringList& discos);
+// The same with the drive roots given (tests pass folders of their own); a reg that did not
+// answer in time is told in `notas`.
+QStringList raizesWindows(const QProcessEnvironment& ambiente, const QStringList& discos,
+                          QStringList* notas = nullptr);
 
 }  // namespace lumora
