@@ -111,7 +111,9 @@ private slots:
         // Achievements from their bits: Hades 6, Hollow Knight 1 and Portal 2 three (one of
         // them undated; a reset time and an undeclared bit are not unlocks).
         QCOMPARE(r.fatos()[2].destaque, QStringLiteral("10"));
-        QCOMPARE(r.fatos()[0].destaque, QStringLiteral("5"));
+        // Never opened: five Steam and Epic games and the seven of the other launchers, which
+        // keep no playtime.
+        QCOMPARE(r.fatos()[0].destaque, QStringLiteral("12"));
         QCOMPARE(r.fatos()[1].texto,
                  QStringLiteral("em ELDEN RING \u2014 seu jogo mais jogado de todos."));
         QCOMPARE(std::get<Pronto>(c).notas, QStringList());

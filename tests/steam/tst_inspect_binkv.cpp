@@ -92,14 +92,18 @@ void TstInspectBinKv::steamComConquistas() {
     QTemporaryDir d;
     const QString raiz = teste::pasta(d.path(), QStringLiteral("Steam"));
     teste::pasta(raiz, QStringLiteral("steamapps"));
-    teste::arquivo(raiz, QStringLiteral("userdata/77/config/localconfig.vdf"), "x{}");
+    // Achievements count for games of the player's library: both apps were played.
+    teste::arquivo(raiz, QStringLiteral("userdata/77/config/localconfig.vdf"),
+                   "UserLocalConfigStore{Software{Valve{Steam{apps{"
+                   "620{Playtime 10} 9{Playtime 5}}}}}}");
     kvb::Escritor esquema;
     esquema.bloco("620").str("gamename", "Jogo").bloco("stats").bloco("1");
     esquema.str("type", "ACHIEVEMENTS").bloco("bits").bloco("0").fim().bloco("1").fim().fim();
     teste::arquivo(raiz, QStringLiteral("appcache/stats/UserGameStatsSchema_620.bin"),
                    esquema.fim().fim().fim().fim().fim());
     kvb::Escritor stats;
-    stats.bloco("cache").bloco("1").bloco("AchievementTimes").i32("0", 1700000000);
+    // Bit 0 of the stat's data is the unlock; the time only dates it.
+    stats.bloco("cache").bloco("1").i32("data", 1).bloco("AchievementTimes").i32("0", 1700000000);
     teste::arquivo(raiz, QStringLiteral("appcache/stats/UserGameStats_77_620.bin"),
                    stats.fim().fim().fim().fim());
     teste::arquivo(raiz, QStringLiteral("appcache/stats/UserGameStatsSchema_9.bin"), "\x09");
@@ -117,10 +121,12 @@ void TstInspectBinKv::steamComConquistas() {
              QJsonArray{QStringLiteral("UserGameStatsSchema_9.bin: BinKvException: string sem "
                                        "terminador (offset 1)")});
     const QJsonArray lib = o.value("library").toArray();
-    QCOMPARE(lib.size(), 1);
-    QCOMPARE(lib[0].toObject().value("appId").toString(), QStringLiteral("620"));
-    QCOMPARE(lib[0].toObject().value("achievementsUnlocked").toInt(), 1);
-    QCOMPARE(lib[0].toObject().value("achievementsTotal").toInt(), 2);
+    QCOMPARE(lib.size(), 2);
+    QJsonObject jogo;
+    for (const QJsonValue& v : lib)
+        if (v.toObject().value("appId").toString() == QStringLiteral("620")) jogo = v.toObject();
+    QCOMPARE(jogo.value("achievementsUnlocked").toInt(), 1);
+    QCOMPARE(jogo.value("achievementsTotal").toInt(), 2);
 }
 
 QTEST_GUILESS_MAIN(TstInspectBinKv)

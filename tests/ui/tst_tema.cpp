@@ -205,7 +205,7 @@ private slots:
         fluxo.continuar();
         conferir(4);  // browse, two options, accept
         fluxo.instalar(fluxo.opcoes());
-        conferir(2);  // retry and open (hidden until needed)
+        conferir(3);  // retry, close the client and open (hidden until needed)
         QCOMPARE(vista.telaAtual()->findChild<Logotipo*>()->accessibleName(),
                  QStringLiteral("lumora"));
     }
