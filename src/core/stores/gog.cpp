@@ -38,7 +38,7 @@ std::optional<QString> exportarViaReg(const QString& chave) {
     return decodificarTexto(leitura.bytes);
 }
 
-namespace {
+namespace detail {
 
 // A quoted run starting at `i` (on the opening quote), where a backslash escapes the next
 // character; gives the index just past the closing quote, or -1.
@@ -64,11 +64,15 @@ QString desescapar(QStringView s) {
     return r;
 }
 
+}  // namespace detail
+
+namespace {
+
 // "NAME"="VALUE" filling the whole line, both still escaped.
 bool valorDeTexto(QStringView linha, QStringView& nome, QStringView& valor) {
-    const qsizetype fimNome = fimDeAspas(linha, 0);
+    const qsizetype fimNome = detail::fimDeAspas(linha, 0);
     if (fimNome < 0 || fimNome >= linha.size() || linha[fimNome] != u'=') return false;
-    const qsizetype fimValor = fimDeAspas(linha, fimNome + 1);
+    const qsizetype fimValor = detail::fimDeAspas(linha, fimNome + 1);
     if (fimValor != linha.size()) return false;
     nome = linha.sliced(1, fimNome - 2);
     valor = linha.sliced(fimNome + 2, fimValor - fimNome - 3);
@@ -102,7 +106,7 @@ QList<ItemDeLoja> lerRegDoGog(const QString& texto) {
         }
         QStringView nome, valor;
         if (atual && valorDeTexto(linha, nome, valor))
-            atual->valores.insert(desescapar(nome).toLower(), desescapar(valor));
+            atual->valores.insert(detail::desescapar(nome).toLower(), detail::desescapar(valor));
     }
 
     QList<ItemDeLoja> itens;

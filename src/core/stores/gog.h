@@ -27,6 +27,10 @@ QList<ItemDeLoja> lerRegDoGog(const QString& texto);
 QList<JogoInstalado> jogosDoGog();
 
 namespace detail {
+// The .reg text's quoted runs, shared by every reader of a registry export: the index just past
+// the closing quote of the run that opens at `i`, or -1; and the run's text unescaped.
+qsizetype fimDeAspas(QStringView linha, qsizetype i);
+QString desescapar(QStringView s);
 // The part after the export, on its text.
 QList<JogoInstalado> jogosDoExportDoGog(const QString& texto);
 }  // namespace detail

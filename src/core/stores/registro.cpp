@@ -6,30 +6,6 @@ namespace lumora {
 
 namespace {
 
-// A quoted run starting at `i` (on the opening quote), where a backslash escapes the next
-// character; gives the index just past the closing quote, or -1.
-qsizetype fimDeAspas(QStringView linha, qsizetype i) {
-    if (i >= linha.size() || linha[i] != u'"') return -1;
-    for (++i; i < linha.size(); ++i) {
-        if (linha[i] == u'\\') {
-            if (++i >= linha.size()) return -1;
-        } else if (linha[i] == u'"') {
-            return i + 1;
-        }
-    }
-    return -1;
-}
-
-QString desescapar(QStringView s) {
-    QString r;
-    r.reserve(s.size());
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (s[i] == u'\\' && i + 1 < s.size()) ++i;
-        r.append(s[i]);
-    }
-    return r;
-}
-
 bool dentroDe(const QString& caminhoMinusculo, const QStringList& prefixos) {
     if (prefixos.isEmpty()) return true;
     for (const QString& p : prefixos) {
@@ -71,12 +47,12 @@ RegistroExportado RegistroExportado::ler(const QString& texto, const QStringList
         }
         if (!atual || !linha.startsWith(u'"')) continue;
         // "NAME"="VALUE" filling the whole line, both escaped.
-        const qsizetype fimNome = fimDeAspas(linha, 0);
+        const qsizetype fimNome = detail::fimDeAspas(linha, 0);
         if (fimNome < 0 || fimNome >= linha.size() || linha[fimNome] != u'=') continue;
-        if (fimDeAspas(linha, fimNome + 1) != linha.size()) continue;
+        if (detail::fimDeAspas(linha, fimNome + 1) != linha.size()) continue;
         const QStringView nome = linha.sliced(1, fimNome - 2);
         const QStringView valor = linha.sliced(fimNome + 2, linha.size() - fimNome - 3);
-        atual->valores.insert(desescapar(nome).toLower(), desescapar(valor));
+        atual->valores.insert(detail::desescapar(nome).toLower(), detail::desescapar(valor));
     }
     return r;
 }
