@@ -5,11 +5,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
 #include "apoio.h"
 #include "core/base/ferramentas.h"
+#include "core/base/relogio.h"
+#include "core/consentimento/consentimento.h"
 #include "core/instalacao/instalacao.h"
 #include "setup/sistema/sistema.h"
 #include "setup/sistema/sistema_io.h"
@@ -259,12 +262,16 @@ private slots:
         const QByteArray primeiro = teste::lerArquivo(consentimento);
         QFile::remove(perfil.atalhoDaAreaDeTrabalho());
 
-        QTest::qWait(5);
+        // The second run is a second later, whatever the machine's clock resolution.
+        const Instante depois = agora() + std::chrono::seconds(1);
+        ensaio::trocarRelogio([depois] { return depois; });
+        const auto devolver = qScopeGuard([] { ensaio::trocarRelogio({}); });
         QCOMPARE(esperar(registrarNoSistema({pasta, true, false, 10240})), std::nullopt);
         QVERIFY(QFile::exists(perfil.atalhoDaAreaDeTrabalho()));
         const auto segundo = QJsonDocument::fromJson(teste::lerArquivo(consentimento)).object();
         QCOMPARE(segundo.value("abrirComOWindows").toBool(), false);
         QVERIFY(segundo.value("em") != QJsonDocument::fromJson(primeiro).object().value("em"));
+        QCOMPARE(segundo.value("em").toString(), textoDoInstante(depois));
         const auto valores = teste::valoresDoRegistro(perfil.registro(), chaveLonga);
         QCOMPARE(valores.size(), 9);
         QCOMPARE(valores.last().dado, "10");

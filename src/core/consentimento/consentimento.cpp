@@ -33,8 +33,7 @@ Consentimento Consentimento::aceitoEm(bool abrir, Instante em) {
 }
 
 Consentimento Consentimento::aceitoAgora(bool abrir) {
-    return aceitoEm(
-        abrir, std::chrono::floor<std::chrono::microseconds>(std::chrono::system_clock::now()));
+    return aceitoEm(abrir, agora());
 }
 
 std::vector<std::pair<QString, QJsonValue>> Consentimento::toJson() const {

@@ -9,11 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/relogio.h"
 #include "core/base/sequencia.h"
 
 namespace lumora {
-
-using Instante = std::chrono::sys_time<std::chrono::microseconds>;
 
 // One consent decision. Field names are the record's JSON keys.
 struct Consentimento {
