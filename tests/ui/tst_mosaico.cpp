@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "core/base/trabalho.h"
+#include "fila.h"
 #include "ui/mosaico.h"
 #include "ui/movimento.h"
 
@@ -116,7 +117,7 @@ private slots:
         m.show();
         m.hide();
         QVERIFY(esperarTrabalhos(5000));
-        QTest::qWait(50);
+        teste::drenarFila();
         QVERIFY(!m.temImagem());
         QVERIFY(!m.andando());
         // Destroyed while decoding: the late result finds nobody.
@@ -126,7 +127,7 @@ private slots:
             delete outro;
         }
         QVERIFY(esperarTrabalhos(5000));
-        QTest::qWait(50);
+        teste::drenarFila();
     }
 
     // Each frame is a whole-pixel window into one extended frame; it matches the tilted fill

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "fila.h"
 #include "ui/aviso.h"
 #include "ui/movimento.h"
 #include "ui/tela.h"
@@ -255,7 +256,7 @@ private Q_SLOTS:
         tela.show();
         const int esperados = static_cast<int>(roteiro.estados.size()) + (roteiro.falha ? 1 : 0);
         QTRY_VERIFY(selo(&tela) != QStringLiteral("Lendo seus jogos") || esperados <= 2);
-        QTest::qWait(20);  // every queued state delivered
+        teste::drenarFila();  // every queued state delivered
 
         QTEST(selo(&tela), "selo");
         QFETCH(QString, marcas);
@@ -368,7 +369,7 @@ private Q_SLOTS:
         antiga.evento(Pronto{comFatos(jogos({600}), 600)});
         auto nova = l.chamadas.back().emissor;
         nova.evento(Carregando{textosDasFases()[2]});
-        QTest::qWait(30);
+        teste::drenarFila();
         QCOMPARE(selo(&tela), QStringLiteral("Lendo seus jogos"));
         QCOMPARE(marcas(&tela), QStringLiteral("vvo."));
         QVERIFY(!visivel<RevelacaoView>(&tela));

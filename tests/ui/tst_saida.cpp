@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "core/base/trabalho.h"
+#include "fila.h"
 #include "leitura_imediata.h"
 #include "setup/fluxo/fluxo.h"
 #include "ui/movimento.h"
@@ -149,7 +150,7 @@ private Q_SLOTS:
             });
         }
         if (momento >= Momento::falhou) QTRY_COMPARE(trabalhosAtivos(), 0);
-        QTest::qWait(50);  // let the screen hear the last event
+        teste::drenarFila();  // the screen has heard the last event
 
         if (!pergunta) {
             QVERIFY(janela.close());

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "fila.h"
 #include "leitura_imediata.h"
 #include "setup/fluxo/fluxo.h"
 #include "ui/acessivel.h"
@@ -210,7 +211,7 @@ private Q_SLOTS:
         tela.resize(1280, 800);
         tela.show();
         QTRY_COMPARE(anuncios.ouvidos, QStringList{anuncio});
-        QTest::qWait(100);
+        teste::drenarFila();
         QCOMPARE(anuncios.ouvidos.size(), 1);
     }
 

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include "fila.h"
 #include "leitura_imediata.h"
 #include "setup/fluxo/fluxo.h"
 #include "ui/aviso.h"
@@ -189,7 +190,7 @@ private Q_SLOTS:
             b.evento(QStringLiteral("2,0 GB"));
         }
         QTRY_VERIFY(disponivel(&tela).contains("2,0 GB"));
-        QTest::qWait(20);
+        teste::drenarFila();
         QVERIFY(disponivel(&tela).contains("2,0 GB"));
         QCOMPARE(tela.opcoes().pasta, QStringLiteral("E:\\B\\lumora"));
     }
@@ -205,7 +206,7 @@ private Q_SLOTS:
         tela.findChild<QAbstractButton*>("procurar")->click();
         QCOMPARE(tela.opcoes(), fluxo.opcoesPadrao());
         palco.perguntasDeEspaco.begin()->second.evento(std::nullopt);
-        QTest::qWait(20);
+        teste::drenarFila();
         QVERIFY(disponivel(&tela).endsWith("—"));
         QVERIFY(necessario(&tela).endsWith("—"));
     }
@@ -537,7 +538,7 @@ private Q_SLOTS:
         palco.perguntasDeEspaco
             .at(QStringLiteral("C:\\Users\\ana\\AppData\\Local\\Programs\\lumora"))
             .evento(QStringLiteral("99 MB"));
-        QTest::qWait(50);
+        teste::drenarFila();
         auto* tela = vista.telaAtual();
         bool temDez = false, temNoventa = false;
         for (auto* l : tela->findChildren<QLabel*>()) {
