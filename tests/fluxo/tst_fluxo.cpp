@@ -3,6 +3,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 #include "setup/fluxo/fluxo.h"
@@ -130,7 +131,44 @@ private Q_SLOTS:
     void necessarioCalculadoUmaVez();
     void falhaAoAbrirViraAviso();
     void fecharOFluxoCancelaODownload();
+    void eventoChegaEmDuasVoltas();
 };
+
+// Turns of the event loop until `chegou` holds: one turn delivers what was queued before it.
+int voltasAte(const std::function<bool()>& chegou) {
+    for (int voltas = 1; voltas <= 10; ++voltas) {
+        QCoreApplication::sendPostedEvents();
+        if (chegou()) return voltas;
+    }
+    return -1;
+}
+
+// A download event reaches the installing screen in two turns of the event loop (the
+// worker's hand-off, then the flow's publication to its listeners), and an unpack event in
+// one, however many combinators the install is built of.
+void TstFluxo::eventoChegaEmDuasVoltas() {
+    Palco palco;
+    Fluxo fluxo(std::nullopt, remoto(), palco.operacoes());
+    fluxo.iniciar();
+    fluxo.continuar();
+    fluxo.instalar(opcoes());
+    Tela tela;
+    tela.ouvir(fluxo.instalacao());
+    girar();
+    QVERIFY(palco.download);
+    const std::size_t antes = tela.eventos.size();
+    palco.download->evento({400, S, std::nullopt});
+    QCOMPARE(voltasAte([&] { return tela.eventos.size() > antes; }), 2);
+    QCOMPARE(tela.eventos.back().feitos, 400);
+
+    palco.download->evento({S, S, QStringLiteral("/tmp/lumora/client.tar.gz")});
+    girar();
+    QVERIFY(palco.desempacotar);
+    const std::size_t antesDoDesempacote = tela.eventos.size();
+    palco.desempacotar->evento(desempacotando(500, S));
+    QCOMPARE(voltasAte([&] { return tela.eventos.size() > antesDoDesempacote; }), 1);
+    QCOMPARE(tela.eventos.back().feitos, S + 500);
+}
 
 void TstFluxo::downloadTerminadoAntesCobreSoODesempacotar() {
     Palco palco;

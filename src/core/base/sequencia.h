@@ -5,7 +5,9 @@
 // Contract:
 //  - nothing runs until `ouvir` is called; the producer then starts on the listener's thread;
 //  - events, at most one failure and the end are delivered on the listener's thread, always
-//    later than they were emitted (queued), in emission order;
+//    later than they were emitted (queued), in emission order; a combinator hands on what
+//    its parts deliver in the same turn of the event loop, so a chain of them costs no
+//    extra trips;
 //  - a failure ends the sequence: the listener sees `aoFalhar` and then `aoFim`;
 //  - after `Assinatura::cancelar` nothing more is delivered; the producer's stop token is
 //    set and its cancel hooks run (on the listener's thread), so workers stop between chunks;
@@ -21,6 +23,8 @@
 #include <QPointer>
 #include <QString>
 #include <QThread>
+
+#include <thread>
 
 #include <atomic>
 #include <deque>
@@ -100,7 +104,7 @@ inline Contexto* contextoDaThread() {
 // Shared between the listener side and whatever emits; emitters may live on any thread.
 class Canal {
 public:
-    Canal() : contexto_(contextoDaThread()) {}
+    Canal() : contexto_(contextoDaThread()), ouvinte_(std::this_thread::get_id()) {}
     Canal(const Canal&) = delete;
     Canal& operator=(const Canal&) = delete;
 
@@ -109,9 +113,36 @@ public:
     void postar(std::shared_ptr<Canal> self, F&& f) {
         std::lock_guard trava(mutex_);
         if (terminado_) return;
+        ++naFila_;
         contexto_->postar([self = std::move(self), f = std::forward<F>(f)]() mutable {
+            {
+                std::lock_guard t(self->mutex_);
+                --self->naFila_;
+            }
             if (self->ativo_) f();
         });
+    }
+    // For a combinator handing on what one of its parts delivered: on the listener's thread,
+    // with nothing of this channel still queued, `f` runs now, inside that delivery; otherwise
+    // it is queued behind the rest, so order holds either way.
+    template <class F>
+    void encaminhar(std::shared_ptr<Canal> self, F&& f) {
+        {
+            std::lock_guard trava(mutex_);
+            if (terminado_) return;
+            if (naFila_ > 0 || std::this_thread::get_id() != ouvinte_) {
+                ++naFila_;
+                contexto_->postar([self, f = std::forward<F>(f)]() mutable {
+                    {
+                        std::lock_guard t(self->mutex_);
+                        --self->naFila_;
+                    }
+                    if (self->ativo_) f();
+                });
+                return;
+            }
+        }
+        if (ativo_) f();
     }
     // Marks the end of emission: later emissions are dropped.
     bool terminar() {
@@ -129,7 +160,9 @@ public:
 private:
     std::mutex mutex_;
     bool terminado_ = false;
+    int naFila_ = 0;
     Contexto* contexto_;
+    std::thread::id ouvinte_;
 };
 
 }  // namespace detail
@@ -168,6 +201,32 @@ public:
     void fim() const {
         auto c = canal_;
         c->postar(c, [c, fi = fim_] {
+            c->ativo_ = false;
+            c->aoCancelar_.clear();
+            if (*fi) (*fi)();
+        });
+        c->terminar();
+    }
+    // The same three for a combinator handing on, from the listener's thread, what one of
+    // its parts has just delivered: see `Canal::encaminhar`.
+    void encaminharEvento(T valor) const {
+        canal_->encaminhar(canal_, [ev = evento_, v = std::move(valor)] {
+            if (*ev) (*ev)(v);
+        });
+    }
+    void encaminharFalha(Falha f) const {
+        auto c = canal_;
+        c->encaminhar(c, [c, fa = falha_, fi = fim_, f = std::move(f)] {
+            c->ativo_ = false;
+            c->aoCancelar_.clear();
+            if (*fa) (*fa)(f);
+            if (*fi) (*fi)();
+        });
+        c->terminar();
+    }
+    void encaminharFim() const {
+        auto c = canal_;
+        c->encaminhar(c, [c, fi = fim_] {
             c->ativo_ = false;
             c->aoCancelar_.clear();
             if (*fi) (*fi)();
@@ -276,9 +335,9 @@ public:
         return Sequencia<U>([fonte = *this, f = std::move(f)](Emissor<U> saida) mutable {
             auto atual = std::make_shared<Assinatura>();
             saida.aoCancelar([atual] { atual->cancelar(); });
-            *atual =
-                fonte.ouvir([saida, f](const T& v) mutable { saida.evento(f(v)); },
-                            [saida](const Falha& x) { saida.falha(x); }, [saida] { saida.fim(); });
+            *atual = fonte.ouvir([saida, f](const T& v) mutable { saida.encaminharEvento(f(v)); },
+                                 [saida](const Falha& x) { saida.encaminharFalha(x); },
+                                 [saida] { saida.encaminharFim(); });
         });
     }
 
@@ -288,9 +347,9 @@ public:
         return Sequencia([fonte = *this, f = std::move(f)](Emissor<T> saida) mutable {
             auto atual = std::make_shared<Assinatura>();
             saida.aoCancelar([atual] { atual->cancelar(); });
-            *atual = fonte.ouvir([saida](const T& v) { saida.evento(v); },
-                                 [saida, f](const Falha& x) { saida.falha(f(x)); },
-                                 [saida] { saida.fim(); });
+            *atual = fonte.ouvir([saida](const T& v) { saida.encaminharEvento(v); },
+                                 [saida, f](const Falha& x) { saida.encaminharFalha(f(x)); },
+                                 [saida] { saida.encaminharFim(); });
         });
     }
 
@@ -305,8 +364,8 @@ public:
                 st->seguinte.cancelar();
             });
             st->fonte = detail::ouvirComSucesso(
-                fonte, [saida](const T& v) { saida.evento(v); },
-                [saida](const Falha& x) { saida.falha(x); },
+                fonte, [saida](const T& v) { saida.encaminharEvento(v); },
+                [saida](const Falha& x) { saida.encaminharFalha(x); },
                 [saida, st, proxima] { st->seguinte = detail::repassar(proxima(), saida); });
         });
     }
@@ -322,11 +381,11 @@ public:
                     st->seguinte.cancelar();
                 });
                 st->fonte = detail::ouvirComSucesso(
-                    fonte, [saida](const T& v) { saida.evento(v); },
+                    fonte, [saida](const T& v) { saida.encaminharEvento(v); },
                     [saida, st, alternativa](const Falha& x) {
                         st->seguinte = detail::repassar(alternativa(x), saida);
                     },
-                    [saida] { saida.fim(); });
+                    [saida] { saida.encaminharFim(); });
             });
     }
 
@@ -360,16 +419,16 @@ public:
                 fonte,
                 [saida, st, quando, antes, seguinte](const T& v) {
                     if (st->trocou) return;
-                    if (!quando(v)) return saida.evento(antes(v));
+                    if (!quando(v)) return saida.encaminharEvento(antes(v));
                     st->trocou = true;
                     st->fonte.cancelar();
                     st->seguinte = detail::repassar(seguinte(v), saida);
                 },
                 [saida, st](const Falha& x) {
-                    if (!st->trocou) saida.falha(x);
+                    if (!st->trocou) saida.encaminharFalha(x);
                 },
                 [saida, st] {
-                    if (!st->trocou) saida.fim();
+                    if (!st->trocou) saida.encaminharFim();
                 });
         });
     }
@@ -408,8 +467,9 @@ private:
 namespace detail {
 template <class T>
 Assinatura repassar(Sequencia<T> fonte, const Emissor<T>& saida) {
-    return fonte.ouvir([saida](const T& v) { saida.evento(v); },
-                       [saida](const Falha& x) { saida.falha(x); }, [saida] { saida.fim(); });
+    return fonte.ouvir([saida](const T& v) { saida.encaminharEvento(v); },
+                       [saida](const Falha& x) { saida.encaminharFalha(x); },
+                       [saida] { saida.encaminharFim(); });
 }
 
 template <class T, class E, class F, class S>

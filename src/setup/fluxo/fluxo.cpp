@@ -129,18 +129,19 @@ void Fluxo::publicar(std::function<void(const OuvinteDeDownload&)> entrega) {
     // Delivered later than published, to whoever still listens then.
     std::vector<int> ids;
     for (const auto& [id, _] : downloads_) ids.push_back(id);
-    QMetaObject::invokeMethod(
-        this,
-        [this, ids, entrega = std::move(entrega)] {
+    // Through the same queue as every sequence's events.
+    detail::contextoDaThread()->postar(
+        [eu = QPointer<Fluxo>(this), ids, entrega = std::move(entrega)] {
+            if (!eu) return;
             for (int id : ids) {
-                auto it = downloads_.find(id);
-                if (it == downloads_.end()) continue;
+                auto it = eu->downloads_.find(id);
+                if (it == eu->downloads_.end()) continue;
                 // A copy: the listener may stop listening (and be erased) while it runs.
                 const OuvinteDeDownload ouvinte = it->second;
                 entrega(ouvinte);
+                if (!eu) return;
             }
-        },
-        Qt::QueuedConnection);
+        });
 }
 
 void Fluxo::baixar() {
@@ -180,10 +181,11 @@ Sequencia<Baixando> Fluxo::downloadsPublicados() {
     return Sequencia<Baixando>([eu](Emissor<Baixando> e) {
         if (!eu) return e.falha(FalhaNaInstalacao(kSemPacote));
         auto id = std::make_shared<int>();
-        *id = eu->ouvirDownloads({[e](const Baixando& b) { e.evento(b); },
+        // Handed on within the publication's own turn of the event loop.
+        *id = eu->ouvirDownloads({[e](const Baixando& b) { e.encaminharEvento(b); },
                                   [e, eu, id](const Falha& f) {
                                       if (eu) eu->pararDeOuvirDownloads(*id);
-                                      e.falha(f);
+                                      e.encaminharFalha(f);
                                   }});
         e.aoCancelar([eu, id] {
             if (eu) eu->pararDeOuvirDownloads(*id);
@@ -278,13 +280,10 @@ void Fluxo::abrirClient() {
 void Fluxo::pedirNecessario(QObject* contexto,
                             std::function<void(std::optional<QString>)> entrega) {
     if (estadoNecessario_ == EstadoNecessario::pronto) {
-        QPointer<QObject> c(contexto);
-        QMetaObject::invokeMethod(
-            this,
-            [c, entrega, v = necessario_] {
-                if (c) entrega(v);
-            },
-            Qt::QueuedConnection);
+        detail::contextoDaThread()->postar([c = QPointer<QObject>(contexto),
+                                            eu = QPointer<Fluxo>(this), entrega, v = necessario_] {
+            if (c && eu) entrega(v);
+        });
         return;
     }
     esperandoNecessario_.emplace_back(contexto, std::move(entrega));
