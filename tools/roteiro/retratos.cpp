@@ -207,7 +207,7 @@ Progresso evento(std::int64_t feitos, std::int64_t total, bool concluido) {
     p.total = total;
     p.bytesGravados = (concluido ? 350 : 147) * std::int64_t{1048576};
     p.arquivosGravados = 1234;
-    p.etapa = QStringLiteral("bin/lumora_app.exe");
+    if (!concluido) p.etapa = QStringLiteral("bin/lumora_app.exe");
     p.concluido = concluido;
     return p;
 }
