@@ -89,9 +89,23 @@ QStringList arvoreNova() {
     return a;
 }
 
-// What the uninstall script does with the record: the whole folder when the install made
-// it; otherwise the files it lists, then its folders that are left empty.
+// What the uninstall script does: a killed run's work folder goes, once the player's entries
+// its plan names are back in the folder; then, by the record, the whole folder when the
+// install made it, otherwise the files it lists, then its folders that are left empty.
 void desinstalarPeloRegistro(const QString& pasta) {
+    const QString trabalho = detail::pastaDeTrabalho(pasta);
+    QStringList levados = detail::lerRegistro(trabalho + "/troca").mid(1);
+    std::reverse(levados.begin(), levados.end());
+    for (QString e : levados) {
+        e.replace(u'\\', u'/');
+        const QString de = trabalho + "/arvore/" + e;
+        const QString para = pasta + "/" + e;
+        if (QFileInfo::exists(de) && !QFileInfo::exists(para)) {
+            QDir().mkpath(QFileInfo(para).path());
+            QVERIFY(QDir().rename(de, para));
+        }
+    }
+    QDir(trabalho).removeRecursively();
     const QStringList linhas = detail::lerRegistro(pasta + "/" + lista);
     QVERIFY(!linhas.isEmpty());
     if (linhas.front() == pastaCriadaPeloSetup) {
@@ -170,6 +184,8 @@ private slots:
     void init();
     void cleanup();
     void jogadorMantemSeusArquivos();
+    void desinstalarDepoisDeMorto_data();
+    void desinstalarDepoisDeMorto();
     void clientSegurandoArquivo();
     void falhaEmQualquerPasso();
     void canceladaNaTroca();
@@ -240,12 +256,45 @@ void TesteTroca::montarVelha() {
 void TesteTroca::jogadorMantemSeusArquivos() {
     montarVelha();
     QCOMPARE(detail::lerRegistro(pasta_ + "/" + lista).value(0), pastaQueJaExistia);
+    // The same package again is a repair with nothing to do.
+    const auto mesmo = coletar(desempacotarPacote(pasta_, velho_));
+    QVERIFY2(!mesmo.falha, mesmo.falha ? qPrintable(mesmo.falha->texto) : "");
+    QCOMPARE(mesmo.eventos.last().etapa, std::optional<QString>(textoDoReparo(0)));
+    QCOMPARE(semRegistro(pasta_), arvoreVelha());
     const auto r = coletar(desempacotarPacote(pasta_, novo_));
     QVERIFY2(!r.falha, r.falha ? qPrintable(r.falha->texto) : "");
     QCOMPARE(semRegistro(pasta_), unir(doJogador(), arvoreNova()));
     QCOMPARE(detail::lerRegistro(pasta_ + "/" + lista).value(0), pastaQueJaExistia);
     QVERIFY(!QFileInfo::exists(detail::pastaDeTrabalho(pasta_)));
     desinstalarPeloRegistro(pasta_);
+    QCOMPARE(arvore(pasta_), doJogador());
+}
+
+// A run killed halfway through carrying the player's entries into the new tree, then an
+// uninstall before any other run: the entries come back, the work folder goes.
+void TesteTroca::desinstalarDepoisDeMorto_data() {
+    QTest::addColumn<QString>("ponto");
+    QTest::newRow("no desempacote") << "arquivo:5";
+    QTest::newRow("com o plano escrito") << "troca:1";
+    QTest::newRow("levando os do jogador") << "troca:3";
+    QTest::newRow("com a pasta velha de lado") << "troca:6";
+    QTest::newRow("com a nova no lugar") << "troca:7";
+}
+
+void TesteTroca::desinstalarDepoisDeMorto() {
+    QFETCH(QString, ponto);
+    QVERIFY2(QFile::exists(inspect()), qPrintable(inspect()));
+    montarVelha();
+    QVERIFY(rodarMorrendo(novo_, pasta_, ponto));
+    QVERIFY(QFileInfo::exists(detail::pastaDeTrabalho(pasta_)));
+    if (!QFileInfo::exists(pasta_ + "/lumora_app.exe")) {
+        // Between the two renames the script is not where Windows runs it, and its lock
+        // (the client in the folder) would stop it anyway: the next run finishes the swap.
+        QVERIFY(QFileInfo::exists(detail::pastaDeTrabalho(pasta_) + "/antigo"));
+        return;
+    }
+    desinstalarPeloRegistro(pasta_);
+    QVERIFY(!QFileInfo::exists(detail::pastaDeTrabalho(pasta_)));
     QCOMPARE(arvore(pasta_), doJogador());
 }
 
