@@ -404,8 +404,13 @@ int retratar(const QStringList& args) {
             palco.desempacotar->evento(evento(61, 100, false));
             palco.desempacotar->falha(FalhaNaInstalacao(
                 QStringLiteral("Não há espaço livre no disco para instalar o lumora.")));
-        } else if (estado == QLatin1String("pronto"))
+        } else if (estado == QLatin1String("pronto")) {
             palco.desempacotar->evento(evento(100, 100, true));
+        } else if (estado == QLatin1String("reparado")) {
+            Progresso p = evento(100, 100, true);
+            p.etapa = QStringLiteral("2 arquivos reparados");
+            palco.desempacotar->evento(p);
+        }
     }
     if (tela == QLatin1String("aviso"))
         BarraDeAviso::mostrar(w.get(),
