@@ -550,6 +550,8 @@ void TesteTroca::reparoDeRegistroAntigo() {
     QVERIFY2(!r2.falha, r2.falha ? qPrintable(r2.falha->texto) : "");
     QCOMPARE(r2.eventos.last().etapa, std::nullopt);
     QCOMPARE(detail::interpretarRegistro(detail::lerRegistro(registro)).pacote, sha256(ler(novo_)));
+    for (qsizetype i = 1; i < r2.eventos.size(); ++i)
+        QVERIFY(r2.eventos[i].feitos >= r2.eventos[i - 1].feitos);  // the bar never goes back
 }
 
 // The client holds the file the repair would replace: nothing is written, and the sentence

@@ -259,20 +259,14 @@ std::optional<Reparo> planejarReparo(
         reparo.bytes += a->tamanho;
         ++reparo.arquivosNoTotal;
     }
-    arquivo::Entrada p;
-    std::error_code ec;
-    if (!p.abrir(pacote, ec)) return std::nullopt;  // the unpack then says why
-    const std::int64_t tamanhoDoPacote = p.tamanho(ec);
-    p.fechar();
-    if (tamanhoDoPacote < 0) return std::nullopt;
-    const std::int64_t tudo = tamanhoDoPacote + reparo.bytes;
+    // Not counted as done: another package is unpacked next, and the bar must not go back.
+    const auto resumo = resumirArquivo(pacote, parada);
+    if (!resumo || resumo->sha256 != registro.pacote) return std::nullopt;
     std::int64_t feito = 0;
     const std::function<void(std::int64_t)> lidos = [&](std::int64_t n) {
         feito += n;
-        if (andamento) andamento(feito, tudo);
+        if (andamento) andamento(feito, reparo.bytes);
     };
-    const auto resumo = resumirArquivo(pacote, parada, lidos);
-    if (!resumo || resumo->sha256 != registro.pacote) return std::nullopt;
 
     // A link anywhere on an entry's way, or a folder where a file goes: not a repair's to touch.
     QHash<QString, bool> pastaBoa;

@@ -50,7 +50,7 @@ struct Reparo {
 };
 // A repair of `destino` with `pacote`, or none (not the same package, a record without the
 // digests, a link or a folder where the record has a file: the whole install then). Reads
-// the package and every installed file; `andamento` hears (done, all) in bytes.
+// the package, then every installed file; `andamento` hears (done, all) in bytes of the files.
 std::optional<Reparo> planejarReparo(
     const QString& destino, const QString& pacote, std::stop_token parada,
     const std::function<void(std::int64_t, std::int64_t)>& andamento = {});
