@@ -197,6 +197,7 @@ private slots:
     void reparo_data();
     void reparo();
     void reparoDeRegistroAntigo();
+    void reparoDePastaVazia();
     void reparoComClientSegurando();
     void mortoNoReparo();
 
@@ -552,6 +553,21 @@ void TesteTroca::reparoDeRegistroAntigo() {
     QCOMPARE(detail::interpretarRegistro(detail::lerRegistro(registro)).pacote, sha256(ler(novo_)));
     for (qsizetype i = 1; i < r2.eventos.size(); ++i)
         QVERIFY(r2.eventos[i].feitos >= r2.eventos[i - 1].feitos);  // the bar never goes back
+}
+
+// An empty folder of the package that went missing comes back; no file is written.
+void TesteTroca::reparoDePastaVazia() {
+    const QString pacote = d_->path() + "/vazia.tar.gz";
+    gravar(pacote, gzip(entrada("logs/", "", '5') + entrada("lumora_app.exe", "x") + fimDoTar()));
+    QVERIFY(!coletar(desempacotarPacote(pasta_, pacote)).falha);
+    const QStringList antes = arvore(pasta_);
+    QVERIFY(antes.contains("logs/"));
+    QVERIFY(QDir().rmdir(pasta_ + "/logs"));
+    const auto r = coletar(desempacotarPacote(pasta_, pacote));
+    QVERIFY2(!r.falha, r.falha ? qPrintable(r.falha->texto) : "");
+    QCOMPARE(r.eventos.last().etapa, std::optional<QString>(textoDoReparo(0)));
+    QCOMPARE(arvore(pasta_), antes);
+    QVERIFY(!QFileInfo::exists(detail::pastaDeTrabalho(pasta_)));
 }
 
 // The client holds the file the repair would replace: nothing is written, and the sentence

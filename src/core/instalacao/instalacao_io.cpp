@@ -260,6 +260,20 @@ void trabalhar(const Emissor<Progresso>& e, const QString& pacote, const QString
                     }
                 });
             if (parada.stop_requested()) return;
+            if (reparo && reparo->arquivos.isEmpty()) {
+                // Everything in place: no need to unpack the archive at all.
+                for (const QString& p : reparo->pastas) {
+                    QString c = p;
+                    c.chop(1);  // the record's folders end in a backslash
+                    c.replace(u'\\', arquivo::separador);
+                    if (!arquivo::criarPastas(destino + arquivo::separador + c, ec))
+                        throw ErroDeArquivo(destino, ec);
+                }
+                e.evento(Progresso{std::nullopt, total, total, reparo->bytes,
+                                   reparo->arquivosNoTotal, textoDoReparo(0), true});
+                e.fim();
+                return;
+            }
         }
         const bool criouAPasta = !QFileInfo::exists(destino) ||
                                  (!anterior.isEmpty() && anterior.front() == pastaCriadaPeloSetup);
