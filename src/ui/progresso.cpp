@@ -30,6 +30,8 @@ QString legenda(const std::optional<Progresso>& e) {
         return QStringLiteral("baixando o lumora · ") + megabytes(e->transferencia->first) +
                QStringLiteral(" de ") + megabytes(e->transferencia->second);
     const QString m = megabytes(e->bytesGravados);
+    // A repair's end says what it did instead ("2 arquivos reparados").
+    if (e->concluido && e->etapa) return *e->etapa;
     if (e->concluido)
         return QString::number(e->arquivosGravados) + QStringLiteral(" arquivos · ") + m;
     if (e->etapa) return m + QStringLiteral(" · ") + *e->etapa;

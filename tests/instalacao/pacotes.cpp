@@ -1,5 +1,6 @@
 #include "pacotes.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -7,6 +8,15 @@
 #include <QTest>
 
 namespace teste {
+
+QString sha256(const QByteArray& dados) {
+    return QString::fromLatin1(QCryptographicHash::hash(dados, QCryptographicHash::Sha256).toHex());
+}
+
+QByteArray linhaDoArquivo(const QString& nome, const QByteArray& dados) {
+    return (":sha256:" + sha256(dados) + u':' + QString::number(dados.size()) + u':' + nome + u'\n')
+        .toUtf8();
+}
 
 QByteArray somaDe(const QByteArray& c, bool comSinal) {
     long soma = 0;

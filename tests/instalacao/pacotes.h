@@ -27,6 +27,11 @@ QByteArray gzip(const QByteArray& dados);
 void gravar(const QString& caminho, const QByteArray& dados);
 QByteArray ler(const QString& caminho);
 
+// SHA-256 as 64 lower-case hex digits.
+QString sha256(const QByteArray& dados);
+// The install record's line for a file written with `dados`, line feed included.
+QByteArray linhaDoArquivo(const QString& nome, const QByteArray& dados);
+
 // Every regular file and folder under `raiz`, relative, with the file contents (sorted).
 QStringList arvore(const QString& raiz);
 

@@ -160,10 +160,17 @@ void TesteDesempacote::igualAoTar() {
     QStringList gravados = QString::fromUtf8(ler(instalado + "/" + lumora::listaDoQueFoiGravado))
                                .split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(gravados.takeFirst(), pastaCriadaPeloSetup);
+    // Last, the package's digest; each file's size and digest after its name.
+    QCOMPARE(gravados.takeLast(), ":pacote:" + sha256(ler(pacote)));
     QStringList esperados;
     for (const QString& l : arvore(ref)) {
-        const QString nome = l.section(QStringLiteral(" = "), 0, 0);
-        esperados << QString(nome).replace(u'/', u'\\');
+        const QString nome = QString(l.section(QStringLiteral(" = "), 0, 0)).replace(u'/', u'\\');
+        esperados << nome;
+        if (nome.endsWith(u'\\')) continue;
+        const QByteArray dados =
+            QByteArray::fromBase64(l.section(QStringLiteral(" = "), 1).toLatin1());
+        esperados << ":sha256:" + sha256(dados) + ":" + QString::number(dados.size()) + ":" + nome;
+        QVERIFY(gravados.indexOf(nome) < gravados.indexOf(esperados.last()));
     }
     gravados.sort();
     esperados.sort();
@@ -205,13 +212,17 @@ void TesteDesempacote::listaDoQueFoiGravado() {
     gravar(pacote, gzip(entrada("bin/a.dll", "a") + entrada("lumora_app.exe", "x") + fimDoTar()));
     QVERIFY(!coletar(desempacotarPacote(pasta, pacote)).falha);
     const QString lista = pasta + "/" + lumora::listaDoQueFoiGravado;
-    QCOMPARE(ler(lista), "existia\nbin\\\nbin\\a.dll\nlumora_app.exe\n");
+    QCOMPARE(ler(lista), "existia\nbin\\\nbin\\a.dll\n" + linhaDoArquivo("bin\\a.dll", "a") +
+                             "lumora_app.exe\n" + linhaDoArquivo("lumora_app.exe", "x") +
+                             ":pacote:" + sha256(ler(pacote)).toLatin1() + "\n");
 
     gravar(pacote, gzip(entrada("lib/b.dll", "b") + entrada("lumora_app.exe", "y") + fimDoTar()));
     gravar(lista, "criada\nvelho.dll\nbin\\\nbin\\a.dll\nlumora_app.exe\n");
     gravar(pasta + QStringLiteral("/velho.dll"), "v");
     QVERIFY(!coletar(desempacotarPacote(pasta, pacote)).falha);
-    QCOMPARE(ler(lista), "criada\nlib\\\nlib\\b.dll\nlumora_app.exe\n");
+    QCOMPARE(ler(lista), "criada\nlib\\\nlib\\b.dll\n" + linhaDoArquivo("lib\\b.dll", "b") +
+                             "lumora_app.exe\n" + linhaDoArquivo("lumora_app.exe", "y") +
+                             ":pacote:" + sha256(ler(pacote)).toLatin1() + "\n");
     QCOMPARE(arvore(pasta),
              QStringList({"desinstalar.lista = " + QString::fromLatin1(ler(lista).toBase64()),
                           "do jogador.txt = bWV1", "lib/",

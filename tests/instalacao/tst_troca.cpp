@@ -1,6 +1,7 @@
 // Installing over an install: the folder holds the whole old install or the whole new one after
 // a failure, a cancel, a held file or a kill at any point, and the player's files stay.
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <stop_token>
+
+#include <sys/stat.h>
 
 #include "core/base/arquivo.h"
 #include "core/instalacao/em_uso.h"
@@ -86,9 +89,23 @@ QStringList arvoreNova() {
     return a;
 }
 
-// What the uninstall script does with the record: the whole folder when the install made
-// it; otherwise the files it lists, then its folders that are left empty.
+// What the uninstall script does: a killed run's work folder goes, once the player's entries
+// its plan names are back in the folder; then, by the record, the whole folder when the
+// install made it, otherwise the files it lists, then its folders that are left empty.
 void desinstalarPeloRegistro(const QString& pasta) {
+    const QString trabalho = detail::pastaDeTrabalho(pasta);
+    QStringList levados = detail::lerRegistro(trabalho + "/troca").mid(1);
+    std::reverse(levados.begin(), levados.end());
+    for (QString e : levados) {
+        e.replace(u'\\', u'/');
+        const QString de = trabalho + "/arvore/" + e;
+        const QString para = pasta + "/" + e;
+        if (QFileInfo::exists(de) && !QFileInfo::exists(para)) {
+            QDir().mkpath(QFileInfo(para).path());
+            QVERIFY(QDir().rename(de, para));
+        }
+    }
+    QDir(trabalho).removeRecursively();
     const QStringList linhas = detail::lerRegistro(pasta + "/" + lista);
     QVERIFY(!linhas.isEmpty());
     if (linhas.front() == pastaCriadaPeloSetup) {
@@ -97,6 +114,7 @@ void desinstalarPeloRegistro(const QString& pasta) {
     }
     QStringList pastas;
     for (QString e : linhas.mid(1)) {
+        if (e.contains(u':')) continue;  // digests, as the script skips them
         e.replace(u'\\', u'/');
         if (e.endsWith(u'/'))
             pastas << pasta + "/" + e;
@@ -144,6 +162,19 @@ bool rodarMorrendo(const QString& pacote, const QString& pasta, const QString& p
     return false;
 }
 
+// Each file's inode: a file written again (renamed in) gets a new one.
+QHash<QString, quint64> inodes(const QString& raiz) {
+    QHash<QString, quint64> r;
+    QDirIterator it(raiz, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString c = it.next();
+        struct stat st;
+        if (::stat(QFile::encodeName(c).constData(), &st) == 0)
+            r.insert(c.mid(raiz.size() + 1), static_cast<quint64>(st.st_ino));
+    }
+    return r;
+}
+
 }  // namespace
 
 class TesteTroca : public QObject {
@@ -153,6 +184,8 @@ private slots:
     void init();
     void cleanup();
     void jogadorMantemSeusArquivos();
+    void desinstalarDepoisDeMorto_data();
+    void desinstalarDepoisDeMorto();
     void clientSegurandoArquivo();
     void falhaEmQualquerPasso();
     void canceladaNaTroca();
@@ -161,8 +194,19 @@ private slots:
     void linkNaPasta();
     void mortoEmQualquerPonto_data();
     void mortoEmQualquerPonto();
+    void reparo_data();
+    void reparo();
+    void reparoDeRegistroAntigo();
+    void reparoDePastaVazia();
+    void reparoComClientSegurando();
+    void mortoNoReparo();
 
 private:
+    // The new package installed over the player's files in d/lumora.
+    void montarNova();
+    // Deletes `apagados` and writes "mudado" (or what follows a '=') over `mudados`, below the
+    // install folder.
+    void estragar(const QStringList& apagados, const QStringList& mudados);
     // An old install with the player's files in d/lumora; the packages in d.
     void montarVelha();
     std::unique_ptr<QTemporaryDir> d_;
@@ -184,6 +228,23 @@ void TesteTroca::cleanup() {
     ensaio::soltarTudo();
 }
 
+void TesteTroca::montarNova() {
+    porArquivosDoJogador(pasta_);
+    const auto r = coletar(desempacotarPacote(pasta_, novo_));
+    QVERIFY2(!r.falha, r.falha ? qPrintable(r.falha->texto) : "");
+    QCOMPARE(semRegistro(pasta_), unir(doJogador(), arvoreNova()));
+}
+
+void TesteTroca::estragar(const QStringList& apagados, const QStringList& mudados) {
+    for (const QString& a : apagados) {
+        const QString c = pasta_ + "/" + a;
+        QVERIFY(QFileInfo(c).isDir() ? QDir(c).removeRecursively() : QFile::remove(c));
+    }
+    for (const QString& m : mudados)
+        gravar(pasta_ + "/" + m.section(u'=', 0, 0),
+               m.contains(u'=') ? m.section(u'=', 1).toUtf8() : QByteArray("mudado"));
+}
+
 void TesteTroca::montarVelha() {
     porArquivosDoJogador(pasta_);
     const auto r = coletar(desempacotarPacote(pasta_, velho_));
@@ -196,12 +257,45 @@ void TesteTroca::montarVelha() {
 void TesteTroca::jogadorMantemSeusArquivos() {
     montarVelha();
     QCOMPARE(detail::lerRegistro(pasta_ + "/" + lista).value(0), pastaQueJaExistia);
+    // The same package again is a repair with nothing to do.
+    const auto mesmo = coletar(desempacotarPacote(pasta_, velho_));
+    QVERIFY2(!mesmo.falha, mesmo.falha ? qPrintable(mesmo.falha->texto) : "");
+    QCOMPARE(mesmo.eventos.last().etapa, std::optional<QString>(textoDoReparo(0)));
+    QCOMPARE(semRegistro(pasta_), arvoreVelha());
     const auto r = coletar(desempacotarPacote(pasta_, novo_));
     QVERIFY2(!r.falha, r.falha ? qPrintable(r.falha->texto) : "");
     QCOMPARE(semRegistro(pasta_), unir(doJogador(), arvoreNova()));
     QCOMPARE(detail::lerRegistro(pasta_ + "/" + lista).value(0), pastaQueJaExistia);
     QVERIFY(!QFileInfo::exists(detail::pastaDeTrabalho(pasta_)));
     desinstalarPeloRegistro(pasta_);
+    QCOMPARE(arvore(pasta_), doJogador());
+}
+
+// A run killed halfway through carrying the player's entries into the new tree, then an
+// uninstall before any other run: the entries come back, the work folder goes.
+void TesteTroca::desinstalarDepoisDeMorto_data() {
+    QTest::addColumn<QString>("ponto");
+    QTest::newRow("no desempacote") << "arquivo:5";
+    QTest::newRow("com o plano escrito") << "troca:1";
+    QTest::newRow("levando os do jogador") << "troca:3";
+    QTest::newRow("com a pasta velha de lado") << "troca:6";
+    QTest::newRow("com a nova no lugar") << "troca:7";
+}
+
+void TesteTroca::desinstalarDepoisDeMorto() {
+    QFETCH(QString, ponto);
+    QVERIFY2(QFile::exists(inspect()), qPrintable(inspect()));
+    montarVelha();
+    QVERIFY(rodarMorrendo(novo_, pasta_, ponto));
+    QVERIFY(QFileInfo::exists(detail::pastaDeTrabalho(pasta_)));
+    if (!QFileInfo::exists(pasta_ + "/lumora_app.exe")) {
+        // Between the two renames the script is not where Windows runs it, and its lock
+        // (the client in the folder) would stop it anyway: the next run finishes the swap.
+        QVERIFY(QFileInfo::exists(detail::pastaDeTrabalho(pasta_) + "/antigo"));
+        return;
+    }
+    desinstalarPeloRegistro(pasta_);
+    QVERIFY(!QFileInfo::exists(detail::pastaDeTrabalho(pasta_)));
     QCOMPARE(arvore(pasta_), doJogador());
 }
 
@@ -375,6 +469,162 @@ void TesteTroca::mortoEmQualquerPonto() {
         }
     }
     QVERIFY2(pontos >= (sobreVelha ? 20 : 15), qPrintable(QString::number(pontos)));
+}
+
+// The same package again: only the deleted or changed files are written (the others keep
+// their inode), the record stays as it was, the player's files are not touched, and the
+// screen's last event says what was done.
+void TesteTroca::reparo_data() {
+    QTest::addColumn<QStringList>("apagados");
+    QTest::addColumn<QStringList>("mudados");
+    QTest::addColumn<QString>("legenda");
+    QTest::newRow("nada mudou") << QStringList() << QStringList() << "tudo já estava no lugar";
+    QTest::newRow("um apagado") << QStringList{"data/novo/z3.txt"} << QStringList()
+                                << "1 arquivo reparado";
+    QTest::newRow("um mudado, do mesmo tamanho")
+        << QStringList() << QStringList{"data/novo/z11.txt=99"} << "1 arquivo reparado";
+    QTest::newRow("um apagado e um mudado")
+        << QStringList{"lumora_app.exe"} << QStringList{"data/comum.txt"} << "2 arquivos reparados";
+    QTest::newRow("uma pasta apagada")
+        << QStringList{"lib"} << QStringList() << "1 arquivo reparado";
+    QTest::newRow("uma pasta inteira e um arquivo")
+        << QStringList{"data/novo", "data/comum.txt"} << QStringList() << "13 arquivos reparados";
+}
+
+void TesteTroca::reparo() {
+    QFETCH(QStringList, apagados);
+    QFETCH(QStringList, mudados);
+    QFETCH(QString, legenda);
+    QStringList mudadosCaminhos = mudados;
+    for (QString& m : mudadosCaminhos) m = m.section(u'=', 0, 0);
+    montarNova();
+    const QByteArray registro = ler(pasta_ + "/" + lista);
+    estragar(apagados, mudados);
+    if (QTest::currentDataTag() == QLatin1String("um mudado, do mesmo tamanho"))
+        QCOMPARE(ler(pasta_ + "/data/novo/z11.txt"), "99");
+    const QHash<QString, quint64> antes = inodes(pasta_);
+
+    const auto r = coletar(desempacotarPacote(pasta_, novo_));
+    QVERIFY2(!r.falha, r.falha ? qPrintable(r.falha->texto) : "");
+    QCOMPARE(semRegistro(pasta_), unir(doJogador(), arvoreNova()));
+    QCOMPARE(ler(pasta_ + "/" + lista), registro);
+    QVERIFY(!QFileInfo::exists(detail::pastaDeTrabalho(pasta_)));
+    const QHash<QString, quint64> depois = inodes(pasta_);
+    for (auto i = antes.cbegin(); i != antes.cend(); ++i)
+        if (!mudadosCaminhos.contains(i.key()))
+            QVERIFY2(depois.value(i.key()) == i.value(), qPrintable(i.key()));
+    for (const QString& m : mudadosCaminhos)
+        QVERIFY2(depois.value(m) != antes.value(m), qPrintable(m));
+
+    QVERIFY(std::any_of(r.eventos.cbegin(), r.eventos.cend(), [](const Progresso& p) {
+        return p.etapa == etapaDaConferencia && !p.concluido;
+    }));
+    const Progresso& fim = r.eventos.last();
+    QVERIFY(fim.concluido);
+    QCOMPARE(fim.etapa, std::optional<QString>(legenda));
+    QCOMPARE(fim.arquivosGravados, 15);  // the install's, for the size Windows shows
+    QCOMPARE(fim.bytesGravados, 4 + 1 + 2 + 10 + 2 * 2);
+    for (qsizetype i = 1; i < r.eventos.size(); ++i)
+        QVERIFY(r.eventos[i].feitos >= r.eventos[i - 1].feitos);
+}
+
+// A record from before the digests, or one whose package is another: the whole install
+// again, which leaves a record with the digests.
+void TesteTroca::reparoDeRegistroAntigo() {
+    montarNova();
+    QStringList linhas = detail::lerRegistro(pasta_ + "/" + lista);
+    linhas.removeIf([](const QString& l) { return l.contains(u':'); });
+    gravar(pasta_ + "/" + lista, (linhas.join(u'\n') + u'\n').toUtf8());
+    estragar({"lib/b.dll"}, {});
+    const auto r = coletar(desempacotarPacote(pasta_, novo_));
+    QVERIFY2(!r.falha, r.falha ? qPrintable(r.falha->texto) : "");
+    QCOMPARE(r.eventos.last().etapa, std::nullopt);
+    QCOMPARE(semRegistro(pasta_), unir(doJogador(), arvoreNova()));
+    const auto lido = detail::interpretarRegistro(detail::lerRegistro(pasta_ + "/" + lista));
+    QCOMPARE(lido.pacote, sha256(ler(novo_)));
+    QCOMPARE(lido.arquivos.size(), 15);
+
+    // The same record, a package that is not the recorded one.
+    const QString registro = pasta_ + "/" + lista;
+    gravar(registro, ler(registro).replace(sha256(ler(novo_)).toLatin1(), QByteArray(64, 'a')));
+    const auto r2 = coletar(desempacotarPacote(pasta_, novo_));
+    QVERIFY2(!r2.falha, r2.falha ? qPrintable(r2.falha->texto) : "");
+    QCOMPARE(r2.eventos.last().etapa, std::nullopt);
+    QCOMPARE(detail::interpretarRegistro(detail::lerRegistro(registro)).pacote, sha256(ler(novo_)));
+    for (qsizetype i = 1; i < r2.eventos.size(); ++i)
+        QVERIFY(r2.eventos[i].feitos >= r2.eventos[i - 1].feitos);  // the bar never goes back
+}
+
+// An empty folder of the package that went missing comes back; no file is written.
+void TesteTroca::reparoDePastaVazia() {
+    const QString pacote = d_->path() + "/vazia.tar.gz";
+    gravar(pacote, gzip(entrada("logs/", "", '5') + entrada("lumora_app.exe", "x") + fimDoTar()));
+    QVERIFY(!coletar(desempacotarPacote(pasta_, pacote)).falha);
+    const QStringList antes = arvore(pasta_);
+    QVERIFY(antes.contains("logs/"));
+    QVERIFY(QDir().rmdir(pasta_ + "/logs"));
+    const auto r = coletar(desempacotarPacote(pasta_, pacote));
+    QVERIFY2(!r.falha, r.falha ? qPrintable(r.falha->texto) : "");
+    QCOMPARE(r.eventos.last().etapa, std::optional<QString>(textoDoReparo(0)));
+    QCOMPARE(arvore(pasta_), antes);
+    QVERIFY(!QFileInfo::exists(detail::pastaDeTrabalho(pasta_)));
+}
+
+// The client holds the file the repair would replace: nothing is written, and the sentence
+// is the one the screen offers to close the client for.
+void TesteTroca::reparoComClientSegurando() {
+    montarNova();
+    estragar({"lib/b.dll"}, {"lumora_app.exe"});
+    ensaio::segurar(pasta_ + "/lumora_app.exe", QStringLiteral("lumora_app.exe"));
+    const auto r = coletar(desempacotarPacote(pasta_, novo_));
+    QVERIFY(r.falha);
+    QVERIFY2(r.falha->texto.startsWith(mensagemDoClientAberto + " (lumora_app.exe)."),
+             qPrintable(r.falha->texto));
+    QCOMPARE(ler(pasta_ + "/lumora_app.exe"), "mudado");
+    QVERIFY(!QFileInfo::exists(pasta_ + "/lib/b.dll"));
+    QVERIFY(!QFileInfo::exists(detail::pastaDeTrabalho(pasta_)));
+    ensaio::soltarTudo();
+    const auto r2 = coletar(desempacotarPacote(pasta_, novo_));
+    QVERIFY2(!r2.falha, r2.falha ? qPrintable(r2.falha->texto) : "");
+    QCOMPARE(r2.eventos.last().etapa, std::optional<QString>("2 arquivos reparados"));
+    QCOMPARE(semRegistro(pasta_), unir(doJogador(), arvoreNova()));
+}
+
+// kill -9 at every point of a repair (each file written, each file moved in): each file is
+// then the package's or the damaged one, and the next run finishes the repair.
+void TesteTroca::mortoNoReparo() {
+    QVERIFY2(QFile::exists(inspect()), qPrintable(inspect()));
+    montarNova();
+    const QStringList apagados{"lib/b.dll", "data/novo/z0.txt"};
+    const QStringList mudados{"lumora_app.exe", "data/novo/z7.txt"};
+    estragar(apagados, mudados);
+    const QString modelo = d_->path() + "/modelo";
+    QVERIFY(QDir().rename(pasta_, modelo));
+    const QStringList estragada = semRegistro(modelo);
+    const QStringList depois = unir(doJogador(), arvoreNova());
+    QHash<QString, int> pontos;
+    for (const QString& etapa : {QStringLiteral("arquivo"), QStringLiteral("reparo")}) {
+        for (int n = 1;; ++n) {
+            QVERIFY(n < 50);
+            QDir(pasta_).removeRecursively();
+            QDir(detail::pastaDeTrabalho(pasta_)).removeRecursively();
+            copiar(modelo, pasta_);
+            const QString ponto = etapa + u':' + QString::number(n);
+            if (!rodarMorrendo(novo_, pasta_, ponto)) {
+                QCOMPARE(semRegistro(pasta_), depois);
+                break;
+            }
+            ++pontos[etapa];
+            for (const QString& l : semRegistro(pasta_))
+                QVERIFY2(depois.contains(l) || estragada.contains(l), qPrintable(ponto + ": " + l));
+            const auto r = coletar(desempacotarPacote(pasta_, novo_));
+            QVERIFY2(!r.falha, qPrintable(ponto + ": " + (r.falha ? r.falha->texto : "")));
+            QVERIFY2(semRegistro(pasta_) == depois, qPrintable(ponto));
+            QVERIFY2(!QFileInfo::exists(detail::pastaDeTrabalho(pasta_)), qPrintable(ponto));
+        }
+    }
+    QVERIFY(pontos.value("arquivo") >= 4);  // each file written, and the folders noted
+    QCOMPARE(pontos.value("reparo"), 4);    // each file moved in
 }
 
 QTEST_GUILESS_MAIN(TesteTroca)

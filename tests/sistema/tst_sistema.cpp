@@ -95,24 +95,63 @@ private slots:
             "# O \"Abrir junto com o computador\", que o client põe na chave Run\n"
             "# (o início com o Windows, no próprio client). Sem isto, o Windows tentaria abrir\n"
             "# um executável apagado a cada login.\n"
-            "Remove-ItemProperty 'HKCU:\\Software\\Microsoft\\Windows\\CurrentVersion\\Run' "
-            "-Name 'lumora' -Force\n"
+            "Remove-ItemProperty 'HKCU:\\Software\\Microsoft\\Windows\\CurrentVersion\\Run' -Name "
+            "'lumora' -Force\n"
+            "\n"
+            "# Apaga sem nunca seguir um link (junção ou simbólico): sai o link, o alvo fica.\n"
+            "function Remover-SemSeguir($item) {\n"
+            "  $link = ($item.Attributes -band [IO.FileAttributes]::ReparsePoint) -ne 0\n"
+            "  if ($item.PSIsContainer -and -not $link) {\n"
+            "    foreach ($filho in @(Get-ChildItem -LiteralPath $item.FullName -Force)) { "
+            "Remover-SemSeguir $filho }\n"
+            "  }\n"
+            "  try {\n"
+            "    if (-not $link -and -not $item.PSIsContainer) { $item.IsReadOnly = $false }\n"
+            "    $item.Delete()\n"
+            "  } catch { }\n"
+            "}\n"
+            "\n"
+            "# Restos de uma instalação interrompida: os arquivos do jogador que ela levava\n"
+            "# para a árvore nova voltam para a pasta, e o resto sai.\n"
+            "$trabalho = $pasta + '.instalando'\n"
+            "$levados = @(Get-Content -LiteralPath (Join-Path $trabalho 'troca') -Encoding UTF8 | "
+            "Select-Object -Skip 1)\n"
+            "[array]::Reverse($levados)\n"
+            "foreach ($item in $levados) {\n"
+            "  if ($item -eq '' -or $item -match '^[\\\\/]|:|(^|[\\\\/])\\.\\.([\\\\/]|$)') { "
+            "continue }\n"
+            "  $de = $trabalho + '\\arvore\\' + $item\n"
+            "  $para = $pasta + '\\' + $item\n"
+            "  if ((Test-Path -LiteralPath $de) -and -not (Test-Path -LiteralPath $para)) {\n"
+            "    try { [void][IO.Directory]::CreateDirectory((Split-Path $para)); "
+            "[IO.Directory]::Move($de, $para) } catch { }\n"
+            "  }\n"
+            "}\n"
+            "$resto = Get-Item -LiteralPath $trabalho -Force\n"
+            "if ($resto) { Remover-SemSeguir $resto }\n"
             "\n"
             "# A pasta inteira só sai se foi o setup que a criou. Se ela já existia, saem\n"
             "# só os arquivos que o setup gravou e depois as pastas que ficaram vazias.\n"
             "$lista = Join-Path $pasta 'desinstalar.lista'\n"
             "$gravados = @(Get-Content -LiteralPath $lista -Encoding UTF8)\n"
             "if ($gravados.Count -gt 0 -and $gravados[0] -ceq 'criada') {\n"
-            "  Remove-Item -LiteralPath $pasta -Recurse -Force\n"
+            "  Remover-SemSeguir (Get-Item -LiteralPath $pasta -Force)\n"
             "  exit 0\n"
             "}\n"
+            "# Uma pasta da lista que virou link não é seguida: nada abaixo dela sai.\n"
             "$pastas = @($pasta)\n"
+            "$links = @()\n"
             "foreach ($item in ($gravados | Select-Object -Skip 1)) {\n"
-            "  if ($item -eq '' -or $item -match '^[\\\\/]|:|(^|[\\\\/])\\.\\.([\\\\/]|$)') "
-            "{ continue }\n"
+            "  if ($item -eq '' -or $item -match '^[\\\\/]|:|(^|[\\\\/])\\.\\.([\\\\/]|$)') { "
+            "continue }\n"
             "  $alvo = $pasta + '\\' + $item.TrimEnd('\\')\n"
-            "  if ($item.EndsWith('\\')) { $pastas += $alvo } else { Remove-Item -LiteralPath "
-            "$alvo -Force }\n"
+            "  if (@($links | Where-Object { $alvo.StartsWith($_ + '\\', "
+            "[StringComparison]::OrdinalIgnoreCase) }).Count -gt 0) { continue }\n"
+            "  if ($item.EndsWith('\\')) {\n"
+            "    $i = Get-Item -LiteralPath $alvo -Force\n"
+            "    if ($i -and ($i.Attributes -band [IO.FileAttributes]::ReparsePoint)) { $links += "
+            "$alvo } else { $pastas += $alvo }\n"
+            "  } else { Remove-Item -LiteralPath $alvo -Force }\n"
             "}\n"
             "Remove-Item -LiteralPath $lista, (Join-Path $pasta 'desinstalar.ps1') -Force\n"
             "foreach ($p in ($pastas | Sort-Object Length -Descending)) {\n"
@@ -128,9 +167,9 @@ private slots:
     // but what the list names is removed otherwise.
     void scriptSoApagaOQueOSetupCriou() {
         const QStringList linhas = scriptDeDesinstalacao("D:\\Jogos\\lumora").split(u'\n');
-        QCOMPARE(linhas.filter("-Recurse").size(), 2);  // the uninstall key and that branch
+        QCOMPARE(linhas.filter("-Recurse").size(), 1);  // the uninstall key
         const qsizetype recursivo =
-            linhas.indexOf("  Remove-Item -LiteralPath $pasta -Recurse -Force");
+            linhas.indexOf("  Remover-SemSeguir (Get-Item -LiteralPath $pasta -Force)");
         QVERIFY(recursivo > 0);
         QCOMPARE(linhas[recursivo - 1], "if ($gravados.Count -gt 0 -and $gravados[0] -ceq '" +
                                             pastaCriadaPeloSetup + "') {");
@@ -141,6 +180,46 @@ private slots:
             if (linhas[i].contains("Remove-Item"))
                 QVERIFY2(!linhas[i].contains("-Recurse") && linhas[i].contains("-LiteralPath"),
                          qPrintable(linhas[i]));
+    }
+
+    // Windows PowerShell 5.1's Remove-Item -Recurse goes into a junction and empties its
+    // target. The script's one recursive removal recurses only into folders that are no
+    // reparse point and deletes each item itself (a link as a link); a listed folder that is
+    // now a link is not gone through. The leftovers of a killed run (the work folder, the old
+    // tree aside) go after the lock, after the player's entries it carried are put back, and
+    // before the record decides what else goes. PowerShell does not run here: the text is
+    // what is checked.
+    void scriptNaoSegueLinks() {
+        const QStringList linhas = scriptDeDesinstalacao("D:\\Jogos\\lumora").split(u'\n');
+        const qsizetype funcao = linhas.indexOf("function Remover-SemSeguir($item) {");
+        QVERIFY(funcao > linhas.indexOf("  exit 1"));
+        QCOMPARE(linhas[funcao + 1],
+                 "  $link = ($item.Attributes -band [IO.FileAttributes]::ReparsePoint) -ne 0");
+        QCOMPARE(linhas[funcao + 2], "  if ($item.PSIsContainer -and -not $link) {");
+        QVERIFY(linhas[funcao + 3].contains("Remover-SemSeguir $filho"));
+        QCOMPARE(linhas.filter("Remover-SemSeguir $filho").size(), 1);  // the only recursion
+        QCOMPARE(linhas[funcao + 7], "    $item.Delete()");
+        for (const QString& l : linhas)
+            if (l.contains("Remove-Item") && !l.contains("'HKCU:"))
+                QVERIFY2(!l.contains("-Recurse"), qPrintable(l));
+
+        const qsizetype trabalho = linhas.indexOf("$trabalho = $pasta + '.instalando'");
+        const qsizetype devolve = linhas.indexOf(
+            "    try { [void][IO.Directory]::CreateDirectory("
+            "(Split-Path $para)); [IO.Directory]::Move($de, "
+            "$para) } catch { }");
+        const qsizetype resto = linhas.indexOf("if ($resto) { Remover-SemSeguir $resto }");
+        const qsizetype registro = linhas.indexOf(
+            "$gravados = @(Get-Content -LiteralPath $lista "
+            "-Encoding UTF8)");
+        QVERIFY(funcao < trabalho && trabalho < devolve && devolve < resto && resto < registro);
+        QVERIFY(
+            linhas.contains("$levados = @(Get-Content -LiteralPath (Join-Path $trabalho "
+                            "'troca') -Encoding UTF8 | Select-Object -Skip 1)"));
+        QVERIFY(
+            linhas.contains("    if ($i -and ($i.Attributes -band "
+                            "[IO.FileAttributes]::ReparsePoint)) { $links += $alvo } else { "
+                            "$pastas += $alvo }"));
     }
 
     // "[", "]", "*" and "?" are legal in a folder name and are wildcards to -like and to a
@@ -223,7 +302,7 @@ private slots:
         QVERIFY(script.startsWith("\xEF\xBB\xBF"));
         QVERIFY(!script.contains('\r'));
         QCOMPARE(script.mid(3), scriptDeDesinstalacao(pasta).toUtf8());
-        QVERIFY(script.contains("\n  Remove-Item -LiteralPath $pasta -Recurse -Force\n"));
+        QVERIFY(script.contains("\n  Remover-SemSeguir (Get-Item -LiteralPath $pasta -Force)\n"));
 
         QCOMPARE(teste::lerAtalho(perfil.atalhoDoMenu()).value("TargetPath"),
                  pasta + "\\lumora_app.exe");

@@ -91,7 +91,8 @@ Progresso evento(std::int64_t feitos, std::int64_t total, bool concluido = false
     p.total = total;
     p.bytesGravados = 5 * 1048576;
     p.arquivosGravados = 12;
-    p.etapa = QStringLiteral("bin/lumora_app.exe");
+    // A finished install names no step; a finished repair does (see "reparo").
+    if (!concluido) p.etapa = QStringLiteral("bin/lumora_app.exe");
     p.concluido = concluido;
     return p;
 }
@@ -134,6 +135,7 @@ private Q_SLOTS:
         QTest::newRow("com etapa") << 2 << "5 MB · bin/lumora_app.exe" << 0.99;
         QTest::newRow("concluido") << 3 << "12 arquivos · 5 MB" << 1.0;
         QTest::newRow("sem total") << 4 << "5 MB" << 0.0;
+        QTest::newRow("reparo") << 5 << "2 arquivos reparados" << 1.0;
     }
     void legendas() {
         QFETCH(int, caso);
@@ -153,6 +155,9 @@ private Q_SLOTS:
         } else if (caso == 4) {
             e = evento(0, 0);
             e->etapa.reset();
+        } else if (caso == 5) {
+            e = evento(10, 10, true);
+            e->etapa = QStringLiteral("2 arquivos reparados");
         }
         QCOMPARE(lumora::legenda(e), legenda);
         QVERIFY(qAbs(lumora::fracao(e) - fracao) < 0.001);

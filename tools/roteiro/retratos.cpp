@@ -207,7 +207,7 @@ Progresso evento(std::int64_t feitos, std::int64_t total, bool concluido) {
     p.total = total;
     p.bytesGravados = (concluido ? 350 : 147) * std::int64_t{1048576};
     p.arquivosGravados = 1234;
-    p.etapa = QStringLiteral("bin/lumora_app.exe");
+    if (!concluido) p.etapa = QStringLiteral("bin/lumora_app.exe");
     p.concluido = concluido;
     return p;
 }
@@ -404,8 +404,13 @@ int retratar(const QStringList& args) {
             palco.desempacotar->evento(evento(61, 100, false));
             palco.desempacotar->falha(FalhaNaInstalacao(
                 QStringLiteral("Não há espaço livre no disco para instalar o lumora.")));
-        } else if (estado == QLatin1String("pronto"))
+        } else if (estado == QLatin1String("pronto")) {
             palco.desempacotar->evento(evento(100, 100, true));
+        } else if (estado == QLatin1String("reparado")) {
+            Progresso p = evento(100, 100, true);
+            p.etapa = QStringLiteral("2 arquivos reparados");
+            palco.desempacotar->evento(p);
+        }
     }
     if (tela == QLatin1String("aviso"))
         BarraDeAviso::mostrar(w.get(),

@@ -8,7 +8,7 @@
 #include "core/base/caminhos.h"
 
 #ifdef Q_OS_WIN
-#include "core/instalacao/em_uso_win.h"
+#include "core/instalacao/em_uso_win32.h"
 #endif
 
 namespace lumora {

@@ -6,6 +6,16 @@
 #include "core/base/arquivo.h"
 #include "core/base/caminhos.h"
 
+namespace lumora {
+
+QString textoDoReparo(std::int64_t reparados) {
+    if (reparados == 0) return QStringLiteral("tudo já estava no lugar");
+    if (reparados == 1) return QStringLiteral("1 arquivo reparado");
+    return QString::number(reparados) + QStringLiteral(" arquivos reparados");
+}
+
+}  // namespace lumora
+
 namespace lumora::detail {
 
 QString pastaAbsoluta(const QString& pasta) {

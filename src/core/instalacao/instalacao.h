@@ -44,6 +44,11 @@ inline const QString pastaQueJaExistia = QStringLiteral("existia");
 
 // The step shown while the new files take the old ones' place.
 inline const QString etapaDaTroca = QStringLiteral("trocando os arquivos");
+// The step shown while a re-run with the same package checks the installed files.
+inline const QString etapaDaConferencia = QStringLiteral("conferindo os arquivos");
+// What a repair did, shown with its finished event: "tudo já estava no lugar",
+// "1 arquivo reparado", "3 arquivos reparados".
+QString textoDoReparo(std::int64_t reparados);
 
 // Why an unpack failed, before it is worded for the user.
 using FalhaDoDesempacote = std::variant<ErroDeArquivo, ErroDeFormato, QString>;

@@ -20,6 +20,7 @@
 #include "core/instalacao/em_uso.h"
 #include "core/instalacao/gzip.h"
 #include "core/instalacao/instalacao.h"
+#include "core/instalacao/resumo.h"
 #include "core/instalacao/troca.h"
 
 namespace lumora {
@@ -37,6 +38,7 @@ struct Bloco {
     bool ultimo = false;     // no more blocks; `falha` set when decoding failed
     std::optional<FalhaDoDesempacote> falha;
     bool gzipCompleto = false;
+    QString sha256;  // of the whole package, on the last block when it was read to the end
 };
 
 // Full blocks travel to the writer, empty ones back to the decoder. Each side is woken only
@@ -100,12 +102,13 @@ private:
 void decodificar(arquivo::Entrada& arquivo, const QString& pacote, Canal& canal,
                  std::stop_token parada) {
     Inflador inflador;
+    detail::Sha256 sha;
     std::vector<std::uint8_t> entrada(tamanhoDaEntrada);
     std::int64_t lidos = 0;
     std::uint8_t* buf = canal.pegarLivre();
     std::size_t cheio = 0;
     auto entregarCheio = [&] {
-        canal.entregar(Bloco{buf, cheio, lidos, false, std::nullopt, false});
+        canal.entregar(Bloco{buf, cheio, lidos, false, std::nullopt, false, {}});
         cheio = 0;
         buf = canal.pegarLivre();
         return buf != nullptr;
@@ -128,26 +131,32 @@ void decodificar(arquivo::Entrada& arquivo, const QString& pacote, Canal& canal,
                         }
                     }
                     if (cheio > 0)
-                        canal.entregar(Bloco{buf, cheio, lidos, false, std::nullopt, false});
-                    canal.entregar(
-                        Bloco{nullptr, 0, lidos, true, std::nullopt, inflador.completo()});
+                        canal.entregar(Bloco{buf, cheio, lidos, false, std::nullopt, false, {}});
+                    canal.entregar(Bloco{nullptr, 0, lidos, true, std::nullopt, inflador.completo(),
+                                         sha.fechar()});
                     return;
                 }
                 lidos += n;
+                sha.somar(entrada.data(), static_cast<std::size_t>(n));
                 inflador.entrada(entrada.data(), static_cast<std::size_t>(n));
             }
             cheio += inflador.inflar(buf + cheio, tamanhoDoBloco - cheio);
             if (cheio == tamanhoDoBloco && !entregarCheio()) return;
         }
         // Stopped: the writer must not wait for blocks that will never come.
-        canal.entregar(Bloco{nullptr, 0, lidos, true, std::nullopt, false});
+        canal.entregar(Bloco{nullptr, 0, lidos, true, std::nullopt, false, {}});
     } catch (const ErroDeFormato& e) {
-        canal.entregar(Bloco{nullptr, 0, lidos, true, FalhaDoDesempacote(e), false});
+        canal.entregar(Bloco{nullptr, 0, lidos, true, FalhaDoDesempacote(e), false, {}});
     } catch (const ErroDeArquivo& e) {
-        canal.entregar(Bloco{nullptr, 0, lidos, true, FalhaDoDesempacote(e), false});
+        canal.entregar(Bloco{nullptr, 0, lidos, true, FalhaDoDesempacote(e), false, {}});
     } catch (const std::exception& e) {
-        canal.entregar(Bloco{nullptr, 0, lidos, true,
-                             FalhaDoDesempacote(QString::fromLocal8Bit(e.what())), false});
+        canal.entregar(Bloco{nullptr,
+                             0,
+                             lidos,
+                             true,
+                             FalhaDoDesempacote(QString::fromLocal8Bit(e.what())),
+                             false,
+                             {}});
     }
 }
 
@@ -233,16 +242,64 @@ void trabalhar(const Emissor<Progresso>& e, const QString& pacote, const QString
             throw ErroDeArquivo(destino, std::make_error_code(std::errc::not_a_directory));
         const QStringList anterior =
             detail::lerRegistro(destino + arquivo::separador + listaDoQueFoiGravado);
+        // The same package again: only what no longer matches is written, the rest is left.
+        std::optional<detail::Reparo> reparo;
+        if (!anterior.isEmpty()) {
+            e.evento(Progresso{std::nullopt, 0, total, 0, 0, etapaDaConferencia, false});
+            std::int64_t proximo = 0;
+            reparo = detail::planejarReparo(
+                destino, pacote, parada, [&](std::int64_t feito, std::int64_t tudo) {
+                    if (const std::int64_t agora = relogio(); agora >= proximo) {
+                        proximo = agora + intervaloMs;
+                        // The check fills the first half of the unpack's part of the bar.
+                        const auto metade = static_cast<std::int64_t>(
+                            static_cast<double>(total) / 2 * static_cast<double>(feito) /
+                            static_cast<double>(std::max<std::int64_t>(tudo, 1)));
+                        e.evento(Progresso{std::nullopt, metade, total, 0, 0, etapaDaConferencia,
+                                           false});
+                    }
+                });
+            if (parada.stop_requested()) return;
+            if (reparo && reparo->arquivos.isEmpty()) {
+                // Everything in place: no need to unpack the archive at all.
+                for (const QString& p : reparo->pastas) {
+                    QString c = p;
+                    c.chop(1);  // the record's folders end in a backslash
+                    c.replace(u'\\', arquivo::separador);
+                    if (!arquivo::criarPastas(destino + arquivo::separador + c, ec))
+                        throw ErroDeArquivo(destino, ec);
+                }
+                e.evento(Progresso{std::nullopt, total, total, reparo->bytes,
+                                   reparo->arquivosNoTotal, textoDoReparo(0), true});
+                e.fim();
+                return;
+            }
+        }
         const bool criouAPasta = !QFileInfo::exists(destino) ||
                                  (!anterior.isEmpty() && anterior.front() == pastaCriadaPeloSetup);
         criadas = pastasQueFaltam(detail::pastaDeTrabalho(destino));
         if (!arquivo::criarPastas(trabalho + QStringLiteral("/arvore"), ec))
             throw ErroDeArquivo(destino, ec);
-        Registro registro(trabalho + QStringLiteral("/lista"), criouAPasta);
-        leitor.aoAnotar([&registro](const QString& relativo) {
-            registro.linha(relativo);
-            detail::morrerSePedido("arquivo");
-        });
+        std::optional<Registro> registro;
+        if (reparo) {
+            const QSet<QString> escrever(reparo->arquivos.cbegin(), reparo->arquivos.cend());
+            leitor.filtrar([escrever](const QString& r) { return escrever.contains(r); });
+            leitor.aoAnotar([](const QString&) { detail::morrerSePedido("arquivo"); });
+        } else {
+            registro.emplace(trabalho + QStringLiteral("/lista"), criouAPasta);
+            leitor.aoAnotar([&registro](const QString& relativo) {
+                registro->linha(relativo);
+                detail::morrerSePedido("arquivo");
+            });
+            leitor.aoFechar(
+                [&registro](const QString& relativo, std::int64_t tamanho, const QString& sha) {
+                    registro->linha(detail::linhaDoArquivo(relativo, tamanho, sha));
+                });
+        }
+        // With a repair the check took the first half.
+        const auto feitos = [&](std::int64_t lidos) {
+            return reparo ? total / 2 + lidos / 2 : lidos;
+        };
 
         std::vector<std::unique_ptr<std::uint8_t[]>> pool;
         Canal canal;
@@ -250,6 +307,7 @@ void trabalhar(const Emissor<Progresso>& e, const QString& pacote, const QString
             pool.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(tamanhoDoBloco));
             canal.devolver(pool.back().get());
         }
+        QString sha256;
         {
             Decodificador decodificador{canal, {}};
             decodificador.t = std::thread([&arquivo, &pacote, &canal, parada] {
@@ -263,19 +321,21 @@ void trabalhar(const Emissor<Progresso>& e, const QString& pacote, const QString
                 if (bloco->ultimo) {
                     if (bloco->falha) std::visit([](const auto& f) { throw f; }, *bloco->falha);
                     gzipCompleto = bloco->gzipCompleto;
+                    sha256 = bloco->sha256;
                     break;
                 }
                 leitor.consumir(reinterpret_cast<const char*>(bloco->dados), bloco->n);
                 canal.devolver(bloco->dados);
                 if (const std::int64_t agora = relogio(); agora >= proximo) {
                     proximo = agora + intervaloMs;
-                    e.evento(Progresso{std::nullopt, bloco->lidos, total, leitor.bytesGravados(),
-                                       leitor.arquivosGravados(), leitor.atual(), false});
+                    e.evento(Progresso{std::nullopt, feitos(bloco->lidos), total,
+                                       leitor.bytesGravados(), leitor.arquivosGravados(),
+                                       leitor.atual(), false});
                 }
             }
             if (parada.stop_requested()) {
                 leitor.abortar();
-                registro.fechar();
+                if (registro) registro->fechar();
                 limparTentativa(destino, criadas);
                 return;
             }
@@ -283,7 +343,19 @@ void trabalhar(const Emissor<Progresso>& e, const QString& pacote, const QString
                 !gzipCompleto)
                 throw ErroDeFormato(QStringLiteral("terminou antes do fim"));
         }
-        registro.fechar();
+        if (reparo) {
+            if (!detail::reparar(destino, *reparo, parada)) {
+                limparTentativa(destino, criadas);
+                return;
+            }
+            e.evento(Progresso{std::nullopt, total, total, reparo->bytes, reparo->arquivosNoTotal,
+                               textoDoReparo(reparo->arquivos.size()), true});
+            e.fim();
+            return;
+        }
+        // Last: a record with the package's digest is of a whole install of that package.
+        registro->linha(detail::linhaDoPacote(sha256));
+        registro->fechar();
         e.evento(Progresso{std::nullopt, total, total, leitor.bytesGravados(),
                            leitor.arquivosGravados(), etapaDaTroca, false});
         if (!detail::trocar(destino, parada)) {
@@ -325,12 +397,12 @@ Conclusao fecharClient(const QString& pasta) {
         QStringLiteral("o fechamento do lumora"),
         [pasta](const Emissor<Nada>& e, std::stop_token) {
             const QString destino = detail::pastaAbsoluta(pasta);
-            const QStringList registro =
-                detail::lerRegistro(destino + arquivo::separador + listaDoQueFoiGravado);
+            const detail::RegistroLido registro = detail::interpretarRegistro(
+                detail::lerRegistro(destino + arquivo::separador + listaDoQueFoiGravado));
             QStringList arquivos;
-            for (qsizetype i = 1; i < registro.size(); ++i) {
-                if (registro[i].endsWith(u'\\')) continue;
-                QString r = registro[i];
+            for (const QString& entrada : registro.entradas) {
+                if (entrada.endsWith(u'\\')) continue;
+                QString r = entrada;
                 r.replace(u'\\', arquivo::separador);
                 arquivos.push_back(destino + arquivo::separador + r);
             }

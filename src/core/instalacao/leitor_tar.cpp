@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "core/instalacao/resumo.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -78,6 +80,11 @@ LeitorTar::~LeitorTar() {
     abortar();
 }
 
+void LeitorTar::aoFechar(std::function<void(const QString&, std::int64_t, const QString&)> f) {
+    aoFechar_ = std::move(f);
+    if (aoFechar_ && !sha_) sha_ = std::make_unique<Sha256>();
+}
+
 void LeitorTar::abortar() {
     std::error_code ignorado;
     arquivoAberto_.fechar(ignorado);
@@ -98,7 +105,9 @@ void LeitorTar::consumir(const char* dados, std::size_t n) {
                 }
                 std::error_code ec;
                 if (!arquivoAberto_.gravar(dados + pos, k, ec)) falharNaGravacao(ec);
+                if (sha_) sha_->somar(dados + pos, k);
                 bytesGravados_ += static_cast<std::int64_t>(k);
+                tamanhoAberto_ += static_cast<std::int64_t>(k);
             }
             if (metadados_) metadados_->append(dados + pos, static_cast<qsizetype>(k));
             restante_ -= static_cast<std::int64_t>(k);
@@ -174,6 +183,10 @@ void LeitorTar::abrirEntrada() {
     if (tipo == '\0' || tipo == '0' || tipo == '7') {
         const QStringList partes = partesSeguras(nome, false);
         const QString caminho = destino_ + arquivo::separador + partes.join(arquivo::separador);
+        if (filtro_ && !filtro_(partes.join(u'\\'))) {
+            if (tamanho == 0) fecharEntrada();
+            return;
+        }
         semLinks(partes, nome);
         criarPastaDe(caminho);
         std::error_code ec;
@@ -184,6 +197,8 @@ void LeitorTar::abrirEntrada() {
         }
         anotar(partes, false);
         caminhoAberto_ = caminho;
+        relativoAberto_ = partes.join(u'\\');
+        tamanhoAberto_ = 0;
         atual_ = nome.startsWith(QLatin1String("./")) ? nome.mid(2) : nome;
     } else if (tipo == '5') {
         const QStringList partes = partesSeguras(nome, true);
@@ -209,6 +224,7 @@ void LeitorTar::fecharEntrada() {
         std::error_code ec;
         if (!arquivoAberto_.fechar(ec)) falharNaGravacao(ec);
         ++arquivosGravados_;
+        if (aoFechar_) aoFechar_(relativoAberto_, tamanhoAberto_, sha_->fechar());
     }
     if (metadados_) {
         const QByteArray dados = std::move(*metadados_);

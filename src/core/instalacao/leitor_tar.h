@@ -12,6 +12,7 @@
 #include <exception>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -59,6 +60,8 @@ private:
 
 namespace detail {
 
+class Sha256;
+
 class LeitorTar {
 public:
     // Larger "L" or "x" entries are refused: a name never needs this much, and the entry is
@@ -81,6 +84,11 @@ public:
     // Called with each new entry of `gravados` as it is made (the install record grows with
     // the unpack, so a killed run leaves a record of what it wrote).
     void aoAnotar(std::function<void(const QString&)> f) { aoAnotar_ = std::move(f); }
+    // Called as each file is closed whole: its record name, size and SHA-256.
+    void aoFechar(std::function<void(const QString&, std::int64_t, const QString&)> f);
+    // Only the files this accepts (by record name) are written; the others' data is read past,
+    // and they are neither counted nor noted. Folders are made as usual.
+    void filtrar(std::function<bool(const QString&)> f) { filtro_ = std::move(f); }
 
     bool fim() const { return fim_; }
     std::int64_t restante() const { return restante_; }
@@ -127,6 +135,11 @@ private:
     std::optional<QString> atual_;
     QStringList gravados_;
     std::function<void(const QString&)> aoAnotar_;
+    std::function<void(const QString&, std::int64_t, const QString&)> aoFechar_;
+    std::function<bool(const QString&)> filtro_;
+    std::unique_ptr<Sha256> sha_;  // only with aoFechar
+    QString relativoAberto_;
+    std::int64_t tamanhoAberto_ = 0;
     QSet<QString> anotados_;
     QSet<QString> semLinkConferido_;
     QString ultimaPasta_;  // parent folder created last: consecutive files skip the mkdir

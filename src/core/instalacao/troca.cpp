@@ -14,6 +14,7 @@
 #include "core/instalacao/em_uso.h"
 #include "core/instalacao/instalacao.h"
 #include "core/instalacao/leitor_tar.h"
+#include "core/instalacao/resumo.h"
 
 namespace lumora::detail {
 namespace {
@@ -162,6 +163,23 @@ void acharDoJogador(const QString& destino, const QString& arvore, const QString
     }
 }
 
+void recusarSeSegurado(const QStringList& arquivos) {
+    if (const QStringList quem = quemSegura(arquivos); !quem.isEmpty())
+        throw QString(mensagemDoClientAberto + QStringLiteral(" (") +
+                      quem.join(QStringLiteral(", ")) +
+                      QStringLiteral("). Posso fechar para continuar, ou feche você e toque em "
+                                     "\"Tentar de novo\"."));
+}
+
+const QString prefixoDoArquivo = QStringLiteral(":sha256:");
+const QString prefixoDoPacote = QStringLiteral(":pacote:");
+
+bool ehSha256(const QString& s) {
+    return s.size() == 64 && std::all_of(s.begin(), s.end(), [](QChar c) {
+               return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+           });
+}
+
 }  // namespace
 
 namespace {
@@ -194,6 +212,132 @@ QStringList lerRegistro(const QString& arquivo) {
     const Leitura l = lerArquivo(arquivo);
     if (!l.ok()) return {};
     return QString::fromUtf8(l.bytes).split(u'\n', Qt::SkipEmptyParts);
+}
+
+QString linhaDoArquivo(const QString& relativo, std::int64_t tamanho, const QString& sha256) {
+    return prefixoDoArquivo + sha256 + u':' + QString::number(tamanho) + u':' + relativo;
+}
+
+QString linhaDoPacote(const QString& sha256) {
+    return prefixoDoPacote + sha256;
+}
+
+RegistroLido interpretarRegistro(const QStringList& linhas) {
+    RegistroLido r;
+    r.pastaCriada = linhas.value(0) == pastaCriadaPeloSetup;
+    for (qsizetype i = 1; i < linhas.size(); ++i) {
+        const QString& l = linhas[i];
+        if (l.startsWith(prefixoDoArquivo)) {
+            // ":sha256:" digest ":" size ":" entry; no entry holds a ':'.
+            const QStringList p = l.mid(prefixoDoArquivo.size()).split(u':');
+            bool ok = false;
+            const std::int64_t tamanho = p.value(1).toLongLong(&ok);
+            if (p.size() == 3 && ok && tamanho >= 0 && ehSha256(p[0]) && entradaSegura(p[2]) &&
+                !p[2].endsWith(u'\\'))
+                r.arquivos.insert(p[2], {tamanho, p[0]});
+        } else if (l.startsWith(prefixoDoPacote)) {
+            const QString sha = l.mid(prefixoDoPacote.size());
+            if (ehSha256(sha)) r.pacote = sha;
+        } else if (entradaSegura(l)) {
+            r.entradas.push_back(l);
+        }
+    }
+    return r;
+}
+
+std::optional<Reparo> planejarReparo(
+    const QString& destino, const QString& pacote, std::stop_token parada,
+    const std::function<void(std::int64_t, std::int64_t)>& andamento) {
+    const RegistroLido registro =
+        interpretarRegistro(lerRegistro(destino + sep + listaDoQueFoiGravado));
+    if (registro.pacote.isEmpty() || ehLink(destino)) return std::nullopt;
+    Reparo reparo;
+    for (const QString& e : registro.entradas) {
+        if (e.endsWith(u'\\')) continue;
+        const auto a = registro.arquivos.constFind(e);
+        if (a == registro.arquivos.cend()) return std::nullopt;  // an older record
+        reparo.bytes += a->tamanho;
+        ++reparo.arquivosNoTotal;
+    }
+    // Not counted as done: another package is unpacked next, and the bar must not go back.
+    const auto resumo = resumirArquivo(pacote, parada);
+    if (!resumo || resumo->sha256 != registro.pacote) return std::nullopt;
+    std::int64_t feito = 0;
+    const std::function<void(std::int64_t)> lidos = [&](std::int64_t n) {
+        feito += n;
+        if (andamento) andamento(feito, reparo.bytes);
+    };
+
+    // A link anywhere on an entry's way, or a folder where a file goes: not a repair's to touch.
+    QHash<QString, bool> pastaBoa;
+    for (const QString& e : registro.entradas) {
+        if (parada.stop_requested()) return std::nullopt;
+        const QString caminho = abaixo(destino, e);
+        const QStringList partes = e.split(u'\\', Qt::SkipEmptyParts);
+        QString c = destino;
+        for (qsizetype i = 0; i + 1 < partes.size(); ++i) {
+            c += sep + partes[i];
+            auto v = pastaBoa.find(c);
+            if (v == pastaBoa.end()) v = pastaBoa.insert(c, !ehLink(c));
+            if (!*v) return std::nullopt;
+        }
+        const QFileInfo info(caminho);
+        if (ehLink(caminho)) return std::nullopt;
+        if (e.endsWith(u'\\')) {
+            if (!info.exists())
+                reparo.pastas.push_back(e);
+            else if (!info.isDir())
+                return std::nullopt;
+            continue;
+        }
+        const RegistroLido::Arquivo esperado = registro.arquivos.value(e);
+        if (!info.exists()) {
+            reparo.arquivos.push_back(e);
+        } else if (info.isDir()) {
+            return std::nullopt;
+        } else if (info.size() != esperado.tamanho) {
+            reparo.arquivos.push_back(e);
+        } else {
+            const auto r = resumirArquivo(caminho, parada, lidos);
+            if (parada.stop_requested()) return std::nullopt;
+            if (!r || r->sha256 != esperado.sha256) reparo.arquivos.push_back(e);
+            continue;
+        }
+        lidos(esperado.tamanho);
+    }
+    return reparo;
+}
+
+bool reparar(const QString& destino, const Reparo& reparo, std::stop_token parada) {
+    const QString trabalho = pastaDeTrabalho(destino);
+    const QString arvore = trabalho + QStringLiteral("/arvore");
+    semLinks(destino, reparo.arquivos + reparo.pastas);
+    QStringList trocados;
+    for (const QString& e : reparo.arquivos) {
+        if (!existe(abaixo(arvore, e)))
+            throw QStringLiteral("O pacote não tem ") + e +
+                QStringLiteral(", que o registro da instalação em ") + destino +
+                QStringLiteral(" lista. Baixe o instalador de novo.");
+        if (existe(abaixo(destino, e))) trocados.push_back(abaixo(destino, e));
+    }
+    recusarSeSegurado(trocados);
+    QString ultimaPasta;
+    for (const QString& e : reparo.arquivos) {
+        if (parada.stop_requested()) {
+            removerTrabalho(trabalho);
+            return false;
+        }
+        const QString para = abaixo(destino, e);
+        if (const QString pai = paiDe(para); pai != ultimaPasta) {
+            criarPastasOuFalhar(pai);
+            ultimaPasta = pai;
+        }
+        renomearOuFalhar(abaixo(arvore, e), para);
+        morrerSePedido("reparo");
+    }
+    for (const QString& p : reparo.pastas) criarPastasOuFalhar(abaixo(destino, p));
+    removerTrabalho(trabalho);
+    return true;
 }
 
 void morrerSePedido(const char* etapa) {
@@ -243,7 +387,7 @@ bool trocar(const QString& destino, std::stop_token parada) {
     Plano plano;
     plano.pastaExistia = existe(destino);
     const QStringList novaLista = lerRegistro(arvore + sep + listaDoQueFoiGravado);
-    if (plano.pastaExistia) semLinks(destino, novaLista.mid(1));
+    if (plano.pastaExistia) semLinks(destino, interpretarRegistro(novaLista).entradas);
 
     QStringList velhos;
     if (plano.pastaExistia) {
@@ -263,11 +407,7 @@ bool trocar(const QString& destino, std::stop_token parada) {
         acharDoJogador(destino, arvore, QString(), arquivos, pastas, plano.levados);
     }
 
-    if (const QStringList quem = quemSegura(velhos); !quem.isEmpty())
-        throw QString(mensagemDoClientAberto + QStringLiteral(" (") +
-                      quem.join(QStringLiteral(", ")) +
-                      QStringLiteral("). Posso fechar para continuar, ou feche você e toque em "
-                                     "\"Tentar de novo\"."));
+    recusarSeSegurado(velhos);
 
     if (const auto ec = arquivo::gravarPorCima(arquivoDoPlano(trabalho), plano.texto(),
                                                QStringLiteral(".gravando")))

@@ -117,6 +117,45 @@ QString scriptDeDesinstalacao(const QString& pasta) {
         QStringLiteral("Remove-ItemProperty 'HKCU:\\Software\\Microsoft\\Windows\\"
                        "CurrentVersion\\Run' -Name 'lumora' -Force"),
         QString(),
+        QStringLiteral("# Apaga sem nunca seguir um link (junção ou simbólico): sai o link, o alvo "
+                       "fica."),
+        QStringLiteral("function Remover-SemSeguir($item) {"),
+        QStringLiteral(
+            "  $link = ($item.Attributes -band [IO.FileAttributes]::ReparsePoint) -ne 0"),
+        QStringLiteral("  if ($item.PSIsContainer -and -not $link) {"),
+        QStringLiteral(
+            "    foreach ($filho in @(Get-ChildItem -LiteralPath $item.FullName -Force)) "
+            "{ Remover-SemSeguir $filho }"),
+        QStringLiteral("  }"),
+        QStringLiteral("  try {"),
+        QStringLiteral("    if (-not $link -and -not $item.PSIsContainer) { $item.IsReadOnly = "
+                       "$false }"),
+        QStringLiteral("    $item.Delete()"),
+        QStringLiteral("  } catch { }"),
+        QStringLiteral("}"),
+        QString(),
+        QStringLiteral("# Restos de uma instalação interrompida: os arquivos do jogador que ela "
+                       "levava"),
+        QStringLiteral("# para a árvore nova voltam para a pasta, e o resto sai."),
+        QStringLiteral("$trabalho = $pasta + '.instalando'"),
+        QStringLiteral("$levados = @(Get-Content -LiteralPath (Join-Path $trabalho 'troca') "
+                       "-Encoding UTF8 | Select-Object -Skip 1)"),
+        QStringLiteral("[array]::Reverse($levados)"),
+        QStringLiteral("foreach ($item in $levados) {"),
+        QStringLiteral(
+            "  if ($item -eq '' -or $item -match '^[\\\\/]|:|(^|[\\\\/])\\.\\.([\\\\/]|$)') "
+            "{ continue }"),
+        QStringLiteral("  $de = $trabalho + '\\arvore\\' + $item"),
+        QStringLiteral("  $para = $pasta + '\\' + $item"),
+        QStringLiteral("  if ((Test-Path -LiteralPath $de) -and -not (Test-Path -LiteralPath "
+                       "$para)) {"),
+        QStringLiteral("    try { [void][IO.Directory]::CreateDirectory((Split-Path $para)); "
+                       "[IO.Directory]::Move($de, $para) } catch { }"),
+        QStringLiteral("  }"),
+        QStringLiteral("}"),
+        QStringLiteral("$resto = Get-Item -LiteralPath $trabalho -Force"),
+        QStringLiteral("if ($resto) { Remover-SemSeguir $resto }"),
+        QString(),
         QStringLiteral(
             "# A pasta inteira só sai se foi o setup que a criou. Se ela já existia, saem"),
         QStringLiteral(
@@ -125,17 +164,24 @@ QString scriptDeDesinstalacao(const QString& pasta) {
         QStringLiteral("$gravados = @(Get-Content -LiteralPath $lista -Encoding UTF8)"),
         QStringLiteral("if ($gravados.Count -gt 0 -and $gravados[0] -ceq '") +
             pastaCriadaPeloSetup + QStringLiteral("') {"),
-        QStringLiteral("  Remove-Item -LiteralPath $pasta -Recurse -Force"),
+        QStringLiteral("  Remover-SemSeguir (Get-Item -LiteralPath $pasta -Force)"),
         QStringLiteral("  exit 0"),
         QStringLiteral("}"),
+        QStringLiteral("# Uma pasta da lista que virou link não é seguida: nada abaixo dela sai."),
         QStringLiteral("$pastas = @($pasta)"),
+        QStringLiteral("$links = @()"),
         QStringLiteral("foreach ($item in ($gravados | Select-Object -Skip 1)) {"),
         QStringLiteral(
             "  if ($item -eq '' -or $item -match '^[\\\\/]|:|(^|[\\\\/])\\.\\.([\\\\/]|$)') "
             "{ continue }"),
         QStringLiteral("  $alvo = $pasta + '\\' + $item.TrimEnd('\\')"),
-        QStringLiteral("  if ($item.EndsWith('\\')) { $pastas += $alvo } else { Remove-Item "
-                       "-LiteralPath $alvo -Force }"),
+        QStringLiteral("  if (@($links | Where-Object { $alvo.StartsWith($_ + '\\', "
+                       "[StringComparison]::OrdinalIgnoreCase) }).Count -gt 0) { continue }"),
+        QStringLiteral("  if ($item.EndsWith('\\')) {"),
+        QStringLiteral("    $i = Get-Item -LiteralPath $alvo -Force"),
+        QStringLiteral("    if ($i -and ($i.Attributes -band [IO.FileAttributes]::ReparsePoint)) "
+                       "{ $links += $alvo } else { $pastas += $alvo }"),
+        QStringLiteral("  } else { Remove-Item -LiteralPath $alvo -Force }"),
         QStringLiteral("}"),
         QStringLiteral("Remove-Item -LiteralPath $lista, (Join-Path $pasta 'desinstalar.ps1') "
                        "-Force"),

@@ -1,5 +1,5 @@
 #ifdef _WIN32
-#include "core/instalacao/em_uso_win.h"
+#include "core/instalacao/em_uso_win32.h"
 
 #include <windows.h>
 
