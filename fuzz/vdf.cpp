@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "core/steam/arquivos.h"
+#include "core/steam/utf8.h"
 #include "core/steam/vdf.h"
 
 namespace {
@@ -45,10 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     // The strict check agrees with Qt's own decoder about what is UTF-8.
     QStringDecoder qt(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString solto = qt.decode(bytes);
-    const bool valido = lumora::steamfs::primeiroByteInvalido(bytes) < 0;
+    const bool valido = lumora::primeiroByteInvalido(bytes) < 0;
     if (valido == qt.hasError()) std::abort();
     if (valido) {
-        analisar(lumora::steamfs::decodificarUtf8(bytes));
+        analisar(lumora::decodificarUtf8(bytes));
     } else {
         analisar(solto);
     }

@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "core/steam/arquivos.h"
 #include "core/steam/busca.h"
+#include "core/steam/utf8.h"
 #include "core/steam/vdf.h"
 
 namespace {
@@ -116,7 +116,8 @@ int gerar(const QString& arquivoVdf, const QString& arquivoJson) {
     if (!a.open(QIODevice::WriteOnly) || !b.open(QIODevice::WriteOnly)) return 1;
     a.write(s.vdf);
     b.write('{' + s.json + '}');
-    std::printf("gerado: %.2f MB de texto, %.2f MB de JSON\n", static_cast<double>(s.vdf.size()) / 1e6,
+    std::printf("gerado: %.2f MB de texto, %.2f MB de JSON\n",
+                static_cast<double>(s.vdf.size()) / 1e6,
                 static_cast<double>(s.json.size() + 2) / 1e6);
     return 0;
 }
@@ -139,7 +140,7 @@ int medirVdf(const QString& arquivo) {
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly)) return 1;
     const QByteArray bytes = f.readAll();
-    const QString texto = lumora::steamfs::decodificarUtf8(bytes);
+    const QString texto = lumora::decodificarUtf8(bytes);
     const double mb = static_cast<double>(bytes.size()) / 1e6;
     double melhorParse = 1e9, melhorTudo = 1e9;
     std::int64_t folhas = 0;
@@ -149,7 +150,7 @@ int medirVdf(const QString& arquivo) {
         melhorParse = std::min(melhorParse, cpu() - t);
         folhas = contarFolhas(raiz);
         t = cpu();
-        const lumora::VdfBlock raiz2 = lumora::parseVdf(lumora::steamfs::decodificarUtf8(bytes));
+        const lumora::VdfBlock raiz2 = lumora::parseVdf(lumora::decodificarUtf8(bytes));
         melhorTudo = std::min(melhorTudo, cpu() - t);
     }
     std::printf("parseVdf (arvore completa, %lld folhas, tempo de CPU): %.1f MB/s\n",
@@ -181,7 +182,8 @@ int medirBusca(const QString& base) {
     t.start();
     const auto achadas = lumora::detail::procurarSteamApps({base}, o);
     std::printf("busca: %.3f s, %lld pastas visitadas, %zu achadas (orcamento 1,2 s)\n",
-                static_cast<double>(t.nsecsElapsed()) / 1e9, static_cast<long long>(visitadas), achadas.size());
+                static_cast<double>(t.nsecsElapsed()) / 1e9, static_cast<long long>(visitadas),
+                achadas.size());
     return 0;
 }
 

@@ -2,6 +2,8 @@
 // mapped reads, folder creation, and the seam that makes the next operation fail.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,6 +40,12 @@ private Q_SLOTS:
     void raizDoWindows();
     void seamFalhaAProximaDoTipo();
     void gravarPorCimaNaoDeixaMetade();
+    void juntarCaminhos_data();
+    void juntarCaminhos();
+    void consultar();
+    void listar();
+    void listarComFiltro();
+    void escritasLevamOCaminho();
 };
 
 void TstArquivo::causaPosix_data() {
@@ -341,6 +349,163 @@ void TstArquivo::gravarPorCimaNaoDeixaMetade() {
                  .arg(ENOSPC));
     QCOMPARE(lumora::lerArquivo(destino).bytes, QByteArray("velho"));
     QVERIFY(!QFile::exists(destino + QStringLiteral(".tmp")));
+}
+
+void TstArquivo::juntarCaminhos_data() {
+    QTest::addColumn<QString>("pasta");
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("junto");
+    const QString sep = QDir::separator();
+    QTest::newRow("vazio dá só o nome") << ""
+                                        << "a.txt"
+                                        << "a.txt";
+    QTest::newRow("separador do sistema no meio") << "C:\\Jogos"
+                                                  << "a"
+                                                  << "C:\\Jogos" + sep + "a";
+    QTest::newRow("termina em barra invertida") << "C:\\Jogos\\"
+                                                << "a"
+                                                << "C:\\Jogos\\a";
+    QTest::newRow("termina em barra") << "/home/x/"
+                                      << "a"
+                                      << "/home/x/a";
+}
+
+void TstArquivo::juntarCaminhos() {
+    QFETCH(QString, pasta);
+    QFETCH(QString, nome);
+    QFETCH(QString, junto);
+    QCOMPARE((Caminho(pasta) / nome).texto(), junto);
+}
+
+// "Not there" is an answer; a loop is an error that names its path.
+void TstArquivo::consultar() {
+    QTemporaryDir d;
+    const Caminho raiz(d.path());
+    QVERIFY(QDir(d.path()).mkdir(QStringLiteral("p")));
+    QFile f(d.filePath(QStringLiteral("a")));
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write("12345") == 5);
+    f.close();
+    QVERIFY(QFile::link(d.filePath(QStringLiteral("a")), d.filePath(QStringLiteral("l"))));
+    QVERIFY(QFile::link(d.filePath(QStringLiteral("laco")), d.filePath(QStringLiteral("laco"))));
+
+    QCOMPARE(lumora::consultar(raiz / QStringLiteral("p")).tipo, TipoDeArquivo::Pasta);
+    const Consulta a = lumora::consultar(raiz / QStringLiteral("l"));
+    QVERIFY(a.ok());
+    QCOMPARE(a.tipo, TipoDeArquivo::Arquivo);
+    QCOMPARE(a.tamanho, 5);
+    for (const QString& nada : {QStringLiteral("nada"), QStringLiteral("nada/sob")}) {
+        const Consulta c = lumora::consultar(raiz / nada);
+        QVERIFY(c.ok());
+        QCOMPARE(c.tipo, TipoDeArquivo::Nada);
+        QVERIFY(!lumora::ePasta(raiz / nada) && !lumora::eArquivo(raiz / nada));
+    }
+    // A file's name used as a folder: not there either (ENOTDIR).
+    QCOMPARE(lumora::consultar(raiz / QStringLiteral("a/x")).tipo, TipoDeArquivo::Nada);
+
+    const Caminho laco = raiz / QStringLiteral("laco");
+    const Consulta c = lumora::consultar(laco);
+    QVERIFY(!c.ok());
+    QCOMPARE(c.caminho, laco);
+    QCOMPARE(c.nota(), laco.texto() + QStringLiteral(": ") + c.erro->descricao());
+    try {
+        (void)lumora::ePasta(laco);
+        QFAIL("um laço não é uma resposta");
+    } catch (const FalhaDoSistema& e) {
+        QCOMPARE(e.caminho(), laco);
+        QCOMPARE(e.texto(), c.nota());
+    }
+}
+
+// Links are told apart and followed for their type; a missing folder is an error here.
+void TstArquivo::listar() {
+    QTemporaryDir d;
+    const Caminho raiz(d.path());
+    QVERIFY(QDir(d.path()).mkdir(QStringLiteral("pasta")));
+    QFile f(d.filePath(QStringLiteral("arquivo é")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    QVERIFY(QFile::link(d.filePath(QStringLiteral("pasta")), d.filePath(QStringLiteral("lp"))));
+    QVERIFY(QFile::link(d.filePath(QStringLiteral("sumiu")), d.filePath(QStringLiteral("lq"))));
+
+    const Listagem l = lumora::listar(raiz);
+    QVERIFY(l.ok());
+    QMap<QString, EntradaDePasta> porNome;
+    for (const EntradaDePasta& e : l.entradas) porNome.insert(e.nome, e);
+    QCOMPARE(porNome.keys(), (QStringList{QStringLiteral("arquivo é"), QStringLiteral("lp"),
+                                          QStringLiteral("lq"), QStringLiteral("pasta")}));
+    QVERIFY(porNome[QStringLiteral("arquivo é")].arquivo());
+    QCOMPARE(porNome[QStringLiteral("arquivo é")].caminho, raiz / QStringLiteral("arquivo é"));
+    QVERIFY(porNome[QStringLiteral("pasta")].pasta());
+    const EntradaDePasta lp = porNome[QStringLiteral("lp")];
+    QVERIFY(lp.link && !lp.pasta());
+    QCOMPARE(lp.tipo, TipoDeArquivo::Pasta);
+    QCOMPARE(porNome[QStringLiteral("lq")].tipo, TipoDeArquivo::Nada);
+
+    const Listagem nada = lumora::listar(raiz / QStringLiteral("nada"));
+    QVERIFY(!nada.ok());
+    QCOMPARE(nada.erro->causa, Causa::NaoEncontrado);
+    QCOMPARE(nada.caminho, raiz / QStringLiteral("nada"));
+    QVERIFY(nada.entradas.empty());
+}
+
+void TstArquivo::listarComFiltro() {
+    QTemporaryDir d;
+    for (const char* n : {"a.exe", "b.txt", "c.exe"}) {
+        QFile f(d.filePath(QString::fromLatin1(n)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    int vistas = 0;
+    int arquivos = 0;
+    const Listagem l = lumora::listar(d.path(), [&](const EntradaCrua& e) {
+        ++vistas;
+        if (!e.link && e.tipo == TipoDeArquivo::Arquivo) ++arquivos;
+        return Escolha::Tomar;
+    });
+    QCOMPARE(vistas, 3);
+    QCOMPARE(arquivos, 3);
+    QCOMPARE(l.entradas.size(), std::size_t(3));
+
+    QStringList tomadas;
+    const Listagem so = lumora::listar(d.path(), [](const EntradaCrua& e) {
+        return e.nome.back() == 'e' ? Escolha::Tomar : Escolha::Pular;
+    });
+    for (const EntradaDePasta& e : so.entradas) tomadas.append(e.nome);
+    tomadas.sort();
+    QCOMPARE(tomadas, (QStringList{QStringLiteral("a.exe"), QStringLiteral("c.exe")}));
+
+    const Listagem parada =
+        lumora::listar(d.path(), [](const EntradaCrua&) { return Escolha::Parar; });
+    QVERIFY(parada.parada && parada.ok());
+    QVERIFY(parada.entradas.empty());
+}
+
+// Each write names its path in its result; the seam's failures arrive there too.
+void TstArquivo::escritasLevamOCaminho() {
+    QTemporaryDir d;
+    const Caminho a = Caminho(d.path()) / QStringLiteral("a.txt");
+    const Caminho b = Caminho(d.path()) / QStringLiteral("b.txt");
+    QVERIFY(lumora::substituirArquivo(a, "um").ok());
+    QCOMPARE(lumora::lerArquivo(a).bytes, QByteArray("um"));
+    ensaio::falharAProxima(Operacao::Escrita, Causa::DiscoCheio);
+    const Resultado cheio = lumora::substituirArquivo(a, "dois");
+    QCOMPARE(cheio.erro->causa, Causa::DiscoCheio);
+    QCOMPARE(cheio.caminho, a);
+    QCOMPARE(cheio.nota(), a.texto() + QStringLiteral(": o disco está cheio"));
+    QCOMPARE(lumora::lerArquivo(a).bytes, QByteArray("um"));
+
+    QVERIFY(lumora::renomear(a, b).ok());
+    QCOMPARE(lumora::consultar(a).tipo, TipoDeArquivo::Nada);
+    QCOMPARE(lumora::lerArquivo(b).bytes, QByteArray("um"));
+    const Resultado semOrigem = lumora::renomear(a, b);
+    QCOMPARE(semOrigem.erro->causa, Causa::NaoEncontrado);
+
+    QVERIFY(lumora::remover(b).ok());
+    QVERIFY(lumora::remover(b).ok());  // nothing there is fine
+    QCOMPARE(lumora::consultar(b).tipo, TipoDeArquivo::Nada);
+    QVERIFY(QDir(d.path()).mkpath(QStringLiteral("cheia/dentro")));
+    const Resultado cheia = lumora::remover(Caminho(d.path()) / QStringLiteral("cheia"));
+    QVERIFY(!cheia.ok());
+    QVERIFY(QFileInfo::exists(d.filePath(QStringLiteral("cheia/dentro"))));
 }
 
 QTEST_GUILESS_MAIN(TstArquivo)

@@ -462,7 +462,7 @@ void TstAdicionados::lerListaDeOutroEditor() {
     QCOMPARE(lerAdicionados(lista),
              (QStringList{"C:\\Jogos\\Ação", "D:\\Games\\Hades", "/home/u/jogo"}));
     QCOMPARE(lerAdicionados(d.path() + "/nao-existe.txt"), QStringList{});
-    QVERIFY_THROWS_EXCEPTION(std::filesystem::filesystem_error, lerAdicionados(d.path()));
+    QVERIFY_THROWS_EXCEPTION(FalhaDoSistema, lerAdicionados(d.path()));
 }
 
 void TstAdicionados::mesmoJogoDuasVezes_data() {

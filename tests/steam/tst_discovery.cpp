@@ -4,7 +4,6 @@
 #include <QTest>
 
 #include <cerrno>
-#include <filesystem>
 
 #include "arvore.h"
 #include "core/base/arquivo.h"
@@ -16,6 +15,14 @@ using teste::arquivo;
 using teste::pasta;
 
 namespace {
+
+// What the file layer answers for a path it cannot check.
+Consulta falhaEm(const QString& caminho, std::error_code ec) {
+    Consulta r;
+    r.caminho = caminho;
+    r.erro = erroDoSistema(ec);
+    return r;
+}
 
 const QDateTime antes = QDateTime(QDate(2024, 1, 1), QTime(10, 0), Qt::UTC);
 const QDateTime depois = QDateTime(QDate(2025, 6, 1), QTime(10, 0), Qt::UTC);
@@ -228,11 +235,9 @@ void TstDiscovery::bibliotecaInutilizavelNaoDerrubaAsOutras() {
     l.candidatas = {r};
     detail::LugaresDaSteam lugares = l();
     if (erro != 0) {
-        lugares.eDiretorio = [&](const QString& c) {
-            if (c == ruim)
-                throw std::filesystem::filesystem_error("status", c.toStdString(),
-                                                        std::make_error_code(esperado));
-            return QFileInfo(c).isDir();
+        lugares.consultar = [&](const QString& c) {
+            if (c == ruim) return falhaEm(c, std::make_error_code(esperado));
+            return lumora::consultar(c);
         };
     }
     const SteamInstall s = detail::discoverSteam(std::nullopt, lugares);
@@ -288,11 +293,10 @@ void TstDiscovery::candidataEmDiscoQueNaoEstaPronto() {
     Lugares l;
     l.candidatas = {cartao, r};
     detail::LugaresDaSteam lugares = l();
-    lugares.eDiretorio = [&](const QString& c) {
+    lugares.consultar = [&](const QString& c) {
         if (c.startsWith(cartao))
-            throw std::filesystem::filesystem_error(
-                "status", c.toStdString(), std::make_error_code(std::errc::no_such_device));
-        return QFileInfo(c).isDir();
+            return falhaEm(c, std::make_error_code(std::errc::no_such_device));
+        return lumora::consultar(c);
     };
     const SteamInstall s = detail::discoverSteam(std::nullopt, lugares);
     QCOMPARE(s.roots, QStringList{r});

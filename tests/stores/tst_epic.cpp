@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "apoio.h"
-#include "core/stores/arquivos_io.h"
+#include "core/base/arquivo.h"
 #include "core/stores/epic.h"
 
 using namespace lumora;
@@ -177,7 +177,7 @@ void TstEpic::pastaQueNaoResponde() {
     const QString dados = apoio::pasta(outro.path(), "Epic/EpicGamesLauncher/Data");
     apoio::laco(dados, "Manifests");
     amb.insert("ProgramData", outro.path());
-    QVERIFY_THROWS_EXCEPTION(lojas::FalhaDoSistema, jogosDaEpic(amb, erros));
+    QVERIFY_THROWS_EXCEPTION(FalhaDoSistema, jogosDaEpic(amb, erros));
 }
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "apoio.h"
-#include "core/stores/arquivos_io.h"
+#include "core/base/arquivo.h"
 #include "core/stores/gog.h"
 
 using namespace lumora;
@@ -198,7 +198,7 @@ void TstGog::jogos() {
 void TstGog::existenciaQueFalha() {
     const QString laco = apoio::laco(tmp->path(), "laco");
     const QString texto = cabeca + secao("1") + "\"gamename\"=\"Um\"\n\"path\"=\"" + laco + "\"\n";
-    QVERIFY_THROWS_EXCEPTION(lojas::FalhaDoSistema, detail::jogosDoExportDoGog(texto));
+    QVERIFY_THROWS_EXCEPTION(FalhaDoSistema, detail::jogosDoExportDoGog(texto));
 }
 
 QTEST_GUILESS_MAIN(TstGog)

@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "apoio.h"
-#include "core/stores/arquivos_io.h"
+#include "core/base/arquivo.h"
 #include "core/stores/xbox.h"
 
 using namespace lumora;

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <filesystem>
 
 #include "comando.h"
 #include "conquistas_json.h"
@@ -42,21 +41,11 @@ int steam(const QStringList& args) {
     if (args.size() > 1) return inspect::usoErrado("steam");
     const std::optional<QString> pasta =
         args.isEmpty() ? std::nullopt : std::optional<QString>(args[0]);
-    lumora::SteamInstall s;
-    try {
-        s = lumora::discoverSteam(pasta);
-    } catch (const std::filesystem::filesystem_error& e) {
-        return inspect::recusar(QString::fromLocal8Bit(e.what()));
-    }
+    const lumora::SteamInstall s = lumora::discoverSteam(pasta);
     std::vector<lumora::SteamAccount> daConta;
     if (const auto a = s.account()) daConta.push_back(*a);
     lumora::Library library = lumora::readLibrary(s, daConta);
-    Json conquistas;
-    try {
-        conquistas = inspect::conquistas(library, s);
-    } catch (const std::filesystem::filesystem_error& e) {
-        return inspect::recusar(QString::fromLocal8Bit(e.what()));
-    }
+    const Json conquistas = inspect::conquistas(library, s);
     Json contas = Json::lista();
     for (const auto& a : s.accounts)
         contas.mais(Json::objeto()

@@ -1,5 +1,6 @@
 #include "comando.h"
-#include "core/steam/arquivos.h"
+#include "core/base/arquivo.h"
+#include "core/steam/utf8.h"
 #include "core/steam/vdf.h"
 #include "json.h"
 
@@ -18,11 +19,13 @@ inspect::Json arvore(const lumora::VdfBlock& b) {
 
 int vdf(const QStringList& args) {
     if (args.size() != 1) return inspect::usoErrado("vdf");
+    const lumora::Leitura l = lumora::lerArquivo(args[0]);
+    if (!l.ok()) return inspect::recusar(args[0] + QStringLiteral(": ") + l.erro->descricao());
     try {
-        return inspect::imprimir(arvore(lumora::parseVdf(lumora::steamfs::lerUtf8(args[0]))));
+        return inspect::imprimir(arvore(lumora::parseVdf(lumora::decodificarUtf8(l.bytes))));
     } catch (const lumora::VdfException& e) {
         return inspect::recusar(e.text());
-    } catch (const lumora::steamfs::FalhaDeLeitura& e) {
+    } catch (const lumora::TextoInvalido& e) {
         return inspect::recusar(args[0] + QStringLiteral(": ") + e.texto());
     }
 }

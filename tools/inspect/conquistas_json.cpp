@@ -1,9 +1,7 @@
 #include "conquistas_json.h"
 
-#include <filesystem>
-
+#include "core/base/caminhos.h"
 #include "core/steam/achievements.h"
-#include "core/steam/arquivos.h"
 #include "core/steam/discovery.h"
 #include "core/steam/library.h"
 
@@ -13,9 +11,7 @@ Json conquistas(lumora::Library& library, const lumora::SteamInstall& install) {
     lumora::AchievementScan total;
     // One account at most, so one root: the folder three levels above its configDir.
     if (const auto conta = install.account()) {
-        const std::filesystem::path config = lumora::steamfs::paraFs(conta->configDir);
-        const QString raiz =
-            lumora::steamfs::deFs(config.parent_path().parent_path().parent_path());
+        const QString raiz = lumora::Caminho(conta->configDir).pai().pai().pai().texto();
         total = lumora::readAchievements(library, raiz, {conta->id});
     }
     Json notas = Json::lista();

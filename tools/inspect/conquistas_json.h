@@ -12,7 +12,7 @@ namespace inspect {
 
 // Reads the achievements of the PC's account under its Steam root, as the scan does, into
 // `library`; gives {"totalAchievements", "gamesWithAchievements", "unlocked", "first", "last",
-// "notes"}. Lets std::filesystem::filesystem_error through.
+// "notes"}; a folder that cannot be read is one of the notes.
 Json conquistas(lumora::Library& library, const lumora::SteamInstall& install);
 
 // Adds "achievementsUnlocked" and "achievementsTotal" to a library entry's object.

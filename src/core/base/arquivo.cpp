@@ -246,7 +246,7 @@ QString notaDeLeitura(const QString& caminho, const ErroDeSistema& erro) {
     return caminho + QStringLiteral(": ") + erro.descricao();
 }
 
-Leitura lerArquivo(const QString& caminho) {
+Leitura lerArquivo(const Caminho& caminho) {
     return lerArquivo(caminho, std::numeric_limits<qsizetype>::max() / 2);
 }
 
@@ -380,8 +380,10 @@ std::error_code ultimoErro() {
 }
 }  // namespace
 
-Leitura lerArquivo(const QString& caminho, std::int64_t limite) {
+Leitura lerArquivo(const Caminho& arquivo, std::int64_t limite) {
+    const QString& caminho = arquivo.texto();
     Leitura r;
+    r.caminho = arquivo;
     if (auto f = detail::falhaEnsaiada(Operacao::Leitura)) {
         r.erro = erroDoSistema(*f);
         return r;
@@ -403,7 +405,8 @@ void ArquivoMapeado::soltar() {
     tamanho_ = 0;
 }
 
-ArquivoMapeado mapearArquivo(const QString& caminho, std::int64_t limite) {
+ArquivoMapeado mapearArquivo(const Caminho& arquivo, std::int64_t limite) {
+    const QString& caminho = arquivo.texto();
     ArquivoMapeado m;
     if (auto f = detail::falhaEnsaiada(Operacao::Leitura)) {
         m.erro_ = erroDoSistema(*f);
@@ -525,8 +528,10 @@ std::optional<ErroDeSistema> criarPosix(const QString& pasta) {
 }
 }  // namespace
 
-Leitura lerArquivo(const QString& caminho, std::int64_t limite) {
+Leitura lerArquivo(const Caminho& arquivo, std::int64_t limite) {
+    const QString& caminho = arquivo.texto();
     Leitura r;
+    r.caminho = arquivo;
     if (auto f = detail::falhaEnsaiada(Operacao::Leitura)) {
         r.erro = erroDoSistema(*f);
         return r;
@@ -578,7 +583,8 @@ void ArquivoMapeado::soltar() {
     tamanho_ = 0;
 }
 
-ArquivoMapeado mapearArquivo(const QString& caminho, std::int64_t limite) {
+ArquivoMapeado mapearArquivo(const Caminho& arquivo, std::int64_t limite) {
+    const QString& caminho = arquivo.texto();
     ArquivoMapeado m;
     if (auto f = detail::falhaEnsaiada(Operacao::Leitura)) {
         m.erro_ = erroDoSistema(*f);

@@ -1,15 +1,23 @@
 #pragma once
-// The one file and system-error layer: every reader and writer words an OS error through
-// `erroDoSistema`, reads files through `lerArquivo` or `mapearArquivo`, and creates folders
-// through `criarPastas`. Chunked reads and writes are in arquivo_io.h, on the same table.
+// The one file and system-error layer. Every file-system question the program asks (does it
+// exist and what is it, list, read, map, write, replace, rename, remove) is asked here, of a
+// `Caminho`, and answered with a `Resultado`: the path and, on failure, the `ErroDeSistema`,
+// worded through the one table below. Chunked reads and writes are in arquivo_io.h, on the
+// same table.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
+
+#include "core/base/caminhos.h"
 
 namespace lumora {
 
@@ -40,19 +48,110 @@ ErroDeSistema erroDoSistema(std::error_code ec);
 // `erroDoSistema(ec).descricao()`: the words for an OS error in a note or a message.
 QString descreverErro(std::error_code ec);
 
-struct Leitura {
-    QByteArray bytes;
+// What every call of the layer answers: the path it was asked about and, when it failed, why.
+struct Resultado {
+    Caminho caminho;
     std::optional<ErroDeSistema> erro;
+
     bool ok() const { return !erro; }
+    // The diagnostic line of a failure (`notaDeLeitura`); empty when the call worked.
+    QString nota() const;
+    // Throws FalhaDoSistema when the call failed, for code that lets the failure travel up.
+    void exigir() const;
+};
+
+// A failed call of the layer, thrown on by a reader that cannot go on without its answer. The
+// text form is the failure's note: the path, ": " and the error's words.
+class FalhaDoSistema : public std::runtime_error {
+public:
+    explicit FalhaDoSistema(const Resultado& r);
+    FalhaDoSistema(const Caminho& caminho, const ErroDeSistema& erro);
+    const Caminho& caminho() const { return caminho_; }
+    const ErroDeSistema& erro() const { return erro_; }
+    QString texto() const { return QString::fromUtf8(what()); }
+
+private:
+    Caminho caminho_;
+    ErroDeSistema erro_;
+};
+
+struct Leitura : Resultado {
+    QByteArray bytes;
 };
 
 // The whole file. `caminho` may follow Windows' rules; it is converted to the native form.
 // A folder, or a file too large to hold in memory, is an error (Causa::Outra).
-Leitura lerArquivo(const QString& caminho);
+Leitura lerArquivo(const Caminho& caminho);
 // The same, but a file of more than `limite` bytes (or one that grows past it while read) is
 // never held: its error is `grandeDemais`. Readers pass a limit far above any real file of
 // their kind, so a damaged or hostile file cannot take the machine's memory.
-Leitura lerArquivo(const QString& caminho, std::int64_t limite);
+Leitura lerArquivo(const Caminho& caminho, std::int64_t limite);
+
+// What is at a path. `Nada`: nothing is there (a missing component included), which is an
+// answer, not an error.
+enum class TipoDeArquivo { Nada, Arquivo, Pasta, Outro };
+
+struct Consulta : Resultado {
+    TipoDeArquivo tipo = TipoDeArquivo::Nada;
+    std::int64_t tamanho = 0;  // bytes, for a file
+};
+
+// What is at `caminho`, links followed. Any failure other than "not there" (refused access, a
+// link loop, a name too long) is an error.
+Consulta consultar(const Caminho& caminho);
+// The same question for readers that cannot go on without its answer: throws FalhaDoSistema.
+bool ePasta(const Caminho& caminho);
+bool eArquivo(const Caminho& caminho);
+
+// The folder with links and junctions resolved; when that fails, its absolute path,
+// normalised, with this system's separators.
+Caminho caminhoReal(const Caminho& caminho);
+
+// One entry of a folder. `link`: a symbolic link (or, on Windows, any reparse point the
+// listing reports as a link); its `tipo` is what it leads to (Nada when it leads nowhere).
+struct EntradaDePasta {
+    QString nome;
+    Caminho caminho;  // the folder / `nome`
+    TipoDeArquivo tipo = TipoDeArquivo::Outro;
+    bool link = false;
+
+    bool arquivo() const { return !link && tipo == TipoDeArquivo::Arquivo; }  // plain file
+    bool pasta() const { return !link && tipo == TipoDeArquivo::Pasta; }      // real folder
+};
+
+struct Listagem : Resultado {
+    std::vector<EntradaDePasta> entradas;  // in the order the system gives them
+    bool parada = false;                   // the filter stopped the listing
+};
+
+#ifdef Q_OS_WIN
+using NomeNativo = std::wstring_view;
+#else
+using NomeNativo = std::string_view;
+#endif
+
+// An entry as the listing sees it, before its name is converted: walks that drop most entries
+// (the executable search) decide here, at no cost per entry. For a link `tipo` is Outro.
+struct EntradaCrua {
+    NomeNativo nome;
+    TipoDeArquivo tipo;
+    bool link;
+};
+enum class Escolha { Tomar, Pular, Parar };
+using FiltroDePasta = std::function<Escolha(const EntradaCrua&)>;
+
+// The direct entries of `pasta`. On an error `erro` is set and the entries read before it
+// stay; "not there" is an error here (Causa::NaoEncontrado). `filtro`, when given, sees every
+// entry; Parar ends the listing with `parada` set and the entries taken so far.
+Listagem listar(const Caminho& pasta, const FiltroDePasta& filtro = {});
+
+// Writes `bytes` as the whole of `destino` through a sibling renamed over it, so a reader sees
+// the old file or the new one (arquivo::gravarPorCima with ".novo").
+Resultado substituirArquivo(const Caminho& destino, const QByteArray& bytes);
+// Renames `origem` over `destino` (arquivo::substituirPor).
+Resultado renomear(const Caminho& origem, const Caminho& destino);
+// Removes a file, a link or an empty folder; nothing there is fine.
+Resultado remover(const Caminho& caminho);
 
 // The error a size limit gives (EFBIG; ERROR_FILE_TOO_LARGE on Windows).
 ErroDeSistema erroGrandeDemais();
@@ -78,7 +177,7 @@ public:
     QByteArrayView bytes() const { return {dados_, static_cast<qsizetype>(tamanho_)}; }
 
 private:
-    friend ArquivoMapeado mapearArquivo(const QString& caminho, std::int64_t limite);
+    friend ArquivoMapeado mapearArquivo(const Caminho& caminho, std::int64_t limite);
     void soltar();
 
     const char* dados_ = nullptr;
@@ -90,7 +189,7 @@ private:
 // Maps `caminho` (Windows-rule or native) whole; an empty file maps to no bytes. A file of
 // more than `limite` bytes is not mapped (`grandeDemais`). Pages are read from the disk only
 // as they are touched.
-ArquivoMapeado mapearArquivo(const QString& caminho, std::int64_t limite = INT64_MAX);
+ArquivoMapeado mapearArquivo(const Caminho& caminho, std::int64_t limite = INT64_MAX);
 
 // Creates `pasta` and its missing parents; an existing folder is fine, a file in its place
 // is not. On Windows the drive, or the server and share of a UNC path, are never created.

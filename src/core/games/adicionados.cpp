@@ -4,7 +4,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <filesystem>
 #include <mutex>
 #include <utility>
 
@@ -14,12 +13,9 @@
 #include "core/games/deteccao.h"
 #include "core/games/trava_io.h"
 #include "core/games/versao_pe.h"
-#include "core/steam/arquivos.h"
 #include "core/stores/comum.h"
 
 namespace lumora {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -35,8 +31,8 @@ const QString semExecutavel = QStringLiteral(
 // How long an addition waits for another one (here or in another process) to finish.
 constexpr int esperaPelaLista = 30'000;
 
-[[noreturn]] void falhar(const char* onde, const QString& caminho, const ErroDeSistema& e) {
-    throw fs::filesystem_error(onde, steamfs::paraFs(caminhoNativo(caminho)), e.codigo);
+[[noreturn]] void falhar(const QString& caminho, const ErroDeSistema& e) {
+    throw FalhaDoSistema(caminhoNativo(caminho), e);
 }
 
 QString falhaAoGuardar(const QString& arquivo, const ErroDeSistema& e) {
@@ -66,12 +62,11 @@ bool jaListado(const QStringList& linhas, const QString& caminho, const JogoInst
 // Why a path that is neither a file nor a folder to us was refused, in true words: gone, not
 // reachable (refused, looping, too long), or something else than a file or a folder.
 QString porQueNaoServe(const QString& caminho) {
-    std::error_code ec;
-    const fs::file_status s = fs::status(caminhoFs(caminho), ec);
-    if (s.type() == fs::file_type::not_found) return sumiu;
-    if (ec)
-        return QStringLiteral("Não consegui abrir esse caminho: ") + descreverErro(ec) +
+    const Consulta c = consultar(caminho);
+    if (c.erro)
+        return QStringLiteral("Não consegui abrir esse caminho: ") + c.erro->descricao() +
                QStringLiteral(".");
+    if (c.tipo == TipoDeArquivo::Nada) return sumiu;
     return QStringLiteral("Esse caminho não é um arquivo nem uma pasta.");
 }
 
@@ -93,7 +88,7 @@ QStringList lerAdicionados(const QString& arquivo) {
     const Leitura l = lerArquivo(arquivo, maior);
     if (l.erro) {
         if (l.erro->causa == Causa::NaoEncontrado) return {};
-        falhar("lerAdicionados", arquivo, *l.erro);
+        falhar(arquivo, *l.erro);
     }
     QStringList caminhos;
     for (const QString& linha : decodificarTexto(l.bytes).split(u'\n')) {
@@ -142,8 +137,8 @@ Adicao adicionarJogo(const QString& arquivo, const QString& caminho) {
             linhas.append(novo);
             detail::gravar(arquivo, linhas);
         }
-    } catch (const fs::filesystem_error& e) {
-        return Recusado{falhaAoGuardar(arquivo, erroDoSistema(e.code()))};
+    } catch (const FalhaDoSistema& e) {
+        return Recusado{falhaAoGuardar(arquivo, e.erro())};
     }
     return avaliacao;
 }
@@ -262,12 +257,11 @@ QStringList jogosDentroDe(const QString& pasta, const QStringList& executaveis) 
 namespace detail {
 
 void gravar(const QString& arquivo, const QStringList& linhas) {
-    if (const auto e = criarPastas(paiDe(arquivo))) falhar("gravar", arquivo, *e);
+    if (const auto e = criarPastas(paiDe(arquivo))) falhar(arquivo, *e);
     QByteArray texto;
     for (const QString& linha : linhas) texto += linha.toUtf8() + "\r\n";
-    const std::error_code ec =
-        lumora::arquivo::gravarPorCima(caminhoNativo(arquivo), texto, QStringLiteral(".novo"));
-    if (ec) falhar("gravar", arquivo, erroDoSistema(ec));
+    const Resultado r = substituirArquivo(arquivo, texto);
+    if (r.erro) falhar(arquivo, *r.erro);
 }
 
 QString chaveDoAdicionado(const JogoInstalado& jogo) {

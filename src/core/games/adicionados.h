@@ -26,7 +26,7 @@ using Adicao = std::variant<Adicionado, Recusado>;
 std::optional<QString> arquivoDeAdicionados();
 
 // The listed paths, trimmed, without empty lines; empty when the file does not exist. Any other
-// failure to read throws std::filesystem::filesystem_error.
+// failure to read throws FalhaDoSistema.
 QStringList lerAdicionados(const QString& arquivo);
 
 // The evaluation alone; writes nothing.
@@ -52,7 +52,7 @@ QStringList jogosDentroDe(const QString& pasta, const QStringList& executaveis);
 namespace detail {
 
 // Writes the lines through the sibling ".novo", flushed, then renamed over the list. Throws
-// std::filesystem::filesystem_error.
+// FalhaDoSistema.
 void gravar(const QString& arquivo, const QStringList& linhas);
 
 // The identity of an added game in the list: its executable, else its folder.

@@ -5,8 +5,8 @@
 
 #include <optional>
 
+#include "core/base/arquivo.h"
 #include "core/base/caminhos.h"
-#include "core/stores/arquivos_io.h"
 
 namespace lumora {
 
@@ -28,13 +28,14 @@ QString normal(const QString& titulo) {
 }
 
 void olhar(const QString& pasta, int profundidade, std::optional<QDateTime>& maisNovo) {
-    const lojas::Listagem lista = lojas::listar(pasta);
-    for (const lojas::Entrada& e : lista.entradas) {
-        if (e.arquivo) {
-            const QDateTime t = QFileInfo(caminhoNativo(e.caminho)).lastModified();
+    const Listagem lista = listar(pasta);
+    if (lista.erro) return;
+    for (const EntradaDePasta& e : lista.entradas) {
+        if (e.arquivo()) {
+            const QDateTime t = QFileInfo(e.caminho.nativo()).lastModified();
             if (t.isValid() && (!maisNovo || t > *maisNovo)) maisNovo = t;
-        } else if (e.pasta && profundidade < 2) {
-            olhar(e.caminho, profundidade + 1, maisNovo);
+        } else if (e.pasta() && profundidade < 2) {
+            olhar(e.caminho.texto(), profundidade + 1, maisNovo);
         }
     }
 }
@@ -62,8 +63,8 @@ QHash<QString, QDateTime> ultimaAtividade(const QList<JogoInstalado>& jogos,
             if (!titulo.startsWith(r.prefixo)) continue;
             const QString saves = perfil + u'\\' + r.subpasta;
             try {
-                if (!lojas::ePasta(saves)) continue;
-            } catch (const lojas::FalhaDoSistema&) {
+                if (!ePasta(saves)) continue;
+            } catch (const FalhaDoSistema&) {
                 continue;  // nothing here is reported
             }
             if (const auto t = maisRecente(saves)) mapa.insert(chaveDoCaminho(jogo.pasta), *t);

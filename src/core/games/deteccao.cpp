@@ -8,19 +8,15 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <optional>
 #include <system_error>
 #include <utility>
 
 #include "core/base/arquivo.h"
 #include "core/base/caminhos.h"
-#include "core/steam/arquivos.h"
 #include "core/stores/jogo_instalado.h"
 
 namespace lumora {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -142,7 +138,7 @@ bool extensaoDeCandidato(const Texto& nativo) {
 
 struct Entrada {
     QString nome;
-    fs::path caminho;
+    Caminho caminho;
     bool pasta;
 };
 
@@ -158,55 +154,48 @@ struct Busca {
     QStringList candidatos;
     QSet<QString> vistos;
     std::chrono::steady_clock::time_point prazo = std::chrono::steady_clock::now() + prazoDaBusca;
-    bool cortada = false;  // a limit stopped the walk before it saw everything
-    std::optional<std::pair<fs::path, std::error_code>> erro;  // the first folder not listed
+    bool cortada = false;           // a limit stopped the walk before it saw everything
+    std::optional<Resultado> erro;  // the first folder not listed
 
     bool passouDoPrazo() {
         if (!cortada && std::chrono::steady_clock::now() > prazo) cortada = true;
         return cortada;
     }
 
-    void varrer(const fs::path& pasta, int profundidade) {
+    void varrer(const Caminho& pasta, int profundidade) {
         if (listagens >= limiteDeListagens) {
             cortada = true;
             return;
         }
         if (passouDoPrazo()) return;
         ++listagens;
-        std::error_code ec;
-        fs::directory_iterator it(pasta, ec);
-        if (ec) {
-            if (!erro && ec != std::errc::no_such_file_or_directory) erro = {{pasta, ec}};
+        std::size_t vistas = 0;
+        // Links (and junctions on Windows) are neither candidates nor folders to enter. Most
+        // entries are dropped here, before any conversion of their name.
+        const Listagem lista = listar(pasta, [&](const EntradaCrua& e) {
+            if (++vistas % 1024 == 0 && passouDoPrazo()) return Escolha::Parar;
+            if (e.link) return Escolha::Pular;
+            if (e.tipo == TipoDeArquivo::Arquivo)
+                return extensaoDeCandidato(e.nome) ? Escolha::Tomar : Escolha::Pular;
+            if (e.tipo == TipoDeArquivo::Pasta)
+                return profundidade == 0 ? Escolha::Pular : Escolha::Tomar;
+            return Escolha::Pular;
+        });
+        if (lista.parada) return;
+        // A folder that could not be opened is told once; one that failed part-way is walked
+        // as far as it was listed.
+        if (lista.erro && lista.entradas.empty()) {
+            if (!erro && lista.erro->causa != Causa::NaoEncontrado) erro = lista;
             return;
         }
         std::vector<Entrada> entradas;
-        std::size_t vistas = 0;
-        for (const fs::directory_iterator fim; it != fim; it.increment(ec)) {
-            if (ec) break;
-            if (++vistas % 1024 == 0 && passouDoPrazo()) return;
-#ifdef _WIN32
-            // Junctions have a type of their own here, so only real folders are entered.
-            const fs::file_type tipo = it->symlink_status(ec).type();
-            if (ec) continue;
-            const bool pastaReal = tipo == fs::file_type::directory;
-            const bool arquivo = tipo == fs::file_type::regular;
-#else
-            // Elsewhere the type comes from the listing itself, with no extra system call.
-            if (it->is_symlink(ec) || ec) continue;
-            const bool pastaReal = it->is_directory(ec) && !ec;
-            const bool arquivo = !pastaReal && it->is_regular_file(ec) && !ec;
-#endif
-            if (!pastaReal && !arquivo) continue;
-            // Most entries are neither candidates nor folders to enter: they are dropped here,
-            // before any conversion of their name.
-            const auto& nativo = it->path().native();
-            if (arquivo ? !extensaoDeCandidato(nativo) : profundidade == 0) continue;
-            entradas.push_back({steamfs::deFs(it->path().filename()), it->path(), pastaReal});
-        }
+        entradas.reserve(lista.entradas.size());
+        for (const EntradaDePasta& e : lista.entradas)
+            entradas.push_back({e.nome, e.caminho, e.tipo == TipoDeArquivo::Pasta});
         std::sort(entradas.begin(), entradas.end(), antes);
         for (const Entrada& e : entradas) {
             if (!e.pasta) {
-                const QString c = steamfs::deFs(e.caminho);
+                const QString c = e.caminho.texto();
                 if (candidatos.size() >= limiteDeCandidatos) {
                     cortada = true;
                 } else if (!vistos.contains(c)) {
@@ -221,10 +210,9 @@ struct Busca {
 };
 
 std::int64_t tamanho(const QString& arquivo) {
-    std::error_code ec;
-    const std::uintmax_t t = fs::file_size(steamfs::paraFs(caminhoNativo(arquivo)), ec);
-    if (ec) return 0;
-    return static_cast<std::int64_t>(std::min<std::uintmax_t>(t, tetoDoTamanho));
+    const Consulta c = consultar(arquivo);
+    if (!c.ok()) return 0;
+    return std::min<std::int64_t>(c.tamanho, tetoDoTamanho);
 }
 
 }  // namespace
@@ -304,15 +292,12 @@ std::vector<Candidato> executaveisComPontos(const QString& pasta, int* listagens
                                             QStringList* notas) {
     const QString raiz = normalizar(pasta);
     Busca busca;
-    busca.varrer(steamfs::paraFs(caminhoNativo(raiz)), niveisAbaixo);
+    busca.varrer(caminhoNativo(raiz), niveisAbaixo);
     // "Engine" is never entered, but this engine layout keeps the game's executables there.
     const QString motor = juntar(raiz, QStringLiteral("Engine/Binaries/Win64"));
-    if (QFileInfo(caminhoNativo(motor)).isDir())
-        busca.varrer(steamfs::paraFs(caminhoNativo(motor)), 0);
+    if (QFileInfo(caminhoNativo(motor)).isDir()) busca.varrer(caminhoNativo(motor), 0);
     if (listagens) *listagens = busca.listagens;
-    if (notas && busca.erro)
-        notas->append(
-            notaDeLeitura(steamfs::deFs(busca.erro->first), erroDoSistema(busca.erro->second)));
+    if (notas && busca.erro) notas->append(busca.erro->nota());
     if (notas && busca.cortada)
         notas->append(raiz + QStringLiteral(": a busca por executáveis parou no limite"));
 
@@ -378,8 +363,7 @@ QStringList executaveisDoJogo(const QString& pasta, QStringList* notas) {
 std::optional<int> bitsDoExecutavel(const QString& arquivo) {
     const QString nativo = caminhoNativo(arquivo);
     // Only plain files: opening a pipe or a device named like an executable could block.
-    std::error_code ec;
-    if (!fs::is_regular_file(steamfs::paraFs(nativo), ec)) return std::nullopt;
+    if (consultar(arquivo).tipo != TipoDeArquivo::Arquivo) return std::nullopt;
     QFile f(nativo);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return std::nullopt;
     return detail::bitsDoCabecalho(f);

@@ -3,7 +3,6 @@
 #include <QProcessEnvironment>
 
 #include <exception>
-#include <filesystem>
 #include <new>
 #include <system_error>
 
@@ -36,10 +35,8 @@ QString textoDoErro(std::exception_ptr erro) {
         std::rethrow_exception(erro);
     } catch (const VdfException& e) {
         return e.text();
-    } catch (const std::filesystem::filesystem_error& e) {
-        const QString caminho = QString::fromStdU16String(e.path1().u16string());
-        const ErroDeSistema causa = erroDoSistema(e.code());
-        return caminho.isEmpty() ? causa.descricao() : notaDeLeitura(caminho, causa);
+    } catch (const FalhaDoSistema& e) {
+        return e.texto();
     } catch (const std::system_error& e) {
         return erroDoSistema(e.code()).descricao();
     } catch (const std::bad_alloc&) {
@@ -71,10 +68,7 @@ void loja(const QString& nome, QList<JogoInstalado>& jogos, VarreduraDeJogos& v,
 // A listed path that is no game because it cannot be checked (refused, looping) is told; one
 // that is simply gone is not.
 void notarSeIlegivel(const QString& caminho, QStringList& erros) {
-    std::error_code ec;
-    const auto s = std::filesystem::status(caminhoFs(caminho), ec);
-    if (ec && s.type() != std::filesystem::file_type::not_found)
-        erros.append(notaDeLeitura(caminho, erroDoSistema(ec)));
+    if (const Consulta c = consultar(caminho); c.erro) erros.append(c.nota());
 }
 
 }  // namespace

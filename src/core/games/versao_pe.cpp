@@ -6,12 +6,11 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <filesystem>
 #include <system_error>
 #include <vector>
 
+#include "core/base/arquivo.h"
 #include "core/base/caminhos.h"
-#include "core/steam/arquivos.h"
 
 namespace lumora {
 
@@ -321,8 +320,7 @@ std::optional<QString> nomeNaVersao(QIODevice& dispositivo) {
 std::optional<QString> nomeNaVersao(const QString& arquivo) {
     const QString nativo = caminhoNativo(arquivo);
     // Only plain files: opening a pipe or a device named like an executable could block.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(steamfs::paraFs(nativo), ec)) return std::nullopt;
+    if (consultar(arquivo).tipo != TipoDeArquivo::Arquivo) return std::nullopt;
     QFile f(nativo);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return std::nullopt;
     return detail::nomeNaVersao(f);

@@ -5,20 +5,16 @@
 #include <QHash>
 #include <QPair>
 
-#include <filesystem>
 #include <limits>
 #include <system_error>
 
 #include "core/base/arquivo.h"
-#include "core/steam/arquivos.h"
 #include "core/steam/binkv.h"
 #include "core/steam/library.h"
 
 namespace lumora {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 const QLatin1String prefixoDoEsquema("UserGameStatsSchema_");
 const QLatin1String sufixo(".bin");
@@ -175,33 +171,30 @@ AchievementScan readAchievements(Library& library, const QString& root,
                                  const QStringList& accountIds) {
     AchievementScan scan;
     const QString pasta =
-        steamfs::juntar(steamfs::juntar(root, QStringLiteral("appcache")), QStringLiteral("stats"));
+        (Caminho(root) / QStringLiteral("appcache") / QStringLiteral("stats")).texto();
     // One listing serves both kinds of file: the schemas in listing order, and the names of
     // the statistics files, so checking whether one exists costs no further call. A folder
     // that cannot be checked or listed is told, and the rest of the scan goes on without it.
     QStringList esquemas;
     QSet<QString> arquivos;
-    try {
-        if (!steamfs::eDiretorio(pasta)) {
-            scan.notes << QStringLiteral(
-                "appcache/stats ausente — conta nova ou Steam recém-instalada");
-            return scan;
-        }
-        std::error_code ec;
-        fs::directory_iterator it(steamfs::paraFs(pasta), ec);
-        for (const fs::directory_iterator fim; !ec && it != fim; it.increment(ec)) {
-            std::error_code ecTipo;
-            if (!it->is_regular_file(ecTipo)) continue;
-            const QString nome = steamfs::deFs(it->path().filename());
-            if (nome.startsWith(prefixoDoEsquema) && nome.endsWith(sufixo))
-                esquemas << nome;
-            else
-                arquivos.insert(nome);
-        }
-        if (ec) throw fs::filesystem_error("listar", steamfs::paraFs(pasta), ec);
-    } catch (const fs::filesystem_error& e) {
-        scan.notes << pasta + QStringLiteral(": ") + descreverErro(e.code());
+    const Consulta existe = consultar(pasta);
+    if (existe.ok() && existe.tipo != TipoDeArquivo::Pasta) {
+        scan.notes << QStringLiteral(
+            "appcache/stats ausente — conta nova ou Steam recém-instalada");
         return scan;
+    }
+    const Listagem lista = existe.ok() ? listar(pasta) : Listagem{};
+    if (const auto& erro = existe.ok() ? lista.erro : existe.erro) {
+        scan.notes << pasta + QStringLiteral(": ") + erro->descricao();
+        return scan;
+    }
+    // Links count for what they lead to.
+    for (const EntradaDePasta& e : lista.entradas) {
+        if (e.tipo != TipoDeArquivo::Arquivo) continue;
+        if (e.nome.startsWith(prefixoDoEsquema) && e.nome.endsWith(sufixo))
+            esquemas << e.nome;
+        else
+            arquivos.insert(e.nome);
     }
 
     for (const QString& nome : std::as_const(esquemas)) {
@@ -217,7 +210,7 @@ AchievementScan readAchievements(Library& library, const QString& root,
         Catalogo catalogo;
         try {
             const BinKvBlock topo =
-                parseBinKv(ler(steamfs::juntar(pasta, nome)), profundidadeUsada);
+                parseBinKv(ler((Caminho(pasta) / nome).texto()), profundidadeUsada);
             const BinKvBlock* esquema = doApp(topo, appId);
             if (!esquema) continue;
             if (!entrada->name) entrada->name = esquema->strAt(QStringLiteral("gamename"));
@@ -238,7 +231,7 @@ AchievementScan readAchievements(Library& library, const QString& root,
             const QString arquivo =
                 QStringLiteral("UserGameStats_") + conta + u'_' + appId + sufixo;
             if (!arquivos.contains(arquivo)) continue;
-            const QString caminho = steamfs::juntar(pasta, arquivo);
+            const QString caminho = (Caminho(pasta) / arquivo).texto();
             const qsizetype antes = scan.unlocks.size();
             try {
                 lerDesbloqueios(caminho, appId, catalogo, vistas, scan.unlocks);

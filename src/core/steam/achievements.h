@@ -45,9 +45,8 @@ class Library;
 // installed or played) and the statistics of `accountIds` for them; sets each app's counts,
 // names unnamed entries, never creates one. An achievement is unlocked when its declared bit
 // is set in its stat's "data", never more than once per app, so unlocked never exceeds the
-// total. A bad file becomes a
-// note. A file-system error while listing the folder is let through as
-// std::filesystem::filesystem_error.
+// total. A bad file becomes a note, and so does a stats folder that cannot be checked or
+// listed.
 AchievementScan readAchievements(Library& library, const QString& root,
                                  const QStringList& accountIds);
 

@@ -2,10 +2,9 @@
 
 #include <QRegularExpression>
 
-#include <filesystem>
 #include <system_error>
 
-#include "core/steam/arquivos.h"
+#include "core/base/arquivo.h"
 #include "core/steam/library.h"
 #include "core/steam/vdf.h"
 
@@ -45,10 +44,8 @@ bool ferramentaPorIdOuNome(const QString& appId, const std::optional<QString>& n
 }
 
 bool pastaDeFerramenta(const QString& pastaDoApp) {
-    std::error_code ec;
-    const auto s = std::filesystem::status(
-        steamfs::paraFs(steamfs::juntar(pastaDoApp, QStringLiteral("toolmanifest.vdf"))), ec);
-    return !ec && std::filesystem::is_regular_file(s);
+    const Consulta c = consultar(Caminho(pastaDoApp) / QStringLiteral("toolmanifest.vdf"));
+    return c.ok() && c.tipo == TipoDeArquivo::Arquivo;
 }
 
 }  // namespace lumora

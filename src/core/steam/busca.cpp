@@ -4,14 +4,10 @@
 #include <QSet>
 
 #include <deque>
-#include <filesystem>
-#include <system_error>
 
-#include "core/steam/arquivos.h"
+#include "core/base/arquivo.h"
 
 namespace lumora {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -29,18 +25,6 @@ bool ignorado(const QString& nomeMinusculo) {
         QStringLiteral("boot"),         QStringLiteral("config.msi"),
     };
     return nomeMinusculo.startsWith(u'$') || ignorados.contains(nomeMinusculo);
-}
-
-// A directory entry that is a folder and not a link. Elsewhere than on Windows the type comes
-// from the listing itself (no extra system call); on Windows a junction has a type of its own.
-bool pastaSemLink(const fs::directory_entry& e) {
-    std::error_code ec;
-#ifdef _WIN32
-    return e.symlink_status(ec).type() == fs::file_type::directory;
-#else
-    if (e.is_symlink(ec) || ec) return false;
-    return e.is_directory(ec) && !ec;
-#endif
 }
 
 struct Pendente {
@@ -77,30 +61,23 @@ std::vector<RaizAchada> procurarSteamApps(const QStringList& pontos, const Opcoe
         vistas.insert(chave);
         ++visitadas;
 
-        try {
-            if (steamfs::eDiretorio(steamfs::juntar(atual.pasta, QStringLiteral("steamapps")))) {
-                achadas.push_back({atual.pasta});
-                continue;
-            }
-        } catch (const fs::filesystem_error&) {
+        const Consulta s = consultar(Caminho(atual.pasta) / QStringLiteral("steamapps"));
+        if (!s.ok()) continue;
+        if (s.tipo == TipoDeArquivo::Pasta) {
+            achadas.push_back({atual.pasta});
             continue;
         }
         if (atual.profundidade >= profundidadeMaxima) continue;
 
-        // Entries that are links (junctions on Windows) are not directories here.
-        std::error_code ec;
-        fs::directory_iterator it(steamfs::paraFs(atual.pasta), ec);
-        if (ec) continue;
-        std::vector<Pendente> filhas;
-        for (const fs::directory_iterator fim; it != fim; it.increment(ec)) {
-            if (ec) break;
-            if (!pastaSemLink(*it)) continue;
-            const QString nome = steamfs::deFs(it->path().filename());
-            if (ignorado(nome.toLower())) continue;
-            filhas.push_back({steamfs::deFs(it->path()), atual.profundidade + 1});
-        }
-        if (ec) continue;
-        for (auto& f : filhas) fila.push_back(std::move(f));
+        // Entries that are links (junctions on Windows) are not folders to enter; the type
+        // comes from the listing itself, so names are converted only for real folders.
+        const Listagem lista = listar(atual.pasta, [](const EntradaCrua& e) {
+            return !e.link && e.tipo == TipoDeArquivo::Pasta ? Escolha::Tomar : Escolha::Pular;
+        });
+        if (lista.erro) continue;
+        for (const EntradaDePasta& e : lista.entradas)
+            if (!ignorado(e.nome.toLower()))
+                fila.push_back({e.caminho.nativo(), atual.profundidade + 1});
     }
     if (opcoes.visitadas) *opcoes.visitadas = visitadas;
     return achadas;

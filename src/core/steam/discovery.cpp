@@ -1,7 +1,6 @@
 #include "core/steam/discovery.h"
 
 #include "core/base/arquivo.h"
-#include "core/base/caminhos.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,24 +9,21 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <system_error>
 
-#include "core/steam/arquivos.h"
 #include "core/steam/caminho_win.h"
+#include "core/steam/utf8.h"
 #include "core/steam/vdf.h"
 #include "core/steam/windows_roots.h"
 
 namespace lumora {
-
-namespace fs = std::filesystem;
 
 namespace {
 
 const QString steamapps = QStringLiteral("steamapps");
 
 QString chaveReal(const QString& pasta) {
-    return steamfs::caminhoReal(pasta).toLower();
+    return caminhoReal(pasta).texto().toLower();
 }
 
 // Same location as Windows compares paths: absolute, normalised, any case, either separator.
@@ -47,32 +43,35 @@ bool numeroInteiro(const QString& s) {
     return ok;
 }
 
-QString textoDoErro(const std::error_code& ec) {
-    return descreverErro(ec);
-}
+using Consultar = std::function<Consulta(const QString&)>;
 
-using Existe = std::function<bool(const QString&)>;
-
-// Strict UTF-8 without a leading mark, then KeyValues. Throws what the readers throw.
-VdfBlock lerVdfDaSteam(const QString& arquivo) {
-    const Leitura lida = lerArquivo(arquivo);
-    if (!lida.ok()) throw steamfs::FalhaDeLeitura(lida.erro->descricao());
-    return parseVdf(steamfs::decodificarSemMarca(lida.bytes));
+// The note for a path the file system could not answer about.
+QString notaDoErro(const QString& caminho, const ErroDeSistema& erro) {
+    return caminho + QStringLiteral(": ") + erro.descricao();
 }
 
 // Runs `ler` on a file that may be missing; a file that is there but cannot be read or parsed
 // becomes a note.
 template <class F>
 void comArquivo(const QString& arquivo, QStringList& notes, F&& ler) {
+    const Consulta c = consultar(arquivo);
+    if (!c.ok()) {
+        notes.append(notaDoErro(arquivo, *c.erro));
+        return;
+    }
+    if (c.tipo != TipoDeArquivo::Arquivo) return;
+    const Leitura lida = lerArquivo(arquivo);
+    if (!lida.ok()) {
+        notes.append(notaDoErro(arquivo, *lida.erro));
+        return;
+    }
     try {
-        if (!steamfs::eArquivo(arquivo)) return;
-        ler(lerVdfDaSteam(arquivo));
+        // Strict UTF-8 without a leading mark, then KeyValues.
+        ler(parseVdf(decodificarSemMarca(lida.bytes)));
     } catch (const VdfException& e) {
         notes.append(arquivo + QStringLiteral(": ") + e.text());
-    } catch (const steamfs::FalhaDeLeitura& e) {
+    } catch (const TextoInvalido& e) {
         notes.append(arquivo + QStringLiteral(": ") + e.texto());
-    } catch (const fs::filesystem_error& e) {
-        notes.append(arquivo + QStringLiteral(": ") + textoDoErro(e.code()));
     }
 }
 
@@ -104,17 +103,16 @@ void caminhosDoConfig(const VdfBlock& doc, QStringList& caminhos) {
 
 // Every library a root lists, in steamapps/libraryfolders.vdf, then config/libraryfolders.vdf,
 // then config/config.vdf; the same folder named twice is taken once.
-QStringList librariesOf(const QString& raiz, QStringList& notes, const Existe& eDiretorio) {
+QStringList librariesOf(const QString& raiz, QStringList& notes, const Consultar& consultar) {
     QStringList resultado{raiz};
     QSet<QString> chaves{chaveDeCaminho(raiz)};
-    const QString config = steamfs::juntar(raiz, QStringLiteral("config"));
+    const Caminho config = Caminho(raiz) / QStringLiteral("config");
     QStringList caminhos;
-    comArquivo(
-        steamfs::juntar(steamfs::juntar(raiz, steamapps), QStringLiteral("libraryfolders.vdf")),
-        notes, [&](const VdfBlock& doc) { caminhosDeLibraryfolders(doc, caminhos); });
-    comArquivo(steamfs::juntar(config, QStringLiteral("libraryfolders.vdf")), notes,
+    comArquivo((Caminho(raiz) / steamapps / QStringLiteral("libraryfolders.vdf")).texto(), notes,
                [&](const VdfBlock& doc) { caminhosDeLibraryfolders(doc, caminhos); });
-    comArquivo(steamfs::juntar(config, QStringLiteral("config.vdf")), notes,
+    comArquivo((config / QStringLiteral("libraryfolders.vdf")).texto(), notes,
+               [&](const VdfBlock& doc) { caminhosDeLibraryfolders(doc, caminhos); });
+    comArquivo((config / QStringLiteral("config.vdf")).texto(), notes,
                [&](const VdfBlock& doc) { caminhosDoConfig(doc, caminhos); });
     for (const QString& caminho : std::as_const(caminhos)) {
         const QString nativo = caminhoNativo(caminho);
@@ -122,16 +120,12 @@ QStringList librariesOf(const QString& raiz, QStringList& notes, const Existe& e
         if (chaves.contains(chave)) continue;
         chaves.insert(chave);
         // One library that cannot be checked is noted on its own; the rest are still read.
-        bool existe = false;
-        try {
-            existe = eDiretorio(nativo);
-        } catch (const fs::filesystem_error& falha) {
-            if (!detail::dispositivoAusente(falha.code())) {
-                notes.append(caminho + QStringLiteral(": ") + textoDoErro(falha.code()));
-                continue;
-            }
+        const Consulta c = consultar(nativo);
+        if (!c.ok() && !detail::dispositivoAusente(c.erro->codigo)) {
+            notes.append(notaDoErro(caminho, *c.erro));
+            continue;
         }
-        if (!existe) {
+        if (c.tipo != TipoDeArquivo::Pasta) {
             notes.append(QStringLiteral("biblioteca ausente: ") + caminho);
             continue;
         }
@@ -144,54 +138,56 @@ QStringList librariesOf(const QString& raiz, QStringList& notes, const Existe& e
 // "1", whose SteamID64 has the account's folder name in its low 32 bits.
 std::optional<QString> contaMaisRecente(const QString& raiz, QStringList& notes) {
     std::optional<QString> conta;
-    comArquivo(steamfs::juntar(steamfs::juntar(raiz, QStringLiteral("config")),
-                               QStringLiteral("loginusers.vdf")),
-               notes, [&](const VdfBlock& doc) {
-                   const VdfBlock* users = doc.block({u"users"});
-                   if (!users) return;
-                   for (const VdfEntry& e : users->children()) {
-                       const VdfBlock* u = e.node.asBlock();
-                       if (!u || u->str(u"MostRecent").value_or(QString()).trimmed() != u"1")
-                           continue;
-                       bool ok = false;
-                       const qulonglong id = e.key.trimmed().toULongLong(&ok);
-                       if (!ok || (id & 0xFFFFFFFFull) == 0) continue;
-                       conta = QString::number(id & 0xFFFFFFFFull);
-                       return;
-                   }
-               });
+    comArquivo(
+        (Caminho(raiz) / QStringLiteral("config") / QStringLiteral("loginusers.vdf")).texto(),
+        notes, [&](const VdfBlock& doc) {
+            const VdfBlock* users = doc.block({u"users"});
+            if (!users) return;
+            for (const VdfEntry& e : users->children()) {
+                const VdfBlock* u = e.node.asBlock();
+                if (!u || u->str(u"MostRecent").value_or(QString()).trimmed() != u"1") continue;
+                bool ok = false;
+                const qulonglong id = e.key.trimmed().toULongLong(&ok);
+                if (!ok || (id & 0xFFFFFFFFull) == 0) continue;
+                conta = QString::number(id & 0xFFFFFFFFull);
+                return;
+            }
+        });
     return conta;
 }
 
 std::vector<SteamAccount> accountsOf(const QString& raiz, QStringList& notes) {
     std::vector<SteamAccount> contas;
-    const QString userdata = steamfs::juntar(raiz, QStringLiteral("userdata"));
-    try {
-        if (!steamfs::eDiretorio(userdata)) return contas;
-        std::error_code ec;
-        fs::directory_iterator it(steamfs::paraFs(userdata), ec);
-        for (const fs::directory_iterator fim; !ec && it != fim; it.increment(ec)) {
-            const QString nome = steamfs::deFs(it->path().filename());
-            if (!numeroInteiro(nome) || nome == QLatin1String("0")) continue;
-            // A link that leads nowhere is not an account; one that cannot be checked is told,
-            // and the other accounts are still read.
-            try {
-                if (!steamfs::eDiretorio(steamfs::deFs(it->path()))) continue;
-                const QString config =
-                    steamfs::juntar(steamfs::deFs(it->path()), QStringLiteral("config"));
-                const QString localconfig =
-                    steamfs::juntar(config, QStringLiteral("localconfig.vdf"));
-                if (!steamfs::eArquivo(localconfig)) continue;
-                contas.push_back({nome, config, QFileInfo(localconfig).lastModified().toUTC()});
-            } catch (const fs::filesystem_error& e) {
-                notes.append(steamfs::deFs(e.path1()) + QStringLiteral(": ") +
-                             textoDoErro(e.code()));
-            }
-        }
-        if (ec) notes.append(userdata + QStringLiteral(": ") + textoDoErro(ec));
-    } catch (const fs::filesystem_error& e) {
-        notes.append(userdata + QStringLiteral(": ") + textoDoErro(e.code()));
+    const QString userdata = (Caminho(raiz) / QStringLiteral("userdata")).texto();
+    const Consulta pasta = consultar(userdata);
+    if (!pasta.ok()) {
+        notes.append(notaDoErro(userdata, *pasta.erro));
+        return contas;
     }
+    if (pasta.tipo != TipoDeArquivo::Pasta) return contas;
+    const Listagem lista = listar(userdata);
+    for (const EntradaDePasta& e : lista.entradas) {
+        if (!numeroInteiro(e.nome) || e.nome == QLatin1String("0")) continue;
+        // A link that leads nowhere is not an account; one that cannot be checked is told,
+        // and the other accounts are still read.
+        const Consulta conta = consultar(e.caminho);
+        if (!conta.ok()) {
+            notes.append(notaDoErro(e.caminho.nativo(), *conta.erro));
+            continue;
+        }
+        if (conta.tipo != TipoDeArquivo::Pasta) continue;
+        const Caminho config = Caminho(e.caminho.nativo()) / QStringLiteral("config");
+        const Caminho localconfig = config / QStringLiteral("localconfig.vdf");
+        const Consulta arquivo = consultar(localconfig);
+        if (!arquivo.ok()) {
+            notes.append(notaDoErro(localconfig.nativo(), *arquivo.erro));
+            continue;
+        }
+        if (arquivo.tipo != TipoDeArquivo::Arquivo) continue;
+        contas.push_back(
+            {e.nome, config.texto(), QFileInfo(localconfig.nativo()).lastModified().toUTC()});
+    }
+    if (lista.erro) notes.append(notaDoErro(userdata, *lista.erro));
     return contas;
 }
 
@@ -247,9 +243,9 @@ bool dispositivoAusente(const std::error_code& ec) {
 }
 
 SteamInstall discoverSteam(const std::optional<QString>& root, const LugaresDaSteam& lugares) {
-    const Existe eDiretorio = lugares.eDiretorio
-                                  ? lugares.eDiretorio
-                                  : Existe([](const QString& c) { return steamfs::eDiretorio(c); });
+    const Consultar consultar =
+        lugares.consultar ? lugares.consultar
+                          : Consultar([](const QString& c) { return lumora::consultar(c); });
     SteamInstall install;
     QStringList raizes;
     QSet<QString> vistas;
@@ -263,17 +259,13 @@ SteamInstall discoverSteam(const std::optional<QString>& root, const LugaresDaSt
     if (!root) {
         for (const QString& candidata : lugares.candidatas(install.notes)) {
             const QString pasta = caminhoNativo(candidata);
-            bool tem = false;
-            const QString s = steamfs::juntar(pasta, steamapps);
-            try {
-                tem = eDiretorio(s);
-            } catch (const fs::filesystem_error& e) {
-                // A registry path on a drive that is not ready is a candidate that is not there;
-                // an unreadable or looping one is told, and the other candidates still count.
-                if (!dispositivoAusente(e.code()))
-                    install.notes.append(s + QStringLiteral(": ") + textoDoErro(e.code()));
-            }
-            if (tem) tomar(pasta);
+            const QString s = (Caminho(pasta) / steamapps).texto();
+            const Consulta c = consultar(s);
+            // A registry path on a drive that is not ready is a candidate that is not there;
+            // an unreadable or looping one is told, and the other candidates still count.
+            if (!c.ok() && !dispositivoAusente(c.erro->codigo))
+                install.notes.append(notaDoErro(s, *c.erro));
+            if (c.ok() && c.tipo == TipoDeArquivo::Pasta) tomar(pasta);
         }
         if (raizes.isEmpty()) {
             const QStringList pontos = lugares.pontosDePartida();
@@ -287,22 +279,21 @@ SteamInstall discoverSteam(const std::optional<QString>& root, const LugaresDaSt
             }
         }
     } else {
-        const QString s = steamfs::juntar(*root, steamapps);
-        try {
-            if (eDiretorio(s))
-                raizes.append(*root);
-            else
-                install.notes.append(*root + QStringLiteral(" não tem steamapps dentro"));
-        } catch (const fs::filesystem_error& e) {
-            install.notes.append(s + QStringLiteral(": ") + textoDoErro(e.code()));
-        }
+        const QString s = (Caminho(*root) / steamapps).texto();
+        const Consulta c = consultar(s);
+        if (!c.ok())
+            install.notes.append(notaDoErro(s, *c.erro));
+        else if (c.tipo == TipoDeArquivo::Pasta)
+            raizes.append(*root);
+        else
+            install.notes.append(*root + QStringLiteral(" não tem steamapps dentro"));
     }
     if (raizes.isEmpty()) return install;
 
     QSet<QString> bibliotecasVistas;
     QSet<QString> contasVistas;
     for (const QString& raiz : raizes) {
-        for (const QString& b : librariesOf(raiz, install.notes, eDiretorio)) {
+        for (const QString& b : librariesOf(raiz, install.notes, consultar)) {
             const QString chave = chaveReal(b);
             if (bibliotecasVistas.contains(chave)) continue;
             bibliotecasVistas.insert(chave);

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include "core/base/arquivo.h"
 
 #include <functional>
 #include <optional>
@@ -49,9 +50,9 @@ struct LugaresDaSteam {
     std::function<QStringList(QStringList& notas)> candidatas;  // raizesWindows(environment)
     std::function<QStringList()> pontosDePartida;               // the drive roots
     std::function<std::vector<RaizAchada>(const QStringList&)> procurar;  // procurarSteamApps
-    // Whether a folder exists; throws std::filesystem::filesystem_error for any other answer.
-    // steamfs::eDiretorio when empty (tests make it fail with a cause of their choice).
-    std::function<bool(const QString&)> eDiretorio = {};
+    // What is at a path (the file layer's `consultar` when empty; tests make it fail with a
+    // cause of their choice).
+    std::function<Consulta(const QString&)> consultar = {};
 };
 
 // An error that says the drive or share holding a path is not there (an empty card reader, a

@@ -5,20 +5,17 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <filesystem>
 #include <limits>
 #include <system_error>
 
 #include "core/base/caminhos.h"
 #include "core/steam/appinfo.h"
 #include "core/steam/apps.h"
-#include "core/steam/arquivos.h"
 #include "core/steam/discovery.h"
+#include "core/steam/utf8.h"
 #include "core/steam/vdf.h"
 
 namespace lumora {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -78,9 +75,9 @@ std::optional<VdfBlock> lerVdf(const QString& arquivo, std::int64_t limite, QStr
         return std::nullopt;
     }
     try {
-        return parseVdf(steamfs::decodificarSemMarca(l.bytes));
+        return parseVdf(decodificarSemMarca(l.bytes));
     } catch (const VdfException&) {
-    } catch (const steamfs::FalhaDeLeitura&) {
+    } catch (const TextoInvalido&) {
     }
     return std::nullopt;
 }
@@ -90,7 +87,7 @@ bool eManifesto(const QString& nome) {
 }
 
 QString steamappsDe(const QString& biblioteca) {
-    return steamfs::juntar(biblioteca, QStringLiteral("steamapps"));
+    return (Caminho(biblioteca) / QStringLiteral("steamapps")).texto();
 }
 
 // The manifest names of one library's "steamapps", sorted; links are not followed. A library
@@ -98,27 +95,22 @@ QString steamappsDe(const QString& biblioteca) {
 QStringList manifestosDe(const QString& biblioteca, QStringList& notas) {
     QStringList arquivos;
     const QString steamapps = steamappsDe(biblioteca);
-    try {
-        if (!steamfs::eDiretorio(steamapps)) return arquivos;
-    } catch (const fs::filesystem_error& e) {
-        notas.append(steamapps + QStringLiteral(": ") + descreverErro(e.code()));
+    const Consulta pasta = consultar(steamapps);
+    if (!pasta.ok()) {
+        notas.append(steamapps + QStringLiteral(": ") + pasta.erro->descricao());
         return arquivos;
     }
-    std::error_code ec;
-    fs::directory_iterator it(steamfs::paraFs(steamapps), ec);
-    for (const fs::directory_iterator fim; !ec && it != fim; it.increment(ec)) {
-        std::error_code ecTipo;
-        if (it->symlink_status(ecTipo).type() != fs::file_type::regular) continue;
-        const QString nome = steamfs::deFs(it->path().filename());
-        if (eManifesto(nome)) arquivos.append(nome);
-    }
-    if (ec) {
-        notas.append(steamapps + QStringLiteral(": ") + descreverErro(ec));
+    if (pasta.tipo != TipoDeArquivo::Pasta) return arquivos;
+    const Listagem lista = listar(steamapps);
+    if (lista.erro) {
+        notas.append(steamapps + QStringLiteral(": ") + lista.erro->descricao());
         return {};
     }
+    for (const EntradaDePasta& e : lista.entradas)
+        if (e.arquivo() && eManifesto(e.nome)) arquivos.append(e.nome);
     // The system's listing order differs between file systems; name order is the same everywhere.
     std::sort(arquivos.begin(), arquivos.end());
-    for (QString& nome : arquivos) nome = steamfs::juntar(steamapps, nome);
+    for (QString& nome : arquivos) nome = (Caminho(steamapps) / nome).texto();
     return arquivos;
 }
 
@@ -140,11 +132,7 @@ struct Copia {
 using Copias = QHash<QString, Copia>;
 
 bool existePasta(const QString& pasta) {
-    try {
-        return steamfs::eDiretorio(pasta);
-    } catch (const fs::filesystem_error&) {
-        return false;
-    }
+    return consultar(pasta).tipo == TipoDeArquivo::Pasta;
 }
 
 void lerManifesto(const QString& steamapps, const QString& arquivo, Library& library,
@@ -158,8 +146,7 @@ void lerManifesto(const QString& steamapps, const QString& arquivo, Library& lib
     const std::optional<QString> installDir = app->str(u"installdir");
     Copia nova;
     if (installDir && !installDir->isEmpty()) {
-        nova.pasta =
-            steamfs::juntar(steamfs::juntar(steamapps, QStringLiteral("common")), *installDir);
+        nova.pasta = (Caminho(steamapps) / QStringLiteral("common") / *installDir).texto();
         nova.existe = existePasta(nova.pasta);
     }
     nova.atualizado = inteiro(app->str(u"LastUpdated")).value_or(0);
@@ -208,7 +195,7 @@ bool temHoras(const VdfBlock& doc) {
 }
 
 QString localconfigDe(const SteamAccount& conta) {
-    return steamfs::juntar(conta.configDir, QStringLiteral("localconfig.vdf"));
+    return (Caminho(conta.configDir) / QStringLiteral("localconfig.vdf")).texto();
 }
 
 bool semNome(const LibraryEntry& e) {
@@ -233,10 +220,9 @@ void nomesETipos(const SteamInstall& install, Library& library, const Copias& co
             if (ok && (semNome(e) || !tipos.contains(e.appId))) faltam.push_back(id);
         }
         if (faltam.empty()) break;
-        const AppInfo info =
-            readAppInfo(steamfs::juntar(steamfs::juntar(raiz, QStringLiteral("appcache")),
-                                        QStringLiteral("appinfo.vdf")),
-                        std::move(faltam));
+        const AppInfo info = readAppInfo(
+            (Caminho(raiz) / QStringLiteral("appcache") / QStringLiteral("appinfo.vdf")).texto(),
+            std::move(faltam));
         library.notes += info.messages();
         for (const LibraryEntry& e : library.all()) {
             if (semNome(e))
@@ -294,11 +280,11 @@ Library readPcLibrary(const SteamInstall& install, const std::vector<SteamAccoun
         // the hours as if they were all of them.
         std::optional<VdfBlock> doc;
         try {
-            doc = parseVdfInteiro(steamfs::decodificarSemMarca(l.bytes));
+            doc = parseVdfInteiro(decodificarSemMarca(l.bytes));
         } catch (const VdfException& e) {
             library.notes.append(arquivo + QStringLiteral(": arquivo danificado (") + e.text() +
                                  u')');
-        } catch (const steamfs::FalhaDeLeitura& e) {
+        } catch (const TextoInvalido& e) {
             library.notes.append(arquivo + QStringLiteral(": arquivo danificado (") + e.texto() +
                                  u')');
         }

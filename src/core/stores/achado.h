@@ -3,18 +3,18 @@
 // folder still exists.
 #include <optional>
 
-#include "core/stores/arquivos_io.h"
+#include "core/base/arquivo.h"
 #include "core/stores/comum.h"
 #include "core/stores/jogo_instalado.h"
 
 namespace lumora {
 
 // Absent when the folder is gone; the executable is kept only when it exists. A failing
-// existence check throws lojas::FalhaDoSistema.
+// existence check throws FalhaDoSistema.
 inline std::optional<JogoInstalado> jogoSeExiste(const ItemDeLoja& item, Loja loja) {
-    if (item.pasta.isEmpty() || !lojas::ePasta(item.pasta)) return std::nullopt;
+    if (item.pasta.isEmpty() || !ePasta(item.pasta)) return std::nullopt;
     std::optional<QString> executavel;
-    if (item.executavel && lojas::eArquivo(*item.executavel)) executavel = item.executavel;
+    if (item.executavel && eArquivo(*item.executavel)) executavel = item.executavel;
     return JogoInstalado{item.titulo, loja, item.pasta, executavel, nascimento(item.pasta)};
 }
 

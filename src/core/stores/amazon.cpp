@@ -1,7 +1,7 @@
 #include "core/stores/amazon.h"
 
+#include "core/base/arquivo.h"
 #include "core/stores/achado.h"
-#include "core/stores/arquivos_io.h"
 #include "core/stores/lancadores.h"
 #include "core/stores/sqlite_io.h"
 
@@ -12,7 +12,7 @@ QString arquivoDaAmazon(const QProcessEnvironment& ambiente) {
     if (local.isEmpty()) return {};
     QString a = local;
     for (const char* parte : {"Amazon Games", "Data", "Games", "Sql", "GameInstallInfo.sqlite"})
-        a = lojas::juntar(a, QString::fromLatin1(parte));
+        a = (Caminho(a) / QString::fromLatin1(parte)).texto();
     return a;
 }
 
@@ -35,7 +35,7 @@ QList<ItemDeLoja> itensDaAmazon(const QString& arquivo, QStringList& erros) {
 QList<JogoInstalado> jogosDaAmazon(const QProcessEnvironment& ambiente, QStringList& erros) {
     QList<JogoInstalado> jogos;
     const QString arquivo = arquivoDaAmazon(ambiente);
-    if (arquivo.isEmpty() || !lojas::eArquivo(arquivo)) return jogos;
+    if (arquivo.isEmpty() || !eArquivo(arquivo)) return jogos;
     for (const ItemDeLoja& item : itensDaAmazon(arquivo, erros))
         if (auto j = jogoSeExiste(item, Loja::amazon)) jogos.append(*j);
     return jogos;

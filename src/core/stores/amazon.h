@@ -19,7 +19,7 @@ QList<ItemDeLoja> itensDaAmazon(const QString& arquivo, QStringList& erros);
 
 // Rows of table DbSet with Installed = 1 whose folder exists. A database that cannot be
 // copied, opened or read adds one line to `erros`; a failing existence check throws
-// lojas::FalhaDoSistema.
+// FalhaDoSistema.
 QList<JogoInstalado> jogosDaAmazon(const QProcessEnvironment& ambiente, QStringList& erros);
 
 }  // namespace lumora

@@ -6,7 +6,6 @@
 
 #include "core/base/arquivo.h"
 #include "core/stores/achado.h"
-#include "core/stores/arquivos_io.h"
 
 namespace lumora {
 
@@ -198,15 +197,15 @@ QString arquivoDaBattleNet(const QProcessEnvironment& ambiente) {
     const QString base = ambiente.contains(QStringLiteral("ProgramData"))
                              ? ambiente.value(QStringLiteral("ProgramData"))
                              : QStringLiteral("C:\\ProgramData");
-    return lojas::juntar(
-        lojas::juntar(lojas::juntar(base, QStringLiteral("Battle.net")), QStringLiteral("Agent")),
-        QStringLiteral("product.db"));
+    return (Caminho(base) / QStringLiteral("Battle.net") / QStringLiteral("Agent") /
+            QStringLiteral("product.db"))
+        .texto();
 }
 
 QList<JogoInstalado> jogosDaBattleNet(const QProcessEnvironment& ambiente, QStringList& erros) {
     QList<JogoInstalado> jogos;
     const QString arquivo = arquivoDaBattleNet(ambiente);
-    if (!lojas::eArquivo(arquivo)) return jogos;
+    if (!eArquivo(arquivo)) return jogos;
     // A PC's list of products is a few KB.
     constexpr std::int64_t maior = 16 << 20;
     const Leitura l = lerArquivo(arquivo, maior);

@@ -42,7 +42,7 @@ QString tituloDaBattleNet(const ProdutoBattleNet& produto);
 QString arquivoDaBattleNet(const QProcessEnvironment& ambiente);
 
 // Installed products whose folder exists. An unreadable or damaged database adds one line to
-// `erros`; a failing existence check throws lojas::FalhaDoSistema.
+// `erros`; a failing existence check throws FalhaDoSistema.
 QList<JogoInstalado> jogosDaBattleNet(const QProcessEnvironment& ambiente, QStringList& erros);
 
 }  // namespace lumora

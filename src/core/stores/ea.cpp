@@ -2,8 +2,8 @@
 
 #include <QXmlStreamReader>
 
+#include "core/base/arquivo.h"
 #include "core/stores/achado.h"
-#include "core/stores/arquivos_io.h"
 #include "core/stores/lancadores.h"
 
 namespace lumora {
@@ -49,10 +49,10 @@ QList<JogoInstalado> jogosDaEa(const RegistroExportado& registro, QStringList& e
                 registro.valor(jogo, QStringLiteral("Install Dir")).value_or(QString());
             if (pasta.trimmed().isEmpty()) continue;
             std::optional<QString> titulo;
-            const QString manifesto =
-                lojas::juntar(lojas::juntar(pasta, QStringLiteral("__Installer")),
-                              QStringLiteral("installerdata.xml"));
-            if (lojas::eArquivo(manifesto)) {
+            const QString manifesto = (Caminho(pasta) / QStringLiteral("__Installer") /
+                                       QStringLiteral("installerdata.xml"))
+                                          .texto();
+            if (eArquivo(manifesto)) {
                 // A game's installer data is tens of KB.
                 constexpr std::int64_t maior = 16 << 20;
                 const Leitura l = lerArquivo(manifesto, maior);

@@ -21,7 +21,7 @@ std::optional<QString> lerInstallerData(const QString& texto);
 // Games under "EA Games" and "Origin Games": the folder from "Install Dir", the title from the
 // game's installer manifest, else "DisplayName", else the key's name. The launchers and their
 // helpers are left out. A manifest that cannot be read adds a line to `erros`; a failing
-// existence check throws lojas::FalhaDoSistema.
+// existence check throws FalhaDoSistema.
 QList<JogoInstalado> jogosDaEa(const RegistroExportado& registro, QStringList& erros);
 
 }  // namespace lumora

@@ -8,7 +8,7 @@
 
 #include "core/base/caminhos.h"
 
-#include "core/stores/arquivos_io.h"
+#include "core/base/arquivo.h"
 
 namespace lumora {
 
@@ -44,7 +44,7 @@ QString pastaDeManifestosDaEpic(const QProcessEnvironment& ambiente) {
                              : QStringLiteral("C:\\ProgramData");
     QString m = base;
     for (const char* parte : {"Epic", "EpicGamesLauncher", "Data", "Manifests"})
-        m = lojas::juntar(m, QString::fromLatin1(parte));
+        m = (Caminho(m) / QString::fromLatin1(parte)).texto();
     return m;
 }
 
@@ -91,8 +91,8 @@ std::optional<QHash<QString, QString>> instaladosDoLauncher(const QProcessEnviro
                           ? ambiente.value(QStringLiteral("ProgramData"))
                           : QStringLiteral("C:\\ProgramData");
     for (const char* parte : {"Epic", "UnrealEngineLauncher", "LauncherInstalled.dat"})
-        arquivo = lojas::juntar(arquivo, QString::fromLatin1(parte));
-    if (!lojas::eArquivo(arquivo)) return std::nullopt;
+        arquivo = (Caminho(arquivo) / QString::fromLatin1(parte)).texto();
+    if (!eArquivo(arquivo)) return std::nullopt;
     const Leitura leitura = lerArquivo(arquivo, maiorItem);
     if (!leitura.ok()) return std::nullopt;
     QJsonParseError erro;
@@ -122,8 +122,8 @@ std::optional<ItemDeLoja> lerItemDaEpic(const QString& texto) {
 QList<JogoInstalado> jogosDaEpic(const QProcessEnvironment& ambiente, QStringList& erros) {
     QList<JogoInstalado> jogos;
     const QString m = pastaDeManifestosDaEpic(ambiente);
-    if (!lojas::ePasta(m)) return jogos;
-    const lojas::Listagem lista = lojas::listar(m);
+    if (!ePasta(m)) return jogos;
+    const Listagem lista = listar(m);
     if (lista.erro) {
         erros.append(m + QStringLiteral(": ") + lista.erro->descricao());
         return jogos;
@@ -135,11 +135,11 @@ QList<JogoInstalado> jogosDaEpic(const QProcessEnvironment& ambiente, QStringLis
         QDateTime gravado;
     };
     QHash<QString, Escolhido> porApp;
-    for (const lojas::Entrada& e : lista.entradas) {
-        if (!e.arquivo || !e.caminho.toLower().endsWith(QLatin1String(".item"))) continue;
+    for (const EntradaDePasta& e : lista.entradas) {
+        if (!e.arquivo() || !e.caminho.texto().toLower().endsWith(QLatin1String(".item"))) continue;
         const Leitura leitura = lerArquivo(e.caminho, maiorItem);
         if (!leitura.ok()) {
-            erros.append(notaDeLeitura(e.caminho, *leitura.erro));
+            erros.append(notaDeLeitura(e.caminho.texto(), *leitura.erro));
             continue;
         }
         std::optional<ItemLido> lido = lerItem(decodificarTexto(leitura.bytes));
@@ -152,19 +152,19 @@ QList<JogoInstalado> jogosDaEpic(const QProcessEnvironment& ambiente, QStringLis
             if (launcher && !lido->appName.isEmpty()) {
                 const auto onde = launcher->constFind(lido->appName);
                 if (onde == launcher->constEnd()) continue;
-                if (!lojas::ePasta(item.pasta) && !onde->isEmpty()) {
+                if (!ePasta(item.pasta) && !onde->isEmpty()) {
                     item.pasta = *onde;
                     item.executavel =
                         lido->relativo ? std::optional<QString>(juntarWin(*onde, *lido->relativo))
                                        : std::nullopt;
                 }
             }
-            if (!lojas::ePasta(item.pasta)) continue;
+            if (!ePasta(item.pasta)) continue;
             std::optional<QString> executavel;
-            if (item.executavel && lojas::eArquivo(*item.executavel)) executavel = item.executavel;
+            if (item.executavel && eArquivo(*item.executavel)) executavel = item.executavel;
             JogoInstalado jogo{item.titulo, Loja::epic, item.pasta, executavel,
                                nascimento(item.pasta)};
-            const QDateTime gravado = QFileInfo(caminhoNativo(e.caminho)).lastModified().toUTC();
+            const QDateTime gravado = QFileInfo(e.caminho.nativo()).lastModified().toUTC();
             if (lido->appName.isEmpty()) {
                 jogos.append(std::move(jogo));
                 continue;
@@ -177,7 +177,7 @@ QList<JogoInstalado> jogosDaEpic(const QProcessEnvironment& ambiente, QStringLis
                 jogos[antes->indice] = std::move(jogo);
                 porApp[lido->appName].gravado = gravado;
             }
-        } catch (const lojas::FalhaDoSistema& x) {
+        } catch (const FalhaDoSistema& x) {
             erros.append(x.texto());
         }
     }

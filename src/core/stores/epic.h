@@ -25,7 +25,7 @@ std::optional<ItemDeLoja> lerItemDaEpic(const QString& texto);
 // lists and gives the folder of a game whose manifest's folder is gone; missing, empty or
 // damaged, it is ignored, and it never adds a game by itself. An unlistable folder or an
 // unreadable manifest adds a line to `erros`; a failing existence check throws
-// lojas::FalhaDoSistema.
+// FalhaDoSistema.
 QList<JogoInstalado> jogosDaEpic(const QProcessEnvironment& ambiente, QStringList& erros);
 
 }  // namespace lumora

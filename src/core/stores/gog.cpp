@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/base/arquivo.h"
 #include "core/base/ferramentas.h"
-#include "core/stores/arquivos_io.h"
 
 namespace lumora {
 
@@ -132,9 +132,9 @@ namespace detail {
 QList<JogoInstalado> jogosDoExportDoGog(const QString& texto) {
     QList<JogoInstalado> jogos;
     for (const ItemDeLoja& item : lerRegDoGog(texto)) {
-        if (!lojas::ePasta(item.pasta)) continue;
+        if (!ePasta(item.pasta)) continue;
         std::optional<QString> executavel;
-        if (item.executavel && lojas::eArquivo(*item.executavel)) executavel = item.executavel;
+        if (item.executavel && eArquivo(*item.executavel)) executavel = item.executavel;
         jogos.append({item.titulo, Loja::gog, item.pasta, executavel, nascimento(item.pasta)});
     }
     return jogos;

@@ -23,7 +23,7 @@ std::optional<QString> exportarViaReg(const QString& chave);
 QList<ItemDeLoja> lerRegDoGog(const QString& texto);
 
 // The whole reader: export, parse, keep games whose folder exists. A failing existence check
-// throws lojas::FalhaDoSistema; nothing else is reported.
+// throws FalhaDoSistema; nothing else is reported.
 QList<JogoInstalado> jogosDoGog();
 
 namespace detail {

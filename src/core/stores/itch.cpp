@@ -1,7 +1,7 @@
 #include "core/stores/itch.h"
 
+#include "core/base/arquivo.h"
 #include "core/stores/achado.h"
-#include "core/stores/arquivos_io.h"
 #include "core/stores/sqlite_io.h"
 
 namespace lumora {
@@ -9,9 +9,9 @@ namespace lumora {
 QString arquivoDoItch(const QProcessEnvironment& ambiente) {
     const QString roaming = ambiente.value(QStringLiteral("APPDATA"));
     if (roaming.isEmpty()) return {};
-    return lojas::juntar(
-        lojas::juntar(lojas::juntar(roaming, QStringLiteral("itch")), QStringLiteral("db")),
-        QStringLiteral("butler.db"));
+    return (Caminho(roaming) / QStringLiteral("itch") / QStringLiteral("db") /
+            QStringLiteral("butler.db"))
+        .texto();
 }
 
 QList<ItemDeLoja> itensDoItch(const QString& arquivo, QStringList& erros) {
@@ -33,7 +33,7 @@ QList<ItemDeLoja> itensDoItch(const QString& arquivo, QStringList& erros) {
             if (local.trimmed().isEmpty() || nome.trimmed().isEmpty() || nome.contains(u'/') ||
                 nome.contains(u'\\') || nome == QLatin1String("..") || nome == QLatin1String("."))
                 continue;
-            pasta = lojas::juntar(local, nome);
+            pasta = (Caminho(local) / nome).texto();
         }
         QString titulo = linha.value(0).trimmed();
         if (titulo.isEmpty()) titulo = ultimoNome(pasta);
@@ -46,7 +46,7 @@ QList<ItemDeLoja> itensDoItch(const QString& arquivo, QStringList& erros) {
 QList<JogoInstalado> jogosDoItch(const QProcessEnvironment& ambiente, QStringList& erros) {
     QList<JogoInstalado> jogos;
     const QString arquivo = arquivoDoItch(ambiente);
-    if (arquivo.isEmpty() || !lojas::eArquivo(arquivo)) return jogos;
+    if (arquivo.isEmpty() || !eArquivo(arquivo)) return jogos;
     for (const ItemDeLoja& item : itensDoItch(arquivo, erros))
         if (auto j = jogoSeExiste(item, Loja::itch)) jogos.append(*j);
     return jogos;

@@ -19,7 +19,7 @@ QList<ItemDeLoja> itensDoItch(const QString& arquivo, QStringList& erros);
 // One game per cave whose folder exists: its custom folder, else its install location's path
 // joined with its folder name; only items classified as games. A database that cannot be
 // copied, opened or read adds one line to `erros`; a failing existence check throws
-// lojas::FalhaDoSistema.
+// FalhaDoSistema.
 QList<JogoInstalado> jogosDoItch(const QProcessEnvironment& ambiente, QStringList& erros);
 
 }  // namespace lumora

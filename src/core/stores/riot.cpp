@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
+#include "core/base/arquivo.h"
 #include "core/stores/achado.h"
-#include "core/stores/arquivos_io.h"
 
 namespace lumora {
 
@@ -88,7 +88,7 @@ QString pastaDaRiot(const QProcessEnvironment& ambiente) {
     const QString base = ambiente.contains(QStringLiteral("ProgramData"))
                              ? ambiente.value(QStringLiteral("ProgramData"))
                              : QStringLiteral("C:\\ProgramData");
-    return lojas::juntar(base, QStringLiteral("Riot Games"));
+    return (Caminho(base) / QStringLiteral("Riot Games")).texto();
 }
 
 QHash<QString, QString> lerProductSettings(const QString& texto) {
@@ -170,36 +170,38 @@ QList<JogoInstalado> jogosDaRiot(const QProcessEnvironment& ambiente, QStringLis
     };
 
     const QString raiz = pastaDaRiot(ambiente);
-    const QString metadados = lojas::juntar(raiz, QStringLiteral("Metadata"));
-    if (lojas::ePasta(metadados)) {
-        lojas::Listagem produtos = lojas::listar(metadados);
-        if (produtos.erro)
+    const QString metadados = (Caminho(raiz) / QStringLiteral("Metadata")).texto();
+    if (ePasta(metadados)) {
+        Listagem produtos = listar(metadados);
+        if (produtos.erro) {
             erros.append(metadados + QStringLiteral(": ") + produtos.erro->descricao());
+            produtos.entradas.clear();
+        }
         // By name, so the order is the same on every file system.
         std::sort(produtos.entradas.begin(), produtos.entradas.end(),
                   [](const auto& a, const auto& b) { return a.nome < b.nome; });
-        for (const lojas::Entrada& p : produtos.entradas) {
-            if (!p.pasta) continue;
+        for (const EntradaDePasta& p : produtos.entradas) {
+            if (!p.pasta()) continue;
             const QString produto = p.nome.section(u'.', 0, 0);
             if (ehOCliente(produto)) continue;
-            const lojas::Listagem arquivos = lojas::listar(p.caminho);
+            const Listagem arquivos = listar(p.caminho);
             if (arquivos.erro) {
-                erros.append(p.caminho + QStringLiteral(": ") + arquivos.erro->descricao());
+                erros.append(p.caminho.texto() + QStringLiteral(": ") + arquivos.erro->descricao());
                 continue;
             }
-            for (const lojas::Entrada& a : arquivos.entradas) {
-                if (!a.arquivo ||
+            for (const EntradaDePasta& a : arquivos.entradas) {
+                if (!a.arquivo() ||
                     !a.nome.endsWith(QLatin1String(".product_settings.yaml"), Qt::CaseInsensitive))
                     continue;
-                const auto texto = ler(a.caminho);
+                const auto texto = ler(a.caminho.texto());
                 if (!texto) continue;
                 if (auto item = itemDaRiot(produto, lerProductSettings(*texto))) achar(*item);
             }
         }
     }
 
-    const QString instalacoes = lojas::juntar(raiz, QStringLiteral("RiotClientInstalls.json"));
-    if (lojas::eArquivo(instalacoes)) {
+    const QString instalacoes = (Caminho(raiz) / QStringLiteral("RiotClientInstalls.json")).texto();
+    if (eArquivo(instalacoes)) {
         if (const auto texto = ler(instalacoes)) {
             for (const QString& pasta : lerRiotClientInstalls(*texto)) {
                 const QString nome = ultimoNome(pasta);

@@ -31,7 +31,7 @@ QStringList lerRiotClientInstalls(const QString& texto);
 
 // Metadata folders first, then folders only RiotClientInstalls.json knows, titled by their
 // name. Unreadable files add a line to `erros`; a failing existence check throws
-// lojas::FalhaDoSistema.
+// FalhaDoSistema.
 QList<JogoInstalado> jogosDaRiot(const QProcessEnvironment& ambiente, QStringList& erros);
 
 }  // namespace lumora

@@ -9,7 +9,7 @@ namespace lumora {
 
 // Each subkey of "Rockstar Games" with an "InstallFolder", titled by the key's name; the
 // launcher and Social Club are left out. A failing existence check throws
-// lojas::FalhaDoSistema.
+// FalhaDoSistema.
 QList<JogoInstalado> jogosDaRockstar(const RegistroExportado& registro);
 
 }  // namespace lumora

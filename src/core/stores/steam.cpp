@@ -7,10 +7,10 @@
 
 #include "core/base/caminhos.h"
 
+#include "core/base/arquivo.h"
 #include "core/steam/apps.h"
-#include "core/steam/arquivos.h"
+#include "core/steam/utf8.h"
 #include "core/steam/vdf.h"
-#include "core/stores/arquivos_io.h"
 #include "core/stores/comum.h"
 
 namespace lumora {
@@ -33,8 +33,8 @@ std::optional<Copia> lerManifesto(const QString& steamapps, const QString& manif
     // A manifest is a few KB.
     constexpr std::int64_t maior = 16 << 20;
     const Leitura leitura = lerArquivo(manifesto, maior);
-    if (!leitura.ok()) throw lojas::FalhaDoSistema(manifesto, *leitura.erro);
-    const VdfBlock raiz = parseVdf(steamfs::decodificarSemMarca(leitura.bytes));
+    if (!leitura.ok()) throw FalhaDoSistema(manifesto, *leitura.erro);
+    const VdfBlock raiz = parseVdf(decodificarSemMarca(leitura.bytes));
     const VdfBlock* app = raiz.block({u"AppState"});
     if (!app) return std::nullopt;
     const auto appid = app->str(u"appid");
@@ -42,8 +42,8 @@ std::optional<Copia> lerManifesto(const QString& steamapps, const QString& manif
     const auto pasta = app->str(u"installdir");
     if (!appid || !nome || !pasta || pasta->isEmpty()) return std::nullopt;
     if (!manifestoInstalado(*app) || ehFerramentaDaSteam(*appid, *nome)) return std::nullopt;
-    const QString p = lojas::juntar(lojas::juntar(steamapps, QStringLiteral("common")), *pasta);
-    if (!lojas::ePasta(p) || pastaDeFerramenta(p)) return std::nullopt;
+    const QString p = (Caminho(steamapps) / QStringLiteral("common") / *pasta).texto();
+    if (!ePasta(p) || pastaDeFerramenta(p)) return std::nullopt;
     bool ok = false;
     const std::int64_t atualizado = app->str(u"LastUpdated").value_or(QString()).toLongLong(&ok);
     return Copia{*appid, JogoInstalado{*nome, Loja::steam, p, std::nullopt, nascimento(p)},
@@ -62,18 +62,18 @@ QList<JogoInstalado> jogosDaSteam(const SteamInstall& install, QStringList& erro
     std::vector<Copia> copias;
     QHash<QString, std::size_t> porApp;
     for (const QString& biblioteca : install.libraries) {
-        const QString s = lojas::juntar(biblioteca, QStringLiteral("steamapps"));
-        const lojas::Listagem lista = lojas::listar(s);
+        const QString s = (Caminho(biblioteca) / QStringLiteral("steamapps")).texto();
+        const Listagem lista = listar(s);
         if (lista.erro) {
             erros.append(notaDeLeitura(s, *lista.erro));
             continue;
         }
-        for (const lojas::Entrada& e : lista.entradas) {
-            if (!e.arquivo || !e.nome.startsWith(QLatin1String("appmanifest_")) ||
+        for (const EntradaDePasta& e : lista.entradas) {
+            if (!e.arquivo() || !e.nome.startsWith(QLatin1String("appmanifest_")) ||
                 !e.nome.endsWith(QLatin1String(".acf")))
                 continue;
             try {
-                std::optional<Copia> copia = lerManifesto(s, e.caminho);
+                std::optional<Copia> copia = lerManifesto(s, e.caminho.texto());
                 if (!copia) continue;
                 // The same app in two libraries (a copy left behind by a move) is listed once.
                 const auto it = porApp.constFind(copia->appid);
@@ -84,10 +84,10 @@ QList<JogoInstalado> jogosDaSteam(const SteamInstall& install, QStringList& erro
                     copias[*it] = std::move(*copia);
                 }
             } catch (const VdfException& x) {
-                erros.append(e.caminho + QStringLiteral(": ") + x.text());
-            } catch (const steamfs::FalhaDeLeitura& x) {
-                erros.append(e.caminho + QStringLiteral(": ") + x.texto());
-            } catch (const lojas::FalhaDoSistema& x) {
+                erros.append(e.caminho.texto() + QStringLiteral(": ") + x.text());
+            } catch (const TextoInvalido& x) {
+                erros.append(e.caminho.texto() + QStringLiteral(": ") + x.texto());
+            } catch (const FalhaDoSistema& x) {
                 erros.append(x.texto());
             }
         }

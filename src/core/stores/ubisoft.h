@@ -10,7 +10,7 @@ namespace lumora {
 
 // Each subkey of Ubisoft\Launcher\Installs: the folder from "InstallDir", the title from the
 // uninstall entry "Uplay Install <id>", else the folder's name. A failing existence check
-// throws lojas::FalhaDoSistema.
+// throws FalhaDoSistema.
 QList<JogoInstalado> jogosDaUbisoft(const RegistroExportado& registro);
 
 }  // namespace lumora

@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "core/base/arquivo.h"
 #include "core/steam/discovery.h"
-#include "core/stores/arquivos_io.h"
 #include "core/stores/comum.h"
 
 namespace lumora {
@@ -132,12 +132,12 @@ QString dentroDe(const QString& base, const QString& relativo) {
     QString parte;
     for (const QChar c : relativo) {
         if (c == u'\\' || c == u'/') {
-            if (!parte.isEmpty()) r = lojas::juntar(r, std::exchange(parte, QString()));
+            if (!parte.isEmpty()) r = (Caminho(r) / std::exchange(parte, QString())).texto();
         } else {
             parte.append(c);
         }
     }
-    if (!parte.isEmpty()) r = lojas::juntar(r, parte);
+    if (!parte.isEmpty()) r = (Caminho(r) / parte).texto();
     return r;
 }
 
@@ -156,7 +156,7 @@ ConfigDoXbox lerMicrosoftGameConfig(const QString& texto) {
 QList<JogoInstalado> jogosDoXbox(const QStringList& discos, QStringList& erros) {
     QList<JogoInstalado> jogos;
     for (const QString& disco : discos) {
-        const QString arquivoDaRaiz = lojas::juntar(disco, QStringLiteral(".GamingRoot"));
+        const QString arquivoDaRaiz = (Caminho(disco) / QStringLiteral(".GamingRoot")).texto();
         const Leitura raiz = lerArquivo(arquivoDaRaiz, maiorGamingRoot);
         if (!raiz.ok()) {
             // An empty card reader is a drive without games, not a problem to tell.
@@ -172,27 +172,27 @@ QList<JogoInstalado> jogosDoXbox(const QStringList& discos, QStringList& erros) 
                 continue;
             }
             const QString l = dentroDe(disco, nome);
-            lojas::Listagem lista;
+            Listagem lista;
             try {
-                if (!lojas::ePasta(l)) continue;
-                lista = lojas::listar(l);
-            } catch (const lojas::FalhaDoSistema& x) {
+                if (!ePasta(l)) continue;
+                lista = listar(l);
+            } catch (const FalhaDoSistema& x) {
                 lista.erro = x.erro();
             }
             if (lista.erro) {
                 erros.append(l + QStringLiteral(": ") + lista.erro->descricao());
                 continue;
             }
-            for (const lojas::Entrada& e : lista.entradas) {
-                if (!e.pasta) continue;
-                const QString conteudo = lojas::juntar(e.caminho, QStringLiteral("Content"));
+            for (const EntradaDePasta& e : lista.entradas) {
+                if (!e.pasta()) continue;
+                const QString conteudo = (e.caminho / QStringLiteral("Content")).texto();
                 const QString arquivo =
-                    lojas::juntar(conteudo, QStringLiteral("MicrosoftGame.config"));
+                    (Caminho(conteudo) / QStringLiteral("MicrosoftGame.config")).texto();
                 Leitura leitura;
                 try {
-                    if (!lojas::eArquivo(arquivo)) continue;
+                    if (!eArquivo(arquivo)) continue;
                     leitura = lerArquivo(arquivo, maiorConfig);
-                } catch (const lojas::FalhaDoSistema& x) {
+                } catch (const FalhaDoSistema& x) {
                     leitura.erro = x.erro();
                 }
                 if (!leitura.ok()) {
@@ -208,8 +208,8 @@ QList<JogoInstalado> jogosDoXbox(const QStringList& discos, QStringList& erros) 
                 } else if (config.executavel) {
                     const QString candidato = dentroDe(conteudo, *config.executavel);
                     try {
-                        if (lojas::eArquivo(candidato)) exe = candidato;
-                    } catch (const lojas::FalhaDoSistema& x) {
+                        if (eArquivo(candidato)) exe = candidato;
+                    } catch (const FalhaDoSistema& x) {
                         erros.append(x.texto());
                     }
                 }

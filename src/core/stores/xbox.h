@@ -27,7 +27,7 @@ ConfigDoXbox lerMicrosoftGameConfig(const QString& texto);
 
 // Drive by drive, folder by folder, in listing order. Unlistable folders and unreadable
 // configs add a line to `erros`; a failing existence check of an executable throws
-// lojas::FalhaDoSistema.
+// FalhaDoSistema.
 QList<JogoInstalado> jogosDoXbox(const QStringList& discos, QStringList& erros);
 
 }  // namespace lumora

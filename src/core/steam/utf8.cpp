@@ -1,61 +1,11 @@
-#include "core/steam/arquivos.h"
+#include "core/steam/utf8.h"
 
-#include "core/base/arquivo.h"
-#include "core/base/caminhos.h"
-
-#include <QDir>
-#include <QFile>
 #include <QStringDecoder>
 
 #include <cstdint>
 #include <cstring>
-#include <system_error>
 
-namespace lumora::steamfs {
-
-namespace fs = std::filesystem;
-
-fs::path paraFs(const QString& caminho) {
-    return caminhoFs(caminho);
-}
-
-QString deFs(const fs::path& caminho) {
-    return deCaminhoFs(caminho);
-}
-
-QString juntar(const QString& pasta, const QString& nome) {
-    if (pasta.isEmpty()) return nome;
-    const QChar ultimo = pasta.back();
-    if (ultimo == QDir::separator() || ultimo == u'/') return pasta + nome;
-    return pasta + QDir::separator() + nome;
-}
-
-namespace {
-fs::file_type tipo(const QString& caminho) {
-    std::error_code ec;
-    const fs::file_status s = fs::status(paraFs(caminho), ec);
-    // "Not found" (a missing component included) is an answer, not an error.
-    if (ec && s.type() != fs::file_type::not_found)
-        throw fs::filesystem_error("status", paraFs(caminho), ec);
-    return s.type();
-}
-}  // namespace
-
-bool eDiretorio(const QString& caminho) {
-    return tipo(caminho) == fs::file_type::directory;
-}
-
-bool eArquivo(const QString& caminho) {
-    return tipo(caminho) == fs::file_type::regular;
-}
-
-QString caminhoReal(const QString& caminho) {
-    std::error_code ec;
-    const fs::path real = fs::canonical(paraFs(caminho), ec);
-    if (!ec) return deFs(real);
-    QString limpo = QDir::cleanPath(QDir(caminho).absolutePath());
-    return QDir::toNativeSeparators(limpo);
-}
+namespace lumora {
 
 qsizetype primeiroByteInvalido(QByteArrayView bytes) {
     const auto* d = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -103,7 +53,7 @@ qsizetype primeiroByteInvalido(QByteArrayView bytes) {
 QString decodificarUtf8(QByteArrayView bytes) {
     const qsizetype ruim = primeiroByteInvalido(bytes);
     if (ruim >= 0)
-        throw FalhaDeLeitura(QStringLiteral("texto não é UTF-8 válido (byte %1)").arg(ruim));
+        throw TextoInvalido(QStringLiteral("texto não é UTF-8 válido (byte %1)").arg(ruim));
     QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
     return dec.decode(bytes);
 }
@@ -113,10 +63,4 @@ QString decodificarSemMarca(QByteArrayView bytes) {
     return decodificarUtf8(bytes);
 }
 
-QString lerUtf8(const QString& arquivo) {
-    const Leitura r = lerArquivo(arquivo);
-    if (!r.ok()) throw FalhaDeLeitura(r.erro->descricao());
-    return decodificarUtf8(r.bytes);
-}
-
-}  // namespace lumora::steamfs
+}  // namespace lumora
