@@ -13,6 +13,10 @@
 #include <cstdio>
 #include <vector>
 
+#ifdef Q_OS_UNIX
+#include <time.h>
+#endif
+
 #include "core/base/trabalho.h"
 #include "setup/app/app.h"
 #include "ui/janela.h"
@@ -41,6 +45,18 @@ OperacoesDoFluxo paradas() {
     };
     o.pastaDeInstalacaoPadrao = [] { return QStringLiteral("C:\\lumora"); };
     return o;
+}
+
+// The UI thread's own processor time in ms: what the work cost, without the time other
+// processes held the processor (on a loaded machine the wall time's worst case is mostly that).
+double tempoDaThread() {
+#ifdef Q_OS_UNIX
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+#else
+    return 0;
+#endif
 }
 
 template <class F>
@@ -182,7 +198,7 @@ int relatorio() {
                       TipoFato::escala};
     const Revelacao r = Revelacao::comFatos(fatos, jogos, 60000, 1);
 
-    std::vector<double> aplicar, pintar;
+    std::vector<double> aplicar, pintar, processador;
     QImage quadro(1280, 800, QImage::Format_ARGB32_Premultiplied);
     for (int rodada = 0; rodada < 21; ++rodada) {
         std::optional<Emissor<Carga>> emissor;
@@ -199,8 +215,10 @@ int relatorio() {
         emissor->evento(Pronto{r});
         QElapsedTimer t;
         t.start();
+        const double cpu = tempoDaThread();
         QCoreApplication::sendPostedEvents();  // the queued delivery: the state applied
         aplicar.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
+        processador.push_back(tempoDaThread() - cpu);
         for (int i = 0; i < 60; ++i) QApplication::processEvents();  // let the fades end
         QElapsedTimer q;
         q.start();
@@ -210,8 +228,10 @@ int relatorio() {
     }
     aplicar.erase(aplicar.begin());
     pintar.erase(pintar.begin());
+    processador.erase(processador.begin());
     std::sort(aplicar.begin(), aplicar.end());
     std::sort(pintar.begin(), pintar.end());
+    std::sort(processador.begin(), processador.end());
     const double a = aplicar[aplicar.size() / 2], b = pintar[pintar.size() / 2];
     std::printf(
         "referencia: um quadro inteiro da primeira tela com o relatório: %.2f ms (mediana de "
@@ -219,6 +239,10 @@ int relatorio() {
         b);
     std::printf("relatório chegando (estado aplicado, vista montada): %.2f ms, pior %.2f ms\n", a,
                 aplicar.back());
+#ifdef Q_OS_UNIX
+    std::printf("  só o processador da thread da interface: %.2f ms, pior %.2f ms\n",
+                processador[processador.size() / 2], processador.back());
+#endif
     std::printf("razao chegada / quadro: %.2f  (meta: chegada < 16 ms)\n", a / b);
     return 0;
 }

@@ -23,24 +23,61 @@ void brilho(QPainter& p, const QRectF& disco, double opacidade) {
     p.drawEllipse(disco);
 }
 
-// One box pass of radius r along rows (or columns) of premultiplied ARGB, running sums.
-void caixa(quint32* px, int n, int passo, int r, std::vector<quint32>& tmp) {
+// The four 8-bit channels of a pixel spread into 16-bit lanes, so one addition moves all four
+// running sums (a lane holds at most 255 × the box width, far below 2^16).
+inline quint64 emFaixas(quint32 p) {
+    const quint64 v = p;
+    return (v & 0xFF) | ((v & 0xFF00) << 8) | ((v & 0xFF0000) << 16) | ((v & 0xFF000000) << 24);
+}
+
+// One box pass of radius r along rows (or columns) of premultiplied ARGB, running sums, for
+// boxes too wide for the lanes below.
+void caixaLarga(quint32* px, int n, int passo, int r, std::vector<quint32>& tmp) {
     tmp.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) tmp[static_cast<size_t>(i)] = px[i * passo];
-    const int largura = 2 * r + 1;
+    const quint32 largura = static_cast<quint32>(2 * r + 1);
     quint32 soma[4] = {0, 0, 0, 0};
     auto em = [&](int i) { return tmp[static_cast<size_t>(std::clamp(i, 0, n - 1))]; };
     for (int i = -r; i <= r; ++i)
         for (int c = 0; c < 4; ++c) soma[c] += (em(i) >> (8 * c)) & 0xFF;
     for (int i = 0; i < n; ++i) {
         quint32 v = 0;
-        for (int c = 0; c < 4; ++c)
-            v |= ((soma[c] + static_cast<quint32>(largura / 2)) / static_cast<quint32>(largura))
-                 << (8 * c);
+        for (int c = 0; c < 4; ++c) v |= ((soma[c] + largura / 2) / largura) << (8 * c);
         px[i * passo] = v;
         const quint32 entra = em(i + r + 1), sai = em(i - r);
         for (int c = 0; c < 4; ++c)
             soma[c] += ((entra >> (8 * c)) & 0xFF) - ((sai >> (8 * c)) & 0xFF);
+    }
+}
+
+// The same pass for boxes up to 257 wide (every blur the screens use). The
+// line is copied with r pixels of its edge value on each side, so no read needs a clamp; the
+// rounded division by the box width is a multiplication by its exact reciprocal (a lane's sum
+// times the width stays below 2^32).
+void caixa(quint32* px, int n, int passo, int r, std::vector<quint32>& tmp) {
+    if (2 * r + 1 > 257) return caixaLarga(px, n, passo, r, tmp);
+    tmp.resize(static_cast<size_t>(n + 2 * r + 1));
+    quint32* t = tmp.data() + r;
+    for (int i = 0; i < n; ++i) t[i] = px[i * passo];
+    for (int i = 1; i <= r; ++i) {
+        t[-i] = t[0];
+        t[n - 1 + i] = t[n - 1];
+    }
+    t[n + r] = t[n - 1];
+    const quint32 largura = static_cast<quint32>(2 * r + 1);
+    const quint64 inverso = ((quint64(1) << 32) + largura - 1) / largura;
+    const quint64 meio = largura / 2;
+    quint64 soma = 0;
+    for (int i = -r; i <= r; ++i) soma += emFaixas(t[i]);
+    for (int i = 0; i < n; ++i) {
+        quint32 v = 0;
+        for (int c = 0; c < 4; ++c) {
+            const quint64 s = ((soma >> (16 * c)) & 0xFFFF) + meio;
+            v |= static_cast<quint32>((s * inverso) >> 32) << (8 * c);
+        }
+        px[i * passo] = v;
+        soma += emFaixas(t[i + r + 1]);
+        soma -= emFaixas(t[i - r]);
     }
 }
 }  // namespace
@@ -78,10 +115,11 @@ void desfocar(QImage& img, double sigma) {
 
 QImage fundoFosco(QSize tamanho, qreal dpr) {
     // The ground under the frost is black and two radial gradients, nothing finer than the
-    // blur keeps: it is drawn and blurred at a quarter of the size (sigma ÷ 4) and scaled
-    // back, which looks the same and costs a sixteenth. A margin of three sigmas lets the
-    // glows beyond the edges bleed in as they would.
-    const double q = 4;
+    // blur keeps: it is drawn and blurred at an eighth of the size (sigma ÷ 8) and scaled
+    // back, which differs from the full-size blur by at most one level in a channel and costs
+    // a sixty-fourth. A margin of three sigmas lets the glows beyond the edges bleed in as
+    // they would.
+    const double q = 8;
     const double margem = 3 * tema::sigmaDoFosco;
     const QSize pequeno(static_cast<int>(std::ceil((tamanho.width() + 2 * margem) / q)),
                         static_cast<int>(std::ceil((tamanho.height() + 2 * margem) / q)));

@@ -3,16 +3,16 @@
 #include "ui/acessivel.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QPainter>
+
+#include <optional>
 
 namespace lumora {
 
 namespace {
 const QImage& imagemDoLogo() {
-    static const QImage img = [] {
-        tema::registrarFontes();  // also brings in the resources
-        return QImage(QStringLiteral(":/assets/marca/logo-branco.png"));
-    }();
+    static const QImage img = tema::imagemPng(QStringLiteral(":/assets/marca/logo-branco.png"));
     return img;
 }
 }  // namespace
@@ -64,12 +64,70 @@ QWidget* cabecalho(QWidget* parent) {
     return w;
 }
 
-QLabel* rotulo(const QString& texto, tema::Estilo estilo, QRgb cor, QWidget* parent) {
-    auto* l = new QLabel(texto, parent);
+namespace {
+
+void vestir(QLabel* l, tema::Estilo estilo, QRgb cor) {
     l->setFont(tema::fonte(estilo));
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, QColor::fromRgba(cor));
     l->setPalette(p);
+}
+
+class RotuloQuebrado : public QLabel {
+public:
+    RotuloQuebrado(const QString& texto, QWidget* parent) : QLabel(texto, parent) {
+        setWordWrap(true);
+    }
+    QSize sizeHint() const override {
+        conferir();
+        if (!sh_) sh_ = QLabel::sizeHint();
+        return *sh_;
+    }
+    QSize minimumSizeHint() const override {
+        conferir();
+        if (!msh_) msh_ = QLabel::minimumSizeHint();
+        return *msh_;
+    }
+    int heightForWidth(int w) const override {
+        conferir();
+        const auto achada = alturas_.constFind(w);
+        if (achada != alturas_.cend()) return *achada;
+        const int h = QLabel::heightForWidth(w);
+        alturas_.insert(w, h);
+        return h;
+    }
+
+private:
+    // Everything QLabel's own measure of plain text depends on.
+    void conferir() const {
+        const QMargins m = contentsMargins();
+        QString chave = text() + QChar(0x1F) + font().key();
+        for (const int v : {m.left(), m.top(), m.right(), m.bottom(), margin(), indent(),
+                            static_cast<int>(alignment()), maximumWidth(),
+                            static_cast<int>(textFormat()), wordWrap() ? 1 : 0})
+            chave += QChar(0x1F) + QString::number(v);
+        if (chave == chave_) return;
+        chave_ = std::move(chave);
+        sh_.reset();
+        msh_.reset();
+        alturas_.clear();
+    }
+    mutable QString chave_;
+    mutable std::optional<QSize> sh_, msh_;
+    mutable QHash<int, int> alturas_;
+};
+
+}  // namespace
+
+QLabel* rotulo(const QString& texto, tema::Estilo estilo, QRgb cor, QWidget* parent) {
+    auto* l = new QLabel(texto, parent);
+    vestir(l, estilo, cor);
+    return l;
+}
+
+QLabel* rotuloQuebrado(const QString& texto, tema::Estilo estilo, QRgb cor, QWidget* parent) {
+    auto* l = new RotuloQuebrado(texto, parent);
+    vestir(l, estilo, cor);
     return l;
 }
 

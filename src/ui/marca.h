@@ -29,6 +29,12 @@ QWidget* cabecalho(QWidget* parent = nullptr);
 // A label in one of the type styles and a colour.
 QLabel* rotulo(const QString& texto, tema::Estilo estilo, QRgb cor, QWidget* parent = nullptr);
 
+// The same label wrapping its text at word boundaries. Qt measures a wrapping label by laying
+// its whole text out again for every question a layout asks, dozens of times before a screen's
+// first frame; this one keeps the answers until its text, font or margins change.
+QLabel* rotuloQuebrado(const QString& texto, tema::Estilo estilo, QRgb cor,
+                       QWidget* parent = nullptr);
+
 // A 1-px divider in the line colour, across (Qt::Horizontal) or down (Qt::Vertical).
 class Divisoria : public QWidget {
     Q_OBJECT

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -27,6 +28,7 @@ namespace lumora {
 namespace {
 
 constexpr int kAlturaDoTotal = 48;
+constexpr int kEsperaPeloPrimeiroQuadro = 250;  // ms
 constexpr int kLarguraDoEsqueleto = 288;
 
 template <class... F>
@@ -124,9 +126,7 @@ protected:
 };
 
 QLabel* paragrafo(const QString& texto, tema::Estilo e, QRgb cor, QWidget* parent) {
-    auto* l = rotulo(texto, e, cor, parent);
-    l->setWordWrap(true);
-    return l;
+    return rotuloQuebrado(texto, e, cor, parent);
 }
 
 QWidget* convite(Troca*& total) {
@@ -135,10 +135,10 @@ QWidget* convite(Troca*& total) {
     auto* l = new QVBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
-    auto* heroi = rotulo(QStringLiteral("Sua diversão agora\nvale mais."), tema::Estilo::heroi,
-                         tema::textoPrincipal, w);
+    // Wrapping: a narrow window breaks a line rather than cutting it.
+    auto* heroi = rotuloQuebrado(QStringLiteral("Sua diversão agora\nvale mais."),
+                                 tema::Estilo::heroi, tema::textoPrincipal, w);
     heroi->setObjectName(QStringLiteral("heroi"));
-    heroi->setWordWrap(true);  // a narrow window breaks a line rather than cutting it
     l->addWidget(heroi);
     l->addSpacing(48);
     total = new Troca(w);
@@ -418,6 +418,7 @@ OperacoesDaLeitura OperacoesDaLeitura::doSistema() {
     OperacoesDaLeitura o;
     o.carregar = [](const std::optional<QString>& pasta) { return lumora::carregar(pasta); };
     o.apontarPasta = [](const QString& pasta) { return lumora::apontarPasta(pasta); };
+    o.depoisDoPrimeiroQuadro = true;
     o.escolherPasta = [](QWidget* sobre) -> std::optional<QString> {
         const QString p = QFileDialog::getExistingDirectory(sobre);
         if (p.isEmpty()) return std::nullopt;
@@ -495,9 +496,36 @@ TelaPrimeiroAcesso::TelaPrimeiroAcesso(std::function<void()> continuar, Operacoe
 
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(new Janela(conteudo));
+    auto* moldura = new Janela(conteudo);
+    l->addWidget(moldura);
 
-    varrer();
+    if (!leitura_.depoisDoPrimeiroQuadro) {
+        varrer();
+        return;
+    }
+    // The real scan starts once the first frame is up: it would compete with that frame for
+    // the processor, and its first states would arrive before it and have the screen laid out
+    // and cross-faded before anything shows. A screen that is not painted soon (a window
+    // opened minimised) starts it all the same.
+    mostrar();
+    moldura->installEventFilter(this);
+    QTimer::singleShot(kEsperaPeloPrimeiroQuadro, this, [this] {
+        if (geracao_ == 0) varrer();
+    });
+}
+
+bool TelaPrimeiroAcesso::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::Paint && geracao_ == 0) {
+        o->removeEventFilter(this);
+        // After the frame has reached the screen, not inside its painting.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (geracao_ == 0) varrer();
+            },
+            Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(o, e);
 }
 
 TelaPrimeiroAcesso::~TelaPrimeiroAcesso() {

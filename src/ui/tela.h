@@ -40,7 +40,9 @@ struct OperacoesDaLeitura {
     std::function<Sequencia<Apontado>(const QString& pasta)> apontarPasta;
     // Opens the folder picker; nothing when cancelled.
     std::function<std::optional<QString>(QWidget* sobre)> escolherPasta;
-    // The real scan of this PC and the system's folder picker.
+    // The first scan waits for the screen's first frame instead of starting with the screen.
+    bool depoisDoPrimeiroQuadro = false;
+    // The real scan of this PC (after the first frame) and the system's folder picker.
     static OperacoesDaLeitura doSistema();
 };
 
@@ -165,10 +167,14 @@ public:
     const Carga& estado() const { return estado_; }
     int fase() const { return fase_; }
 
-    // Starts (again) the scan, optionally with a Steam folder; the running one is dropped.
+    // Starts (again) the scan, optionally with a Steam folder; the running one is dropped. The
+    // screen starts the first one itself.
     void varrer(const std::optional<QString>& pasta = std::nullopt);
     // The point-at-a-folder action of the nothing-found panel.
     void escolherPasta();
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void receber(const Carga& c);

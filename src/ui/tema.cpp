@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QImageReader>
 #include <QPalette>
 #include <QProxyStyle>
+#include <QResource>
 #include <QStyleFactory>
 #include <QStyleOption>
 
@@ -229,8 +231,15 @@ bool registrarFontes() {
         for (const Familia& f : familias) {
             QString real;
             for (const char* a : f.arquivos) {
-                const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fontes/") +
-                                                                 QLatin1String(a));
+                // Straight from the program's own memory: no file read, no copy.
+                const QResource recurso(QStringLiteral(":/fontes/") + QLatin1String(a));
+                const QByteArray dados =
+                    recurso.compressionAlgorithm() == QResource::NoCompression
+                        ? QByteArray::fromRawData(reinterpret_cast<const char*>(recurso.data()),
+                                                  static_cast<qsizetype>(recurso.size()))
+                        : recurso.uncompressedData();
+                const int id =
+                    dados.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(dados);
                 const QStringList nomes = QFontDatabase::applicationFontFamilies(id);
                 if (id < 0 || nomes.isEmpty()) {
                     todas = false;
@@ -243,6 +252,13 @@ bool registrarFontes() {
         return todas;
     }();
     return ok;
+}
+
+QImage imagemPng(const QString& recurso) {
+    registrarFontes();  // also brings in the resources
+    QImageReader leitor(recurso, QByteArrayLiteral("png"));
+    leitor.setAutoDetectImageFormat(false);
+    return leitor.read();
 }
 
 void construirTema(QApplication& app) {

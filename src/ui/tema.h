@@ -3,6 +3,7 @@
 // theme. Screens take every colour, size and time from here.
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QMargins>
 
 class QApplication;
@@ -190,6 +191,10 @@ EstiloDeBotao estiloDeBotao(QRgb fundo, QRgb fundoRealcado, QMargins espaco, QFo
 // Registers the shipped fonts under "LumoraUI", "LumoraDisplay" and "LumoraMono"; true when
 // every file loaded. Safe to call more than once.
 bool registrarFontes();
+
+// A PNG among the program's own resources. Read by Qt's built-in decoder only: letting the
+// reader ask every image plugin first loads them all, which costs more than the picture.
+QImage imagemPng(const QString& recurso);
 
 // Installs fonts, palette, the control style and the style sheet for the whole application.
 void construirTema(QApplication& app);

@@ -92,7 +92,9 @@ void Transicao::terminar() {
     quadro_->entrando = QPixmap();
     if (atual_) {
         atual_->setGeometry(rect());
-        atual_->show();
+        // Not on screen yet (the first screen, built before the window opens): the screen
+        // shows with the window, laid out once at the window's real size instead of twice.
+        if (isVisible()) atual_->show();
     }
 }
 

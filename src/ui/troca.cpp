@@ -72,7 +72,8 @@ QWidget* Troca::trocar(const QString& chave, const std::function<QWidget*()>& fa
     if (nova) layout_->addWidget(nova, 0, preencher_ ? Qt::Alignment() : Qt::AlignTop);
     updateGeometry();
     if (!anima) {
-        if (nova) nova->show();
+        // Off screen the newcomer shows along with the slot, laid out once at its real size.
+        if (nova && isVisible()) nova->show();
         return atual_;
     }
 

@@ -7,6 +7,7 @@
 
 #include "fila.h"
 #include "ui/aviso.h"
+#include "ui/janela.h"
 #include "ui/movimento.h"
 #include "ui/tela.h"
 #include "ui/tela_pecas.h"
@@ -309,6 +310,49 @@ private Q_SLOTS:
         QFETCH(bool, carregando);
         QFETCH(bool, parado);
         QTEST(int(lumora::marcaDaEtapa(i, atual, carregando, parado)), "marca");
+    }
+
+    // The program's own scan waits for the screen's first frame: nothing runs while the screen
+    // is built, the scan starts once the frame has been painted, and a screen that is never
+    // painted (a window opened minimised) starts it a moment later all the same.
+    void leituraDepoisDoPrimeiroQuadro() {
+        struct Pinturas : QObject {
+            int n = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Paint) ++n;
+                return false;
+            }
+        } pinturas;
+        int pinturasAoLer = -1;
+        Leitura l;
+        OperacoesDaLeitura o = l.operacoes();
+        o.depoisDoPrimeiroQuadro = true;
+        o.carregar = [&pinturas, &pinturasAoLer,
+                      carregar = o.carregar](const std::optional<QString>& pasta) {
+            pinturasAoLer = pinturas.n;
+            return carregar(pasta);
+        };
+        {
+            TelaPrimeiroAcesso tela({}, o);
+            QVERIFY(l.chamadas.empty());
+            QCOMPARE(selo(&tela), QStringLiteral("Lendo seus jogos"));
+            auto* moldura = tela.findChild<Janela*>();
+            QVERIFY(moldura);
+            moldura->installEventFilter(&pinturas);
+            tela.resize(1280, 800);
+            tela.show();
+            QTRY_COMPARE(l.chamadas.size(), std::size_t{1});
+            QVERIFY(pinturasAoLer >= 1);
+            l.chamadas.back().emissor.evento(SemJogos{{}});
+            QTRY_COMPARE(selo(&tela), QStringLiteral("Nenhum jogo localizado"));
+            QTest::qWait(400);
+            QCOMPARE(l.chamadas.size(), std::size_t{1});  // the fallback does not scan again
+        }
+        {
+            TelaPrimeiroAcesso escondida({}, o);
+            QCOMPARE(l.chamadas.size(), std::size_t{1});
+            QTRY_COMPARE(l.chamadas.size(), std::size_t{2});
+        }
     }
 
     // --- pointing at a folder ---------------------------------------------------------------

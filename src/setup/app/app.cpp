@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLocale>
+#include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 
@@ -78,7 +79,8 @@ void configurarAplicacao(QApplication& app) {
     // Title bar and taskbar (the executable's own icon resource is the same drawing).
     QIcon icone;
     for (const int lado : {16, 32, 48, 256})
-        icone.addFile(QStringLiteral(":/marca/icone-%1.png").arg(lado), QSize(lado, lado));
+        icone.addPixmap(
+            QPixmap::fromImage(tema::imagemPng(QStringLiteral(":/marca/icone-%1.png").arg(lado))));
     app.setWindowIcon(icone);
     tema::construirTema(app);
 }
