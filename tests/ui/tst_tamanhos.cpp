@@ -1,6 +1,8 @@
 // The window on laptop screens: where it opens, and every screen's main action wholly in sight
 // at each common available size (less a title bar), in each state the screen can be in.
 #include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
 #include <QTest>
 
 #include "setup/fluxo/fluxo.h"
@@ -9,6 +11,7 @@
 #include "ui/movimento.h"
 #include "ui/progresso.h"
 #include "ui/tela.h"
+#include "ui/tema.h"
 #include "ui/troca.h"
 #include "ui/vista_do_fluxo.h"
 
@@ -127,7 +130,10 @@ Q_DECLARE_METATYPE(lumora::Carga)
 class TstTamanhos : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { movimento::forcar(true); }
+    void initTestCase() {
+        tema::construirTema(*qApp);  // the program's own scroll bars and fonts
+        movimento::forcar(true);
+    }
     void cleanupTestCase() { movimento::forcar(std::nullopt); }
 
     // Opens at 1280x800 where that fits, else as large as fits, centred in what is available;
@@ -193,6 +199,57 @@ private Q_SLOTS:
                               QStringLiteral("Entendi"));
         erro = foraDeVista(chamada);
         QVERIFY2(erro.isEmpty(), qPrintable(erro));
+    }
+
+    // The report takes the reading column's height down to the footer (no small box over
+    // empty space), and no hour count is cut: "5.050 horas" in the total and in a fact.
+    void relatorio_data() {
+        QTest::addColumn<QSize>("tamanho");
+        QTest::addColumn<Carga>("estado");
+        const QList<JogoAchado> jogos = {jogo(1, 303000), jogo(2, 9000), jogo(3, 6000),
+                                         jogo(4, 3000),   jogo(5, 600),  jogo(6, 200),
+                                         jogo(7, 130)};
+        const std::pair<const char*, Carga> estados[] = {
+            {"so fatos", Pronto{Revelacao::comFatos(kFatos, {}, 303000, 1)}},
+            {"com jogos", Pronto{Revelacao::comFatos(kFatos, jogos, 321800, 7)}},
+        };
+        for (const auto& [nome, estado] : estados) {
+            QTest::addRow("1280x800, %s", nome) << QSize(1280, 800) << estado;
+            for (const Tela& t : kTelas)
+                QTest::addRow("%s, %s", t.nome, nome) << cliente(t.disponivel) << estado;
+        }
+    }
+    void relatorio() {
+        QFETCH(QSize, tamanho);
+        QFETCH(Carga, estado);
+        TelaPrimeiroAcesso tela([] {}, lendo(estado));
+        assentar(tela, tamanho);
+        auto* vista = tela.findChild<RevelacaoView*>();
+        QVERIFY(vista && vista->isVisible());
+        auto* rodape = tela.findChild<QWidget*>(QStringLiteral("slotDoRodape"));
+        QWidget* coluna = rodape->parentWidget();
+        const QRect r(vista->mapTo(coluna, QPoint()), vista->size());
+        const QMargins m = tema::margemDaColuna;
+        QCOMPARE(r.left(), m.left());
+        QCOMPARE(r.right(), coluna->width() - m.right() - 1);
+        QCOMPARE(r.bottom() + 1, rodape->y());
+        QCOMPARE(rodape->geometry().bottom() + 1, coluna->height() - m.bottom());
+        int contas = 0;
+        for (QWidget* w : tela.findChildren<QWidget*>()) {
+            auto* l = qobject_cast<QLabel*>(w);
+            const bool horas = w->objectName() == QLatin1String("total") ||
+                               w->objectName() == QLatin1String("horas") ||
+                               (l && l->text() == QLatin1String("5.050 horas"));
+            if (!horas || !w->isVisibleTo(&tela)) continue;
+            ++contas;
+            QVERIFY2(w->width() >= w->sizeHint().width() && w->height() >= w->sizeHint().height(),
+                     qPrintable(QStringLiteral("%1x%2 < %3x%4")
+                                    .arg(w->width())
+                                    .arg(w->height())
+                                    .arg(w->sizeHint().width())
+                                    .arg(w->sizeHint().height())));
+        }
+        QVERIFY(contas >= 2);
     }
 
     // While reading there is no action yet, but the window keeps the size it was given.

@@ -5,7 +5,10 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -252,6 +255,52 @@ private slots:
     }
 
     // The frosted ground is computed once per size, not per frame; glows reach two corners.
+    // Every scroll bar of the program, report and scrolling columns alike: 6 px, a muted
+    // pill on no track, no arrow buttons.
+    void barraDeRolagemDoTema() {
+        QWidget fundo;
+        fundo.setAutoFillBackground(true);
+        QPalette pal = fundo.palette();
+        pal.setColor(QPalette::Window, Qt::black);
+        fundo.setPalette(pal);
+        auto* l = new QVBoxLayout(&fundo);
+        l->setContentsMargins(0, 0, 0, 0);
+        auto* alto = new QWidget;
+        alto->setMinimumHeight(2000);
+        QScrollArea* areas[] = {
+            rolagem(alto), new RevelacaoView(Revelacao::comFatos(
+                               QList<Fato>(30, Fato{QStringLiteral("42"), QStringLiteral("jogos"),
+                                                    TipoFato::escala}),
+                               {}, 0, 1))};
+        for (QScrollArea* a : areas) l->addWidget(a);
+        fundo.resize(400, 300);
+        fundo.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fundo));
+        for (QScrollArea* a : areas) {
+            QScrollBar* b = a->verticalScrollBar();
+            QTRY_VERIFY(b->isVisible());
+            QCOMPARE(b->width(), 6);
+            QStyleOptionSlider o;
+            o.initFrom(b);
+            o.orientation = Qt::Vertical;
+            o.minimum = b->minimum();
+            o.maximum = b->maximum();
+            o.sliderPosition = b->sliderPosition();
+            o.pageStep = b->pageStep();
+            o.subControls = QStyle::SC_All;
+            for (auto sc : {QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubLine}) {
+                const QRect r = b->style()->subControlRect(QStyle::CC_ScrollBar, &o, sc, b);
+                QVERIFY2(r.isEmpty(), "a scroll bar with an arrow button");
+            }
+            // The handle is the line-strong pill; below it, the column's own ground.
+            const QImage img = fundo.grab().toImage();
+            const QPoint topo = b->mapTo(&fundo, QPoint(3, 10));
+            const QPoint fim = b->mapTo(&fundo, QPoint(3, b->height() - 3));
+            QCOMPARE(QColor(img.pixel(topo)), QColor::fromRgba(tema::linhaForte));
+            QCOMPARE(QColor(img.pixel(fim)), QColor(Qt::black));
+        }
+    }
+
     void foscoUmaVezPorTamanho() {
         Janela j(new QWidget);
         j.resize(1280, 800);
