@@ -215,13 +215,9 @@ QWidget* beneficio(Icone icone, const QString& titulo, const QString& resto) {
     coluna->addWidget(new IconeDoBeneficio(icone));
     coluna->addStretch(1);
     h->addLayout(coluna);
-    auto* l = new QLabel;
-    l->setWordWrap(true);
-    l->setTextFormat(Qt::RichText);
-    l->setFont(tema::fonte(tema::Estilo::destaque));
-    l->setText(QStringLiteral("<span style='color:%1'>%2</span><span style='color:%3'>%4</span>")
-                   .arg(QColor::fromRgba(tema::textoPrincipal).name(), titulo.toHtmlEscaped(),
-                        QColor::fromRgba(tema::textoSecundario).name(), resto.toHtmlEscaped()));
+    auto* l = new Texto(titulo + resto, tema::Estilo::destaque, tema::textoSecundario);
+    l->setObjectName(QStringLiteral("beneficio"));
+    l->destacarInicio(static_cast<int>(titulo.size()), tema::textoPrincipal);
     h->addWidget(l, 1);
     return w;
 }
@@ -257,15 +253,13 @@ TelaInstalador::TelaInstalador(Fluxo& fluxo, EscolherPasta escolherPasta, QWidge
     auto* r = new QVBoxLayout(rolado);
     r->setContentsMargins(0, 0, 0, 0);
     r->setSpacing(0);
-    auto* heroi = rotulo(QStringLiteral("Você joga.\nEu cuido do resto."), tema::Estilo::heroi,
-                         tema::textoPrincipal);
-    heroi->setWordWrap(true);  // a narrow window breaks a line rather than cutting it
+    auto* heroi = new Texto(QStringLiteral("Você joga.\nEu cuido do resto."), tema::Estilo::heroi,
+                            tema::textoPrincipal);
+    heroi->setObjectName(QStringLiteral("heroi"));
     r->addWidget(heroi);
     r->addSpacing(20);
-    auto* lead = rotulo(QStringLiteral("Eu fico em segundo plano, você nem percebe."),
-                        tema::Estilo::destaque, tema::textoSecundario);
-    lead->setWordWrap(true);
-    r->addWidget(lead);
+    r->addWidget(new Texto(QStringLiteral("Eu fico em segundo plano, você nem percebe."),
+                           tema::Estilo::destaque, tema::textoSecundario));
     r->addSpacing(32);
     r->addWidget(beneficio(Icone::historico, QStringLiteral("Bouts nos seus jogos"),
                            QStringLiteral(" — o que você fizer neles vira ZEL.")));

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 
 #include "setup/fluxo/fluxo.h"
@@ -111,6 +112,23 @@ QString foraDeVista(QAbstractButton* b) {
     return {};
 }
 
+// The hero's every line shows whole above the action: no line is cut by the edge of the
+// area that scrolls.
+QString heroiCortado(QWidget& tela) {
+    QWidget* heroi = tela.findChild<QWidget*>(QStringLiteral("heroi"));
+    if (!heroi || !heroi->isVisible()) return {};
+    QWidget* vista = heroi;  // the scroll area's viewport
+    while (vista && !qobject_cast<QScrollArea*>(vista->parentWidget()))
+        vista = vista->parentWidget();
+    if (!vista) return QStringLiteral("o herói não está numa área que rola");
+    const QRect r(heroi->mapTo(vista, QPoint()), heroi->size());
+    if (vista->rect().contains(r)) return {};
+    return QStringLiteral("herói em %1..%2, área de %3 px")
+        .arg(r.top())
+        .arg(r.bottom())
+        .arg(vista->height());
+}
+
 void assentar(QWidget& tela, QSize tamanho) {
     tela.resize(tamanho);
     tela.show();
@@ -194,6 +212,8 @@ private Q_SLOTS:
         auto* chamada = tela.findChild<QAbstractButton*>(QStringLiteral("chamada"));
         QString erro = foraDeVista(chamada);
         QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        erro = heroiCortado(tela);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
         // A notice hides no action either.
         BarraDeAviso::mostrar(&tela, QStringLiteral("Essa pasta não tem um jogo que eu reconheça."),
                               QStringLiteral("Entendi"));
@@ -275,6 +295,8 @@ private Q_SLOTS:
         QCOMPARE(tela.size(), tamanho);
         auto* chamada = tela.findChild<QAbstractButton*>(QStringLiteral("chamada"));
         QString erro = foraDeVista(chamada);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        erro = heroiCortado(tela);
         QVERIFY2(erro.isEmpty(), qPrintable(erro));
         // A notice hides no action either.
         BarraDeAviso::mostrar(&tela, QStringLiteral("Essa pasta não tem um jogo que eu reconheça."),

@@ -16,6 +16,7 @@
 #include "setup/fluxo/fluxo.h"
 #include "ui/barra_de_progresso.h"
 #include "ui/chamada.h"
+#include "ui/instalador.h"
 #include "ui/janela.h"
 #include "ui/marca.h"
 #include "ui/movimento.h"
@@ -46,6 +47,22 @@ OperacoesDoFluxo operacoesParadas() {
     return o;
 }
 
+// The first row of ink of each line of a white text rendered on black.
+QList<int> toposDasLinhas(QWidget& w) {
+    QImage img(w.size(), QImage::Format_RGB32);
+    img.fill(Qt::black);
+    w.render(&img, {}, {}, QWidget::DrawChildren);
+    QList<int> topos;
+    bool antes = false;
+    for (int y = 0; y < img.height(); ++y) {
+        bool tinta = false;
+        for (int x = 0; x < img.width() && !tinta; ++x) tinta = qRed(img.pixel(x, y)) > 100;
+        if (tinta && !antes) topos << y;
+        antes = tinta;
+    }
+    return topos;
+}
+
 QRgb pixel(QWidget* w, QPoint p) {
     return w->grab().toImage().pixel(p);
 }
@@ -53,6 +70,7 @@ QRgb pixel(QWidget* w, QPoint p) {
 }  // namespace
 
 Q_DECLARE_METATYPE(EstadoDoBotao)
+Q_DECLARE_METATYPE(lumora::tema::Estilo)
 
 class TstTema : public QObject {
     Q_OBJECT
@@ -299,6 +317,65 @@ private slots:
             QCOMPARE(QColor(img.pixel(topo)), QColor::fromRgba(tema::linhaForte));
             QCOMPARE(QColor(img.pixel(fim)), QColor(Qt::black));
         }
+    }
+
+    // Wrapped texts keep the type scale's line heights, measured on the pixels: one "H" per
+    // line, at "\n" and where the text wraps.
+    void alturaDasLinhas_data() {
+        QTest::addColumn<tema::Estilo>("estilo");
+        QTest::addColumn<int>("altura");
+        QTest::newRow("hero") << tema::Estilo::heroi << 60;
+        QTest::newRow("title") << tema::Estilo::titulo << 28;
+        QTest::newRow("lead") << tema::Estilo::destaque << 24;
+        QTest::newRow("body") << tema::Estilo::corpo << 20;
+        QTest::newRow("small") << tema::Estilo::pequeno << 16;
+    }
+    void alturaDasLinhas() {
+        QFETCH(tema::Estilo, estilo);
+        QFETCH(int, altura);
+        for (const QString& texto : {QStringLiteral("H\nH\nH"), QStringLiteral("H H H")}) {
+            Texto t(texto, estilo, 0xFFFFFFFF);
+            // "H H H" as narrow as one letter: it wraps at the spaces.
+            const int largura = texto.contains(u'\n')
+                                    ? 300
+                                    : QFontMetrics(tema::fonte(estilo)).horizontalAdvance(u'H') + 4;
+            t.resize(largura, t.heightForWidth(largura));
+            QCOMPARE(t.height(), 3 * altura);
+            const QList<int> topos = toposDasLinhas(t);
+            QCOMPARE(topos.size(), 3);
+            QCOMPARE(topos[1] - topos[0], altura);
+            QCOMPARE(topos[2] - topos[1], altura);
+            // The glyphs sit inside their line box, the spare shared above and below.
+            const int acima = topos[0], abaixo = altura - (topos[1] - topos[0]) + acima;
+            QVERIFY(acima > 0 && abaixo > 0);
+        }
+    }
+
+    // The screens' hero, lead, benefit lines and paragraphs are such texts.
+    void telasUsamAsAlturas() {
+        Fluxo fluxo(QStringLiteral("/p.tar.gz"), std::nullopt, operacoesParadas());
+        VistaDoFluxo vista(fluxo, {}, leituraImediata());
+        vista.resize(1280, 800);
+        vista.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&vista));
+        const auto medir = [](QWidget* tela, const char* nome, tema::Estilo estilo, int linhas) {
+            auto* t = tela->findChild<Texto*>(QString::fromLatin1(nome));
+            QVERIFY2(t, nome);
+            QCOMPARE(t->estilo(), estilo);
+            QTRY_COMPARE(t->height(), linhas * tema::alturaDaLinha(estilo));
+        };
+        medir(vista.telaAtual(), "heroi", tema::Estilo::heroi, 2);
+        fluxo.continuar();
+        QTRY_VERIFY(qobject_cast<TelaInstalador*>(vista.telaAtual()));
+        medir(vista.telaAtual(), "heroi", tema::Estilo::heroi, 2);
+        const auto beneficios =
+            vista.telaAtual()->findChildren<Texto*>(QStringLiteral("beneficio"));
+        QCOMPARE(beneficios.size(), 3);
+        for (Texto* b : beneficios) {
+            QCOMPARE(b->estilo(), tema::Estilo::destaque);
+            QCOMPARE(b->height() % 24, 0);
+        }
+        QCOMPARE(beneficios.last()->height(), 48);  // the long one wraps once at 1280 px
     }
 
     void foscoUmaVezPorTamanho() {
