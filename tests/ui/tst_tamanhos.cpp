@@ -293,6 +293,16 @@ private Q_SLOTS:
         TelaInstalador tela(fluxo, [](QWidget*) { return std::optional<QString>(); });
         assentar(tela, tamanho);
         QCOMPARE(tela.size(), tamanho);
+        // The terms block keeps the column's 48 px below it.
+        auto* termos = tela.findChild<QWidget*>(QStringLiteral("termos"));
+        QCOMPARE(termos->geometry().bottom() + 1,
+                 termos->parentWidget()->height() - tema::margemDaColuna.bottom());
+        // The folder field: its 16-px icon inside the border and padding, the path 8 after it.
+        auto* campo = tela.findChild<QLabel*>(QStringLiteral("pasta"));
+        auto* icone = campo->findChild<QWidget*>(QStringLiteral("iconeDaPasta"));
+        QVERIFY(icone && icone->isVisible());
+        QCOMPARE(icone->geometry(), QRect(13, 13, 16, 16));
+        QCOMPARE(campo->contentsRect().left(), icone->geometry().right() + 1 + 8);
         auto* chamada = tela.findChild<QAbstractButton*>(QStringLiteral("chamada"));
         QString erro = foraDeVista(chamada);
         QVERIFY2(erro.isEmpty(), qPrintable(erro));
