@@ -315,6 +315,54 @@ private Q_SLOTS:
         QVERIFY2(erro.isEmpty(), qPrintable(erro));
     }
 
+    // The installing panel's column is centred in the panel while the install runs, and its
+    // title stays put from state to state: the failure and the final button grow below it.
+    void painelDaInstalacao_data() {
+        QTest::addColumn<QSize>("tamanho");
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("1366x768 125%") << cliente(kTelas[1].disponivel);
+    }
+    void painelDaInstalacao() {
+        QFETCH(QSize, tamanho);
+        Palco palco;
+        Fluxo fluxo(QStringLiteral("/p.tar.gz"), std::nullopt, palco.operacoes());
+        fluxo.continuar();
+        fluxo.instalar(fluxo.opcoes());
+        TelaInstalando tela(fluxo);
+        assentar(tela, tamanho);
+        QTRY_VERIFY(palco.desempacotar.has_value());
+        auto* titulo = tela.findChild<QWidget*>(QStringLiteral("titulo"));
+        auto* painel = tela.findChild<QWidget*>(QStringLiteral("painel"));
+        const auto topo = [&] {
+            QCoreApplication::processEvents();
+            return titulo->mapTo(&tela, QPoint()).y();
+        };
+        const int inicio = topo();
+        // Centred: as much room above the title as below the shortcut line (and its 8).
+        auto* confirmacao = tela.findChild<QWidget*>(QStringLiteral("confirmacao"));
+        const QRect p(painel->mapTo(&tela, QPoint()), painel->size());
+        const int fim = confirmacao->mapTo(&tela, QPoint(0, confirmacao->height())).y() + 8;
+        QVERIFY2(qAbs((inicio - p.top()) - (p.bottom() + 1 - fim)) <= 1,
+                 qPrintable(QStringLiteral("%1 acima, %2 abaixo")
+                                .arg(inicio - p.top())
+                                .arg(p.bottom() + 1 - fim)));
+        Progresso e;
+        e.total = 100;
+        e.feitos = 42;
+        palco.desempacotar->evento(e);
+        QCOMPARE(topo(), inicio);
+        palco.desempacotar->falha(FalhaNaInstalacao(QStringLiteral("Não há espaço no disco.")));
+        QTRY_VERIFY(tela.findChild<QWidget*>(QStringLiteral("deNovo"))->isVisible());
+        QCOMPARE(topo(), inicio);
+        fluxo.tentarDeNovo();
+        QTRY_VERIFY(palco.desempacotar.has_value());
+        e.feitos = 100;
+        e.concluido = true;
+        palco.desempacotar->evento(e);
+        QTRY_VERIFY(tela.findChild<QWidget*>(QStringLiteral("chamada"))->isVisible());
+        QCOMPARE(topo(), inicio);
+    }
+
     // Running (no action yet), failed ("Tentar de novo") and finished ("Abrir o lumora").
     void instalando_data() {
         QTest::addColumn<QSize>("tamanho");
