@@ -112,7 +112,8 @@ double larguraTabular(const QFont& f, const QString& texto) {
 void desenharTabular(QPainter& p, const QPointF& linhaDeBase, const QFont& f,
                      const QString& texto) {
     // Every digit centred in a cell as wide as the widest digit, so a counting number stands
-    // still instead of shivering.
+    // still instead of shivering; a leading digit sits at the cell's left edge instead, flush
+    // with the text above it ("150 horas" under the hero).
     const QFontMetricsF fm(f);
     double celula = 0;
     for (char c = '0'; c <= '9'; ++c)
@@ -122,7 +123,8 @@ void desenharTabular(QPainter& p, const QPointF& linhaDeBase, const QFont& f,
     for (const QChar c : texto) {
         const double w = fm.horizontalAdvance(c);
         if (c.isDigit()) {
-            p.drawText(QPointF(x + (celula - w) / 2, linhaDeBase.y()), QString(c));
+            const double recuo = x == linhaDeBase.x() ? 0 : (celula - w) / 2;
+            p.drawText(QPointF(x + recuo, linhaDeBase.y()), QString(c));
             x += celula;
         } else {
             p.drawText(QPointF(x, linhaDeBase.y()), QString(c));

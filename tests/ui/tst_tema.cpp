@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -349,6 +350,44 @@ private slots:
             const int acima = topos[0], abaixo = altura - (topos[1] - topos[0]) + acima;
             QVERIFY(acima > 0 && abaixo > 0);
         }
+    }
+
+    // A big number's first digit starts where plain text would ("150 horas" flush with the
+    // hero above it), although the digits stand in equal cells.
+    void primeiroAlgarismoRente_data() {
+        QTest::addColumn<int>("horas");
+        QTest::newRow("150 horas") << 150;
+        QTest::newRow("1.234 horas") << 1234;
+        QTest::newRow("5.050 horas") << 5050;
+    }
+    void primeiroAlgarismoRente() {
+        QFETCH(int, horas);
+        movimento::forcar(true);
+        const auto esquerda = [](const QImage& img) {
+            for (int x = 0; x < img.width(); ++x)
+                for (int y = 0; y < img.height(); ++y)
+                    if (qRed(img.pixel(x, y)) > 100) return x;
+            return -1;
+        };
+        Total t(horas * 60);
+        t.resize(t.sizeHint());
+        t.show();
+        QImage desenhado(t.size(), QImage::Format_RGB32);
+        desenhado.fill(Qt::black);
+        t.render(&desenhado, {}, {}, QWidget::DrawChildren);
+        QImage texto(t.size(), QImage::Format_RGB32);
+        texto.fill(Qt::black);
+        {
+            QPainter p(&texto);
+            p.setFont(tema::fonte(tema::Estilo::numeroGrande));
+            p.setPen(Qt::white);
+            p.drawText(QPointF(0, 40), t.textoFinal());
+        }
+        QVERIFY(esquerda(desenhado) >= 0);
+        QVERIFY2(qAbs(esquerda(desenhado) - esquerda(texto)) <= 1,
+                 qPrintable(QStringLiteral("%1 px em vez de %2")
+                                .arg(esquerda(desenhado))
+                                .arg(esquerda(texto))));
     }
 
     // The screens' hero, lead, benefit lines and paragraphs are such texts.
