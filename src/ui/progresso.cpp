@@ -210,6 +210,7 @@ TelaInstalando::TelaInstalando(Fluxo& fluxo, QWidget* parent) : QWidget(parent),
     f->setSpacing(0);
     erro_ = rotulo(QString(), tema::Estilo::pequeno, tema::erro);
     erro_->setObjectName(QStringLiteral("erro"));
+    erro_->setFont(tema::comoDigitado(erro_->font()));  // codes as typed
     erro_->setWordWrap(true);
     erro_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     f->addWidget(erro_);

@@ -190,6 +190,7 @@ QWidget* painelFalhou(const QString& mensagem) {
     l->addSpacing(12);
     auto* erro = rotulo(mensagem, tema::Estilo::pequeno, tema::textoSecundario, w);
     erro->setWordWrap(true);
+    erro->setFont(tema::comoDigitado(erro->font()));  // codes as typed
     erro->setObjectName(QStringLiteral("erro"));
     // Selectable so the player can copy it into a message to us.
     erro->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

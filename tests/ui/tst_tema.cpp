@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include <QSignalSpy>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include "leitura_imediata.h"
@@ -21,6 +23,7 @@
 #include "ui/janela.h"
 #include "ui/marca.h"
 #include "ui/movimento.h"
+#include "ui/progresso.h"
 #include "ui/tela.h"
 #include "ui/tema.h"
 #include "ui/transicao.h"
@@ -388,6 +391,32 @@ private slots:
                  qPrintable(QStringLiteral("%1 px em vez de %2")
                                 .arg(esquerda(desenhado))
                                 .arg(esquerda(texto))));
+    }
+
+    // Error texts show codes as typed: the font's contextual alternates would draw the "x" of
+    // "0x80070005" as a multiplication sign.
+    void codigosComoDigitados() {
+        const QString codigo = QStringLiteral("falhou com 0x80070005");
+        const auto glifos = [](const QFont& f, const QString& t) {
+            QTextLayout l(t, f);
+            l.beginLayout();
+            l.createLine();
+            l.endLayout();
+            QList<quint32> g;
+            for (const QGlyphRun& r : l.glyphRuns()) g += r.glyphIndexes();
+            return g;
+        };
+        const QFont comum = tema::fonte(tema::Estilo::pequeno);
+        const quint32 x = glifos(comum, QStringLiteral("x")).value(0);
+        const int onde = static_cast<int>(codigo.indexOf(u'x'));
+        // The shipped font does swap it where nothing stops it; otherwise this shows nothing.
+        QVERIFY(glifos(comum, codigo).value(onde) != x);
+        QCOMPARE(glifos(tema::comoDigitado(comum), codigo).value(onde), x);
+        // The failure texts of the first and the installing screens use that font.
+        Fluxo fluxo(QStringLiteral("/p.tar.gz"), std::nullopt, operacoesParadas());
+        TelaInstalando tela(fluxo);
+        QCOMPARE(tela.findChild<QLabel*>(QStringLiteral("erro"))->font(),
+                 tema::comoDigitado(comum));
     }
 
     // The screens' hero, lead, benefit lines and paragraphs are such texts.
