@@ -303,6 +303,8 @@ private Q_SLOTS:
         QVERIFY(icone && icone->isVisible());
         QCOMPARE(icone->geometry(), QRect(13, 13, 16, 16));
         QCOMPARE(campo->contentsRect().left(), icone->geometry().right() + 1 + 8);
+        // However the path is cut to fit, the whole of it is a tooltip away.
+        QCOMPARE(campo->toolTip(), fluxo.opcoes().pasta);
         auto* chamada = tela.findChild<QAbstractButton*>(QStringLiteral("chamada"));
         QString erro = foraDeVista(chamada);
         QVERIFY2(erro.isEmpty(), qPrintable(erro));

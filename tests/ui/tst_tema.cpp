@@ -17,6 +17,7 @@
 
 #include "leitura_imediata.h"
 #include "setup/fluxo/fluxo.h"
+#include "ui/aviso.h"
 #include "ui/barra_de_progresso.h"
 #include "ui/chamada.h"
 #include "ui/instalador.h"
@@ -417,6 +418,28 @@ private slots:
         TelaInstalando tela(fluxo);
         QCOMPARE(tela.findChild<QLabel*>(QStringLiteral("erro"))->font(),
                  tema::comoDigitado(comum));
+    }
+
+    // A notice casts its shadow onto what lies under it, near the top where it hides no action.
+    void avisoComSombra() {
+        QWidget fundo;
+        fundo.setAutoFillBackground(true);
+        QPalette pal = fundo.palette();
+        pal.setColor(QPalette::Window, QColor(0x60, 0x60, 0x60));
+        fundo.setPalette(pal);
+        fundo.resize(800, 500);
+        fundo.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fundo));
+        auto* aviso = BarraDeAviso::mostrar(&fundo, QStringLiteral("Essa pasta não tem um jogo."));
+        QCoreApplication::processEvents();
+        QVERIFY(aviso->geometry().bottom() < fundo.height() / 3);
+        const QImage img = fundo.grab().toImage();
+        const int x = aviso->geometry().center().x();
+        const QColor sob = img.pixelColor(x, aviso->geometry().bottom() + 5);
+        const QColor longe = img.pixelColor(x, fundo.height() - 10);
+        QVERIFY2(
+            sob.red() < longe.red() - 10,
+            qPrintable(QStringLiteral("%1 sob o aviso, %2 longe").arg(sob.red()).arg(longe.red())));
     }
 
     // The screens' hero, lead, benefit lines and paragraphs are such texts.
