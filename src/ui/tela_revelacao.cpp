@@ -109,11 +109,10 @@ double larguraTabular(const QFont& f, const QString& texto) {
     return largura;
 }
 
-void desenharTabular(QPainter& p, const QPointF& linhaDeBase, const QFont& f,
-                     const QString& texto) {
+void desenharTabular(QPainter& p, const QPointF& linhaDeBase, const QFont& f, const QString& texto,
+                     bool rente) {
     // Every digit centred in a cell as wide as the widest digit, so a counting number stands
-    // still instead of shivering; a leading digit sits at the cell's left edge instead, flush
-    // with the text above it ("150 horas" under the hero).
+    // still instead of shivering.
     const QFontMetricsF fm(f);
     double celula = 0;
     for (char c = '0'; c <= '9'; ++c)
@@ -123,7 +122,7 @@ void desenharTabular(QPainter& p, const QPointF& linhaDeBase, const QFont& f,
     for (const QChar c : texto) {
         const double w = fm.horizontalAdvance(c);
         if (c.isDigit()) {
-            const double recuo = x == linhaDeBase.x() ? 0 : (celula - w) / 2;
+            const double recuo = rente && x == linhaDeBase.x() ? 0 : (celula - w) / 2;
             p.drawText(QPointF(x + recuo, linhaDeBase.y()), QString(c));
             x += celula;
         } else {
@@ -357,7 +356,7 @@ void Total::paintEvent(QPaintEvent*) {
     const QFont f = tema::fonte(tema::Estilo::numeroGrande);
     const QFontMetricsF fm(f);
     const double base = (height() - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
-    desenharTabular(p, QPointF(0, base), f, texto());
+    desenharTabular(p, QPointF(0, base), f, texto(), true);  // flush under the hero
 }
 
 // --- fact row ----------------------------------------------------------------------------------
