@@ -70,6 +70,8 @@ QAccessibleInterface* fabrica(const QString& classe, QObject* o) {
     if (w->property(kDecoracao).toBool()) return new Decoracao(w);
     if (classe == QLatin1String("lumora::LinhaDeOpcao"))
         return new CaixaDeOpcao(static_cast<LinhaDeOpcao*>(w));
+    if (classe == QLatin1String("lumora::Texto"))
+        return new QAccessibleWidget(w, QAccessible::StaticText);
     if (classe == QLatin1String("lumora::BarraDeProgresso"))
         return new Barra(static_cast<BarraDeProgresso*>(w));
     return nullptr;

@@ -39,6 +39,7 @@ BarraDeAviso::BarraDeAviso(QWidget* sobre, const QString& texto, const QString& 
     l->setSpacing(16);
     texto_ = rotulo(texto, tema::Estilo::corpo, tema::textoPrincipal, this);
     texto_->setWordWrap(true);
+    texto_->setFont(tema::comoDigitado(texto_->font()));  // a refusal may carry a code
     l->addWidget(texto_, 1);
     if (!rotuloDaAcao.isEmpty()) {
         auto* b = new Botao(

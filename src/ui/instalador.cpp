@@ -204,6 +204,41 @@ private:
     Icone icone_;
 };
 
+// The folder field: 1 of border and 12 inside, the 16-px folder icon and 8 before the path.
+constexpr int kBordaDoCampo = 1;
+constexpr int kDentroDoCampo = 12;
+constexpr int kRecuoDoTexto = kDentroDoCampo + 16 + 8;
+
+class IconeDePasta : public QWidget {
+public:
+    explicit IconeDePasta(QWidget* parent) : QWidget(parent) {
+        setFixedSize(16, 16);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        acessivel::decoracao(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        // A folder drawn on a 24-unit grid, shown at 16.
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(width() / 24.0, height() / 24.0);
+        QPainterPath pasta;
+        pasta.moveTo(10, 4);
+        pasta.lineTo(4, 4);
+        pasta.cubicTo(2.9, 4, 2, 4.9, 2, 6);
+        pasta.lineTo(2, 18);
+        pasta.cubicTo(2, 19.1, 2.9, 20, 4, 20);
+        pasta.lineTo(20, 20);
+        pasta.cubicTo(21.1, 20, 22, 19.1, 22, 18);
+        pasta.lineTo(22, 8);
+        pasta.cubicTo(22, 6.9, 21.1, 6, 20, 6);
+        pasta.lineTo(12, 6);
+        pasta.closeSubpath();
+        p.fillPath(pasta, QColor::fromRgba(tema::textoApagado));
+    }
+};
+
 // Icon, 12 apart, then one text: the title in primary colour, the rest in secondary.
 QWidget* beneficio(Icone icone, const QString& titulo, const QString& resto) {
     auto* w = new QWidget;
@@ -215,13 +250,9 @@ QWidget* beneficio(Icone icone, const QString& titulo, const QString& resto) {
     coluna->addWidget(new IconeDoBeneficio(icone));
     coluna->addStretch(1);
     h->addLayout(coluna);
-    auto* l = new QLabel;
-    l->setWordWrap(true);
-    l->setTextFormat(Qt::RichText);
-    l->setFont(tema::fonte(tema::Estilo::destaque));
-    l->setText(QStringLiteral("<span style='color:%1'>%2</span><span style='color:%3'>%4</span>")
-                   .arg(QColor::fromRgba(tema::textoPrincipal).name(), titulo.toHtmlEscaped(),
-                        QColor::fromRgba(tema::textoSecundario).name(), resto.toHtmlEscaped()));
+    auto* l = new Texto(titulo + resto, tema::Estilo::destaque, tema::textoSecundario);
+    l->setObjectName(QStringLiteral("beneficio"));
+    l->destacarInicio(static_cast<int>(titulo.size()), tema::textoPrincipal);
     h->addWidget(l, 1);
     return w;
 }
@@ -245,8 +276,7 @@ TelaInstalador::TelaInstalador(Fluxo& fluxo, EscolherPasta escolherPasta, QWidge
     // Invitation column.
     auto* convite = new ColunaConvite;
     auto* c = new QVBoxLayout(convite);
-    c->setContentsMargins(tema::margemDaColuna.left(), tema::margemDaColuna.top(),
-                          tema::margemDaColuna.right(), 0);
+    c->setContentsMargins(tema::margemDaColuna);
     c->setSpacing(0);
     auto* marcaDaTela = marca();
     marcaDaTela->setFixedHeight(tema::alturaDoCabecalho);
@@ -257,15 +287,13 @@ TelaInstalador::TelaInstalador(Fluxo& fluxo, EscolherPasta escolherPasta, QWidge
     auto* r = new QVBoxLayout(rolado);
     r->setContentsMargins(0, 0, 0, 0);
     r->setSpacing(0);
-    auto* heroi = rotulo(QStringLiteral("Você joga.\nEu cuido do resto."), tema::Estilo::heroi,
-                         tema::textoPrincipal);
-    heroi->setWordWrap(true);  // a narrow window breaks a line rather than cutting it
+    auto* heroi = new Texto(QStringLiteral("Você joga.\nEu cuido do resto."), tema::Estilo::heroi,
+                            tema::textoPrincipal);
+    heroi->setObjectName(QStringLiteral("heroi"));
     r->addWidget(heroi);
     r->addSpacing(20);
-    auto* lead = rotulo(QStringLiteral("Eu fico em segundo plano, você nem percebe."),
-                        tema::Estilo::destaque, tema::textoSecundario);
-    lead->setWordWrap(true);
-    r->addWidget(lead);
+    r->addWidget(new Texto(QStringLiteral("Eu fico em segundo plano, você nem percebe."),
+                           tema::Estilo::destaque, tema::textoSecundario));
     r->addSpacing(32);
     r->addWidget(beneficio(Icone::historico, QStringLiteral("Bouts nos seus jogos"),
                            QStringLiteral(" — o que você fizer neles vira ZEL.")));
@@ -280,7 +308,8 @@ TelaInstalador::TelaInstalador(Fluxo& fluxo, EscolherPasta escolherPasta, QWidge
     c->addWidget(rolagem(rolado), 1);
     c->addWidget(divisoria(Qt::Horizontal));
     auto* termos = new QLabel;
-    termos->setFixedHeight(55);
+    termos->setObjectName(QStringLiteral("termos"));
+    termos->setFixedHeight(55);  // with the divider above, the 56-px block
     termos->setFont(tema::fonte(tema::Estilo::pequeno));
     const QString sec = QColor::fromRgba(tema::textoSecundario).name();
     termos->setText(QStringLiteral("<span style='color:%1'>Ao instalar você aceita os "
@@ -321,10 +350,14 @@ TelaInstalador::TelaInstalador(Fluxo& fluxo, EscolherPasta escolherPasta, QWidge
     pasta_->installEventFilter(this);
     pasta_->setStyleSheet(
         QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: %3px;"
-                       " padding: 12px; }")
+                       " padding: 12px; padding-left: %4px; }")
             .arg(tema::css(tema::comOpacidade(tema::janela, tema::fundoDoCampo).rgba()),
                  tema::css(tema::comOpacidade(tema::linha, tema::bordaDoCampo).rgba()))
-            .arg(tema::raioDoCartao));
+            .arg(tema::raioDoCartao)
+            .arg(kRecuoDoTexto));
+    auto* icone = new IconeDePasta(pasta_);
+    icone->setObjectName(QStringLiteral("iconeDaPasta"));
+    icone->move(kBordaDoCampo + kDentroDoCampo, kBordaDoCampo + kDentroDoCampo);
     linhaPasta->addWidget(pasta_, 1);
     auto* procurar = new BotaoSecundario(QStringLiteral("Procurar…"));
     procurar->setObjectName(QStringLiteral("procurar"));
@@ -421,8 +454,8 @@ bool TelaInstalador::eventFilter(QObject* o, QEvent* e) {
 }
 
 void TelaInstalador::mostrar() {
-    // The field's own inner space: 12 of padding and 1 of border on each side.
-    const int largura = pasta_->width() - 2 * (12 + 1);
+    // The field's own inner space: border and padding, and the icon before the text.
+    const int largura = pasta_->width() - 2 * (kBordaDoCampo + kDentroDoCampo) - 16 - 8;
     pasta_->setText(textoDaPasta(opcoes_.pasta, pasta_->font(), largura));
     pasta_->setAccessibleDescription(opcoes_.pasta);
     pasta_->setToolTip(opcoes_.pasta);  // the whole path, when the field cuts it

@@ -5,6 +5,9 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
 
 #include <optional>
 
@@ -129,6 +132,78 @@ QLabel* rotuloQuebrado(const QString& texto, tema::Estilo estilo, QRgb cor, QWid
     auto* l = new RotuloQuebrado(texto, parent);
     vestir(l, estilo, cor);
     return l;
+}
+
+Texto::Texto(const QString& texto, tema::Estilo estilo, QRgb cor, QWidget* parent)
+    : QWidget(parent),
+      texto_(texto),
+      estilo_(estilo),
+      fonte_(tema::fonte(estilo)),
+      cor_(cor),
+      linha_(tema::alturaDaLinha(estilo)) {
+    if (linha_ <= 0) linha_ = QFontMetrics(fonte_).height();
+    QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    sp.setHeightForWidth(true);
+    setSizePolicy(sp);
+    acessivel::instalar();  // read as static text
+    setAccessibleName(QString(texto).replace(u'\n', u' '));
+}
+
+void Texto::destacarInicio(int n, QRgb cor) {
+    destaque_ = n;
+    corDoDestaque_ = cor;
+    update();
+}
+
+int Texto::dispor(QTextLayout& l, double largura) const {
+    l.setText(QString(texto_).replace(u'\n', QChar::LineSeparator));
+    l.setFont(fonte_);
+    QTextOption o;
+    // A word wider than the column breaks rather than runs out of it.
+    o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    l.setTextOption(o);
+    if (destaque_ > 0) {
+        QTextLayout::FormatRange f;
+        f.start = 0;
+        f.length = destaque_;
+        f.format.setForeground(QColor::fromRgba(corDoDestaque_));
+        l.setFormats({f});
+    }
+    l.beginLayout();
+    int n = 0;
+    for (QTextLine ln = l.createLine(); ln.isValid(); ln = l.createLine(), ++n) {
+        ln.setLineWidth(largura);
+        // Half the spare height above the glyphs and half below, as a line box does.
+        ln.setPosition(QPointF(0, n * linha_ + (linha_ - (ln.ascent() + ln.descent())) / 2));
+    }
+    l.endLayout();
+    return n;
+}
+
+int Texto::heightForWidth(int largura) const {
+    QTextLayout l;
+    return std::max(1, dispor(l, std::max(largura, 1))) * linha_;
+}
+
+QSize Texto::sizeHint() const {
+    QTextLayout l;
+    const int n = std::max(1, dispor(l, 1e6));
+    double largura = 0;
+    for (int i = 0; i < l.lineCount(); ++i)
+        largura = std::max(largura, l.lineAt(i).naturalTextWidth());
+    return {static_cast<int>(std::ceil(largura)) + 1, n * linha_};
+}
+
+QSize Texto::minimumSizeHint() const {
+    return {0, linha_};
+}
+
+void Texto::paintEvent(QPaintEvent*) {
+    QTextLayout l;
+    dispor(l, width());
+    QPainter p(this);
+    p.setPen(QColor::fromRgba(cor_));
+    l.draw(&p, QPointF(0, 0));
 }
 
 Divisoria::Divisoria(Qt::Orientation o, QWidget* parent) : QWidget(parent) {

@@ -6,6 +6,8 @@
 
 #include "ui/tema.h"
 
+class QTextLayout;
+
 namespace lumora {
 
 // The white wordmark from the shipped image, 22 high, width from its proportions.
@@ -34,6 +36,36 @@ QLabel* rotulo(const QString& texto, tema::Estilo estilo, QRgb cor, QWidget* par
 // first frame; this one keeps the answers until its text, font or margins change.
 QLabel* rotuloQuebrado(const QString& texto, tema::Estilo estilo, QRgb cor,
                        QWidget* parent = nullptr);
+
+// Text that wraps at spaces and at "\n" with its lines exactly the type style's line height
+// apart, each line's glyphs centred in its line box (a label spaces lines by the font's own
+// height: 68 instead of 60 for the hero). Not selectable; texts a player may copy stay labels.
+class Texto : public QWidget {
+    Q_OBJECT
+public:
+    Texto(const QString& texto, tema::Estilo estilo, QRgb cor, QWidget* parent = nullptr);
+    const QString& texto() const { return texto_; }
+    tema::Estilo estilo() const { return estilo_; }
+    // The first `n` characters in another colour (a benefit line's title).
+    void destacarInicio(int n, QRgb cor);
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int largura) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    int dispor(QTextLayout& l, double largura) const;  // lays out, returns the lines
+    QString texto_;
+    tema::Estilo estilo_;
+    QFont fonte_;
+    QRgb cor_;
+    int linha_;
+    int destaque_ = 0;
+    QRgb corDoDestaque_ = 0;
+};
 
 // A 1-px divider in the line colour, across (Qt::Horizontal) or down (Qt::Vertical).
 class Divisoria : public QWidget {

@@ -39,6 +39,13 @@ Mosaico::Mosaico(QWidget* parent, QString recurso) : QWidget(parent), recurso_(s
         if (!tela_.isNull() && deslocamento(padrao_, t_) == pintado_) return;
         repintar();
     });
+    aparecer_.setStartValue(0.0);
+    aparecer_.setEndValue(1.0);
+    aparecer_.setEasingCurve(QEasingCurve::OutCubic);
+    connect(&aparecer_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        aparecimento_ = v.toDouble();
+        update();
+    });
     // Rebuilt once the size settles, not on every step of a resize.
     preparo_ = new QTimer(this);
     preparo_->setSingleShot(true);
@@ -71,6 +78,8 @@ void Mosaico::soltar() {
     carregando_ = false;
     padrao_ = QImage();
     tela_ = QImage();
+    aparecer_.stop();
+    aparecimento_ = 0;
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     t_ = 0;
 }
@@ -121,6 +130,13 @@ void Mosaico::carregar() {
         }
         eu->descida_.setDuration(duracaoDoLaco(d.altura));
         eu->padrao_ = d.padrao;
+        // Faded in rather than popped onto the black column.
+        const int ms = movimento::duracao(tema::duracao::troca);
+        eu->aparecimento_ = ms > 0 ? 0 : 1;
+        if (ms > 0) {
+            eu->aparecer_.setDuration(ms);
+            eu->aparecer_.start();
+        }
         // From now on it covers its whole area: nothing beneath needs painting.
         eu->setAttribute(Qt::WA_OpaquePaintEvent);
         eu->update();
@@ -199,10 +215,15 @@ void Mosaico::prepararTela() {
 void Mosaico::paintEvent(QPaintEvent* e) {
     if (padrao_.isNull()) return;  // nothing until the first frame is decoded
     QPainter p(this);
+    const bool aparecendo = aparecimento_ < 1;
+    if (aparecendo) {
+        for (const QRect& r : e->region()) p.fillRect(r, QColor::fromRgba(tema::janela));
+        p.setOpacity(aparecimento_);
+    }
     if (!tela_.isNull() && telaPara_ == size()) {
         // One copy per frame: the tilted, scaled fill was done once for this size.
         pintado_ = deslocamento(padrao_, t_);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
+        if (!aparecendo) p.setCompositionMode(QPainter::CompositionMode_Source);
         for (const QRect& r : e->region()) p.drawImage(r.topLeft(), tela_, r.translated(pintado_));
         return;
     }

@@ -32,6 +32,8 @@ public:
     bool andando() const { return descida_.state() == QAbstractAnimation::Running; }
     int duracao() const { return descida_.duration(); }
     double valor() const { return t_; }  // the loop's value, 0..1
+    // How far the image has faded in over the window colour, 0..1 (at once with motion off).
+    double aparecimento() const { return aparecimento_; }
 
     // Paints one frame: `padrao` is the image already at 70 %, `t` the loop's value.
     static void pintar(QPainter& p, const QRectF& area, const QImage& padrao, double t);
@@ -61,7 +63,9 @@ private:
     QString recurso_;
     QImage padrao_;
     QVariantAnimation descida_;
+    QVariantAnimation aparecer_;
     double t_ = 0;
+    double aparecimento_ = 0;
     bool carregando_ = false;
     bool falhou_ = false;
     Assinatura carga_;

@@ -73,6 +73,55 @@ private:
     QImage img_;
 };
 
+// The panel's column, centred in the panel as it is while the install runs: the failure and
+// "Abrir o lumora" blocks grow below it, so the title stays where it was in every state. A
+// window too short for the whole column lets it rise, then scroll.
+class CentroDoPainel : public QWidget {
+public:
+    void definir(QWidget* coluna, QList<QWidget*> blocos) {
+        coluna_ = coluna;
+        coluna_->setParent(this);
+        blocos_ = std::move(blocos);
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return minimumSizeHint(); }
+    QSize minimumSizeHint() const override {
+        const int m = 2 * tema::margemDaArte;
+        return {tema::larguraDaColunaDoPainel + m, altura() + m};
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        // A block shown or hidden inside the column.
+        if (e->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            colocar();
+        }
+        return QWidget::event(e);
+    }
+    void resizeEvent(QResizeEvent*) override { colocar(); }
+
+private:
+    int altura() const {
+        if (!coluna_) return 0;
+        return coluna_->hasHeightForWidth() ? coluna_->heightForWidth(tema::larguraDaColunaDoPainel)
+                                            : coluna_->sizeHint().height();
+    }
+    void colocar() {
+        if (!coluna_) return;
+        const int toda = altura();
+        int blocos = 0;
+        for (QWidget* b : blocos_)
+            if (!b->isHidden()) blocos += b->sizeHint().height();
+        const int m = tema::margemDaArte;
+        const int y = std::max(m, std::min((height() - (toda - blocos)) / 2, height() - m - toda));
+        coluna_->setGeometry((width() - tema::larguraDaColunaDoPainel) / 2, y,
+                             tema::larguraDaColunaDoPainel, toda);
+    }
+    QWidget* coluna_ = nullptr;
+    QList<QWidget*> blocos_;
+};
+
 // The art column over the backdrop: black darkening left to right, then the foot veil.
 Camada* colunaDaArte() {
     return new Camada([](QPainter& p, QRectF r) {
@@ -123,14 +172,11 @@ TelaInstalando::TelaInstalando(Fluxo& fluxo, QWidget* parent) : QWidget(parent),
                               .arg(tema::raioDoCartao));
     dentro->addWidget(painel);
     // The column scrolls when the window is too short for it.
-    auto* rolado = new QWidget;
+    auto* rolado = new CentroDoPainel;
     rolagem_ = rolagem(rolado);
     auto* painelDentro = new QVBoxLayout(painel);
     painelDentro->setContentsMargins(0, 0, 0, 0);
     painelDentro->addWidget(rolagem_);
-    auto* centro = new QVBoxLayout(rolado);
-    centro->setContentsMargins(tema::margemDaArte, tema::margemDaArte, tema::margemDaArte,
-                               tema::margemDaArte);
     auto* coluna = new QWidget;
     coluna->setFixedWidth(tema::larguraDaColunaDoPainel);
     auto* c = new QVBoxLayout(coluna);
@@ -166,6 +212,7 @@ TelaInstalando::TelaInstalando(Fluxo& fluxo, QWidget* parent) : QWidget(parent),
     f->setSpacing(0);
     erro_ = rotulo(QString(), tema::Estilo::pequeno, tema::erro);
     erro_->setObjectName(QStringLiteral("erro"));
+    erro_->setFont(tema::comoDigitado(erro_->font()));  // codes as typed
     erro_->setWordWrap(true);
     erro_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     f->addWidget(erro_);
@@ -203,15 +250,7 @@ TelaInstalando::TelaInstalando(Fluxo& fluxo, QWidget* parent) : QWidget(parent),
     abrir_->setObjectName(QStringLiteral("chamada"));
     ab->addWidget(abrir_);
     c->addWidget(abrirBloco_);
-    c->addStretch(1);
-    // Centred without a layout alignment, which would ignore the wrapped labels' heights.
-    auto* meio = new QHBoxLayout;
-    meio->addStretch(1);
-    meio->addWidget(coluna);
-    meio->addStretch(1);
-    centro->addStretch(1);
-    centro->addLayout(meio);
-    centro->addStretch(2);
+    rolado->definir(coluna, {falhaBloco_, abrirBloco_});
     fora->addWidget(area);
 
     connect(deNovo_, &QAbstractButton::clicked, this, [this] { fluxo_.tentarDeNovo(); });

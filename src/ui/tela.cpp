@@ -125,8 +125,8 @@ protected:
     }
 };
 
-QLabel* paragrafo(const QString& texto, tema::Estilo e, QRgb cor, QWidget* parent) {
-    return rotuloQuebrado(texto, e, cor, parent);
+Texto* paragrafo(const QString& texto, tema::Estilo e, QRgb cor, QWidget* parent) {
+    return new Texto(texto, e, cor, parent);
 }
 
 QWidget* convite(Troca*& total) {
@@ -135,9 +135,8 @@ QWidget* convite(Troca*& total) {
     auto* l = new QVBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
-    // Wrapping: a narrow window breaks a line rather than cutting it.
-    auto* heroi = rotuloQuebrado(QStringLiteral("Sua diversão agora\nvale mais."),
-                                 tema::Estilo::heroi, tema::textoPrincipal, w);
+    auto* heroi = new Texto(QStringLiteral("Sua diversão agora\nvale mais."), tema::Estilo::heroi,
+                            tema::textoPrincipal, w);
     heroi->setObjectName(QStringLiteral("heroi"));
     l->addWidget(heroi);
     l->addSpacing(48);
@@ -175,8 +174,8 @@ QWidget* painelSemJogos(const QStringList& linhas, std::function<void()> apontar
     for (const QString& linha : linhas) {
         auto* d = paragrafo(linha, tema::Estilo::pequeno, tema::textoSecundario, w);
         d->setObjectName(QStringLiteral("diagnostico"));
-        d->setContentsMargins(0, 0, 0, 4);
         l->addWidget(d);
+        l->addSpacing(4);
     }
     l->addStretch(1);
     return w;
@@ -191,7 +190,9 @@ QWidget* painelFalhou(const QString& mensagem) {
     l->addWidget(paragrafo(QStringLiteral("Algo deu errado aqui dentro."),
                            tema::Estilo::tituloPequeno, tema::textoPrincipal, w));
     l->addSpacing(12);
-    auto* erro = paragrafo(mensagem, tema::Estilo::pequeno, tema::textoSecundario, w);
+    auto* erro = rotulo(mensagem, tema::Estilo::pequeno, tema::textoSecundario, w);
+    erro->setWordWrap(true);
+    erro->setFont(tema::comoDigitado(erro->font()));  // codes as typed
     erro->setObjectName(QStringLiteral("erro"));
     // Selectable so the player can copy it into a message to us.
     erro->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

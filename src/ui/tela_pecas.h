@@ -35,7 +35,9 @@ private:
 };
 
 double larguraTabular(const QFont& f, const QString& texto);
-void desenharTabular(QPainter& p, const QPointF& linhaDeBase, const QFont& f, const QString& texto);
+// `rente`: a leading digit at its cell's left edge, flush with left-aligned text around it.
+void desenharTabular(QPainter& p, const QPointF& linhaDeBase, const QFont& f, const QString& texto,
+                     bool rente = false);
 
 // The card surface: card colour, radius 8, 20 left and right and 12 above and below.
 class Cartao : public QWidget {

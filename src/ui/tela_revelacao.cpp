@@ -109,8 +109,8 @@ double larguraTabular(const QFont& f, const QString& texto) {
     return largura;
 }
 
-void desenharTabular(QPainter& p, const QPointF& linhaDeBase, const QFont& f,
-                     const QString& texto) {
+void desenharTabular(QPainter& p, const QPointF& linhaDeBase, const QFont& f, const QString& texto,
+                     bool rente) {
     // Every digit centred in a cell as wide as the widest digit, so a counting number stands
     // still instead of shivering.
     const QFontMetricsF fm(f);
@@ -122,7 +122,8 @@ void desenharTabular(QPainter& p, const QPointF& linhaDeBase, const QFont& f,
     for (const QChar c : texto) {
         const double w = fm.horizontalAdvance(c);
         if (c.isDigit()) {
-            p.drawText(QPointF(x + (celula - w) / 2, linhaDeBase.y()), QString(c));
+            const double recuo = rente && x == linhaDeBase.x() ? 0 : (celula - w) / 2;
+            p.drawText(QPointF(x + recuo, linhaDeBase.y()), QString(c));
             x += celula;
         } else {
             p.drawText(QPointF(x, linhaDeBase.y()), QString(c));
@@ -355,7 +356,7 @@ void Total::paintEvent(QPaintEvent*) {
     const QFont f = tema::fonte(tema::Estilo::numeroGrande);
     const QFontMetricsF fm(f);
     const double base = (height() - (fm.ascent() + fm.descent())) / 2 + fm.ascent();
-    desenharTabular(p, QPointF(0, base), f, texto());
+    desenharTabular(p, QPointF(0, base), f, texto(), true);  // flush under the hero
 }
 
 // --- fact row ----------------------------------------------------------------------------------
@@ -368,8 +369,7 @@ class FatoEmFluxo : public QWidget {
 public:
     FatoEmFluxo(const Fato& f, QWidget* parent) : QWidget(parent) {
         destaque_ = rotulo(f.destaque, tema::Estilo::tituloGrande, tema::acento, this);
-        texto_ = rotulo(f.texto, tema::Estilo::destaque, tema::textoPrincipal, this);
-        texto_->setWordWrap(true);
+        texto_ = new Texto(f.texto, tema::Estilo::destaque, tema::textoPrincipal, this);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         QSizePolicy sp = sizePolicy();
         sp.setHeightForWidth(true);
@@ -406,11 +406,7 @@ private:
     static constexpr int kVao = 12;
     static constexpr int kAcima = 8;
     // The text on one line; a wrapping label's own hint is narrower than that.
-    int larguraNatural() const {
-        return static_cast<int>(
-                   std::ceil(QFontMetricsF(texto_->font()).horizontalAdvance(texto_->text()))) +
-               2;
-    }
+    int larguraNatural() const { return texto_->sizeHint().width() + 1; }
     struct Medida {
         bool juntos;
         int height;
@@ -425,7 +421,7 @@ private:
         return {false, d.height() + kAcima + texto_->heightForWidth(w)};
     }
     QLabel* destaque_;
-    QLabel* texto_;
+    Texto* texto_;
 };
 
 QWidget* linhaDeFato(const Fato& f) {
@@ -530,15 +526,11 @@ QWidget* semHoras(const Revelacao& r, QWidget* parent) {
     auto* l = new QVBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
-    auto* titulo =
-        rotulo(r.tituloVazio().value_or(QString()), tema::Estilo::titulo, tema::textoPrincipal, w);
-    titulo->setWordWrap(true);
-    l->addWidget(titulo);
+    l->addWidget(new Texto(r.tituloVazio().value_or(QString()), tema::Estilo::titulo,
+                           tema::textoPrincipal, w));
     if (const auto detalhe = r.detalheVazio()) {
         l->addSpacing(8);
-        auto* d = rotulo(*detalhe, tema::Estilo::corpo, tema::textoSecundario, w);
-        d->setWordWrap(true);
-        l->addWidget(d);
+        l->addWidget(new Texto(*detalhe, tema::Estilo::corpo, tema::textoSecundario, w));
     }
     return w;
 }

@@ -175,6 +175,11 @@ int alturaDaLinha(Estilo e) {
     return tipo(e).linha;
 }
 
+QFont comoDigitado(QFont f) {
+    f.setStyleStrategy(QFont::PreferNoShaping);
+    return f;
+}
+
 QFont fonteDaChamada() {
     return montar("LumoraUI", 16, 600, 0);
 }

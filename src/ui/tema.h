@@ -52,6 +52,10 @@ enum class Estilo {
 QFont fonte(Estilo e);
 // Line height in pixels; 0 for the font's own (mono tag).
 int alturaDaLinha(Estilo e);
+// `f` drawing text exactly as typed: no contextual alternates, which turn the "x" of an error
+// code ("0x80070005") into "×". Qt 6.4 cannot switch one feature off, so Latin text is not
+// shaped at all (kerning goes too); for failure texts only.
+QFont comoDigitado(QFont f);
 // The primary button's label: LumoraUI 16, weight 600, line height 20.
 QFont fonteDaChamada();
 

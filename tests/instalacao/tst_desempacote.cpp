@@ -107,6 +107,7 @@ private slots:
     void listaDoQueFoiGravado();
     void limiteDoQueSeGrava();
     void progressoACada50ms();
+    void pequenosDepoisDoGrande();
     void pacotesRuins_data();
     void pacotesRuins();
     void pacoteInexistente();
@@ -258,6 +259,46 @@ void TesteDesempacote::progressoACada50ms() {
     QVERIFY2(*chamadas >= 20, qPrintable(QString::number(*chamadas)));
     QVERIFY(relatos >= 2);
     QVERIFY2(relatos <= (*chamadas + 4) / 5, qPrintable(QString::number(relatos)));
+}
+
+// The big file first, then 4,000 small files that compress to almost nothing: the bar keeps
+// moving while they are written, by their share of the archive (a third here) rather than by
+// their compressed bytes (about 2 %).
+void TesteDesempacote::pequenosDepoisDoGrande() {
+    QTemporaryDir d;
+    QByteArray grande;
+    quint32 x = 777;
+    for (int i = 0; i < (8 << 20); ++i) {
+        x = x * 1103515245u + 12345u;
+        grande.append(static_cast<char>(x >> 24));
+    }
+    QByteArray tar = entrada("grande.bin", grande);
+    for (int i = 0; i < 4000; ++i)
+        tar += entrada(QStringLiteral("p/%1.txt").arg(i).toUtf8(),
+                       QByteArray(700, static_cast<char>('a' + i % 26)));
+    tar += fimDoTar();
+    const QString pacote = d.path() + QStringLiteral("/p.tar.gz");
+    gravar(pacote, gzip(tar));
+    auto chamadas = std::make_shared<std::atomic<int>>(0);
+    // Every block decoded reports.
+    const auto r = coletar(desempacotarPacote(
+        d.path() + "/i", pacote,
+        {std::nullopt, [chamadas] { return std::int64_t{1000} * (*chamadas)++; }}));
+    QVERIFY2(!r.falha, r.falha ? qPrintable(r.falha->texto) : "");
+    double grandeFeito = 0, fim = 0;
+    std::int64_t arquivos = 0, feitos = 0;
+    for (const Progresso& p : r.eventos) {
+        if (p.concluido || p.etapa == etapaDaTroca) break;
+        const double f = static_cast<double>(p.feitos) / static_cast<double>(p.total);
+        if (p.arquivosGravados <= 1) grandeFeito = f;
+        // More files written: the bar moved too.
+        if (p.arquivosGravados > arquivos) QVERIFY(p.feitos > feitos || p.feitos == p.total);
+        arquivos = p.arquivosGravados;
+        feitos = p.feitos;
+        fim = f;
+    }
+    QVERIFY2(fim - grandeFeito > 0.2,
+             qPrintable(QStringLiteral("%1 → %2").arg(grandeFeito).arg(fim)));
 }
 
 void TesteDesempacote::variosMembrosGzip() {
@@ -498,8 +539,9 @@ void TesteDesempacote::falhasEnsaiadas_data() {
     QTest::newRow("pacote negado")
         << false << int(Causa::AcessoNegado) << 0
         << QStringLiteral("Não consegui ler o pacote %2: acesso negado.");
+    // The first read is the gzip trailer's size, the second the stream's first chunk.
     QTest::newRow("pacote falha no meio da leitura")
-        << false << int(Causa::Outra) << 1
+        << false << int(Causa::Outra) << 2
         << QStringLiteral(
                "Não consegui ler o pacote %2: erro de leitura ou gravação no dispositivo.");
 }

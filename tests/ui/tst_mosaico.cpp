@@ -94,6 +94,28 @@ private slots:
         QCOMPARE(m.valor(), 0.0);
     }
 
+    // The decoded image fades in over the window colour instead of popping onto it; with
+    // motion off it is there at once.
+    void apareceAosPoucos() {
+        movimento::forcar(false);
+        Mosaico m(nullptr, alta);
+        m.resize(300, 200);
+        m.show();
+        QTRY_VERIFY(m.temImagem());
+        QVERIFY(m.aparecimento() < 1);
+        const QColor cheia(Qt::darkCyan);
+        QVERIFY(pintado(m).pixelColor(150, 100).green() < cheia.green() - 8);
+        QTRY_COMPARE(m.aparecimento(), 1.0);
+        QVERIFY(qAbs(pintado(m).pixelColor(150, 100).green() - cheia.green()) <= 2);
+
+        movimento::forcar(true);
+        Mosaico parado(nullptr, alta);
+        parado.resize(300, 200);
+        parado.show();
+        QTRY_VERIFY(parado.temImagem());
+        QCOMPARE(parado.aparecimento(), 1.0);
+    }
+
     void assetIlegivelDeixaVazio_data() {
         QTest::addColumn<QString>("nome");
         QTest::newRow("bytes que não são imagem") << "ruim.webp";

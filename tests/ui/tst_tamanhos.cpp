@@ -1,6 +1,9 @@
 // The window on laptop screens: where it opens, and every screen's main action wholly in sight
 // at each common available size (less a title bar), in each state the screen can be in.
 #include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 
 #include "setup/fluxo/fluxo.h"
@@ -9,6 +12,7 @@
 #include "ui/movimento.h"
 #include "ui/progresso.h"
 #include "ui/tela.h"
+#include "ui/tema.h"
 #include "ui/troca.h"
 #include "ui/vista_do_fluxo.h"
 
@@ -108,6 +112,23 @@ QString foraDeVista(QAbstractButton* b) {
     return {};
 }
 
+// The hero's every line shows whole above the action: no line is cut by the edge of the
+// area that scrolls.
+QString heroiCortado(QWidget& tela) {
+    QWidget* heroi = tela.findChild<QWidget*>(QStringLiteral("heroi"));
+    if (!heroi || !heroi->isVisible()) return {};
+    QWidget* vista = heroi;  // the scroll area's viewport
+    while (vista && !qobject_cast<QScrollArea*>(vista->parentWidget()))
+        vista = vista->parentWidget();
+    if (!vista) return QStringLiteral("o herói não está numa área que rola");
+    const QRect r(heroi->mapTo(vista, QPoint()), heroi->size());
+    if (vista->rect().contains(r)) return {};
+    return QStringLiteral("herói em %1..%2, área de %3 px")
+        .arg(r.top())
+        .arg(r.bottom())
+        .arg(vista->height());
+}
+
 void assentar(QWidget& tela, QSize tamanho) {
     tela.resize(tamanho);
     tela.show();
@@ -127,7 +148,10 @@ Q_DECLARE_METATYPE(lumora::Carga)
 class TstTamanhos : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase() { movimento::forcar(true); }
+    void initTestCase() {
+        tema::construirTema(*qApp);  // the program's own scroll bars and fonts
+        movimento::forcar(true);
+    }
     void cleanupTestCase() { movimento::forcar(std::nullopt); }
 
     // Opens at 1280x800 where that fits, else as large as fits, centred in what is available;
@@ -188,11 +212,64 @@ private Q_SLOTS:
         auto* chamada = tela.findChild<QAbstractButton*>(QStringLiteral("chamada"));
         QString erro = foraDeVista(chamada);
         QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        erro = heroiCortado(tela);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
         // A notice hides no action either.
         BarraDeAviso::mostrar(&tela, QStringLiteral("Essa pasta não tem um jogo que eu reconheça."),
                               QStringLiteral("Entendi"));
         erro = foraDeVista(chamada);
         QVERIFY2(erro.isEmpty(), qPrintable(erro));
+    }
+
+    // The report takes the reading column's height down to the footer (no small box over
+    // empty space), and no hour count is cut: "5.050 horas" in the total and in a fact.
+    void relatorio_data() {
+        QTest::addColumn<QSize>("tamanho");
+        QTest::addColumn<Carga>("estado");
+        const QList<JogoAchado> jogos = {jogo(1, 303000), jogo(2, 9000), jogo(3, 6000),
+                                         jogo(4, 3000),   jogo(5, 600),  jogo(6, 200),
+                                         jogo(7, 130)};
+        const std::pair<const char*, Carga> estados[] = {
+            {"so fatos", Pronto{Revelacao::comFatos(kFatos, {}, 303000, 1)}},
+            {"com jogos", Pronto{Revelacao::comFatos(kFatos, jogos, 321800, 7)}},
+        };
+        for (const auto& [nome, estado] : estados) {
+            QTest::addRow("1280x800, %s", nome) << QSize(1280, 800) << estado;
+            for (const Tela& t : kTelas)
+                QTest::addRow("%s, %s", t.nome, nome) << cliente(t.disponivel) << estado;
+        }
+    }
+    void relatorio() {
+        QFETCH(QSize, tamanho);
+        QFETCH(Carga, estado);
+        TelaPrimeiroAcesso tela([] {}, lendo(estado));
+        assentar(tela, tamanho);
+        auto* vista = tela.findChild<RevelacaoView*>();
+        QVERIFY(vista && vista->isVisible());
+        auto* rodape = tela.findChild<QWidget*>(QStringLiteral("slotDoRodape"));
+        QWidget* coluna = rodape->parentWidget();
+        const QRect r(vista->mapTo(coluna, QPoint()), vista->size());
+        const QMargins m = tema::margemDaColuna;
+        QCOMPARE(r.left(), m.left());
+        QCOMPARE(r.right(), coluna->width() - m.right() - 1);
+        QCOMPARE(r.bottom() + 1, rodape->y());
+        QCOMPARE(rodape->geometry().bottom() + 1, coluna->height() - m.bottom());
+        int contas = 0;
+        for (QWidget* w : tela.findChildren<QWidget*>()) {
+            auto* l = qobject_cast<QLabel*>(w);
+            const bool horas = w->objectName() == QLatin1String("total") ||
+                               w->objectName() == QLatin1String("horas") ||
+                               (l && l->text() == QLatin1String("5.050 horas"));
+            if (!horas || !w->isVisibleTo(&tela)) continue;
+            ++contas;
+            QVERIFY2(w->width() >= w->sizeHint().width() && w->height() >= w->sizeHint().height(),
+                     qPrintable(QStringLiteral("%1x%2 < %3x%4")
+                                    .arg(w->width())
+                                    .arg(w->height())
+                                    .arg(w->sizeHint().width())
+                                    .arg(w->sizeHint().height())));
+        }
+        QVERIFY(contas >= 2);
     }
 
     // While reading there is no action yet, but the window keeps the size it was given.
@@ -216,14 +293,76 @@ private Q_SLOTS:
         TelaInstalador tela(fluxo, [](QWidget*) { return std::optional<QString>(); });
         assentar(tela, tamanho);
         QCOMPARE(tela.size(), tamanho);
+        // The terms block keeps the column's 48 px below it.
+        auto* termos = tela.findChild<QWidget*>(QStringLiteral("termos"));
+        QCOMPARE(termos->geometry().bottom() + 1,
+                 termos->parentWidget()->height() - tema::margemDaColuna.bottom());
+        // The folder field: its 16-px icon inside the border and padding, the path 8 after it.
+        auto* campo = tela.findChild<QLabel*>(QStringLiteral("pasta"));
+        auto* icone = campo->findChild<QWidget*>(QStringLiteral("iconeDaPasta"));
+        QVERIFY(icone && icone->isVisible());
+        QCOMPARE(icone->geometry(), QRect(13, 13, 16, 16));
+        QCOMPARE(campo->contentsRect().left(), icone->geometry().right() + 1 + 8);
+        // However the path is cut to fit, the whole of it is a tooltip away.
+        QCOMPARE(campo->toolTip(), fluxo.opcoes().pasta);
         auto* chamada = tela.findChild<QAbstractButton*>(QStringLiteral("chamada"));
         QString erro = foraDeVista(chamada);
+        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        erro = heroiCortado(tela);
         QVERIFY2(erro.isEmpty(), qPrintable(erro));
         // A notice hides no action either.
         BarraDeAviso::mostrar(&tela, QStringLiteral("Essa pasta não tem um jogo que eu reconheça."),
                               QStringLiteral("Entendi"));
         erro = foraDeVista(chamada);
         QVERIFY2(erro.isEmpty(), qPrintable(erro));
+    }
+
+    // The installing panel's column is centred in the panel while the install runs, and its
+    // title stays put from state to state: the failure and the final button grow below it.
+    void painelDaInstalacao_data() {
+        QTest::addColumn<QSize>("tamanho");
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("1366x768 125%") << cliente(kTelas[1].disponivel);
+    }
+    void painelDaInstalacao() {
+        QFETCH(QSize, tamanho);
+        Palco palco;
+        Fluxo fluxo(QStringLiteral("/p.tar.gz"), std::nullopt, palco.operacoes());
+        fluxo.continuar();
+        fluxo.instalar(fluxo.opcoes());
+        TelaInstalando tela(fluxo);
+        assentar(tela, tamanho);
+        QTRY_VERIFY(palco.desempacotar.has_value());
+        auto* titulo = tela.findChild<QWidget*>(QStringLiteral("titulo"));
+        auto* painel = tela.findChild<QWidget*>(QStringLiteral("painel"));
+        const auto topo = [&] {
+            QCoreApplication::processEvents();
+            return titulo->mapTo(&tela, QPoint()).y();
+        };
+        const int inicio = topo();
+        // Centred: as much room above the title as below the shortcut line (and its 8).
+        auto* confirmacao = tela.findChild<QWidget*>(QStringLiteral("confirmacao"));
+        const QRect p(painel->mapTo(&tela, QPoint()), painel->size());
+        const int fim = confirmacao->mapTo(&tela, QPoint(0, confirmacao->height())).y() + 8;
+        QVERIFY2(qAbs((inicio - p.top()) - (p.bottom() + 1 - fim)) <= 1,
+                 qPrintable(QStringLiteral("%1 acima, %2 abaixo")
+                                .arg(inicio - p.top())
+                                .arg(p.bottom() + 1 - fim)));
+        Progresso e;
+        e.total = 100;
+        e.feitos = 42;
+        palco.desempacotar->evento(e);
+        QCOMPARE(topo(), inicio);
+        palco.desempacotar->falha(FalhaNaInstalacao(QStringLiteral("Não há espaço no disco.")));
+        QTRY_VERIFY(tela.findChild<QWidget*>(QStringLiteral("deNovo"))->isVisible());
+        QCOMPARE(topo(), inicio);
+        fluxo.tentarDeNovo();
+        QTRY_VERIFY(palco.desempacotar.has_value());
+        e.feitos = 100;
+        e.concluido = true;
+        palco.desempacotar->evento(e);
+        QTRY_VERIFY(tela.findChild<QWidget*>(QStringLiteral("chamada"))->isVisible());
+        QCOMPARE(topo(), inicio);
     }
 
     // Running (no action yet), failed ("Tentar de novo") and finished ("Abrir o lumora").

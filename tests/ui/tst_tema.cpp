@@ -3,19 +3,28 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGlyphRun>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionSlider>
 #include <QTest>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include "leitura_imediata.h"
 #include "setup/fluxo/fluxo.h"
+#include "ui/aviso.h"
 #include "ui/barra_de_progresso.h"
 #include "ui/chamada.h"
+#include "ui/instalador.h"
 #include "ui/janela.h"
 #include "ui/marca.h"
 #include "ui/movimento.h"
+#include "ui/progresso.h"
 #include "ui/tela.h"
 #include "ui/tema.h"
 #include "ui/transicao.h"
@@ -43,6 +52,22 @@ OperacoesDoFluxo operacoesParadas() {
     return o;
 }
 
+// The first row of ink of each line of a white text rendered on black.
+QList<int> toposDasLinhas(QWidget& w) {
+    QImage img(w.size(), QImage::Format_RGB32);
+    img.fill(Qt::black);
+    w.render(&img, {}, {}, QWidget::DrawChildren);
+    QList<int> topos;
+    bool antes = false;
+    for (int y = 0; y < img.height(); ++y) {
+        bool tinta = false;
+        for (int x = 0; x < img.width() && !tinta; ++x) tinta = qRed(img.pixel(x, y)) > 100;
+        if (tinta && !antes) topos << y;
+        antes = tinta;
+    }
+    return topos;
+}
+
 QRgb pixel(QWidget* w, QPoint p) {
     return w->grab().toImage().pixel(p);
 }
@@ -50,6 +75,7 @@ QRgb pixel(QWidget* w, QPoint p) {
 }  // namespace
 
 Q_DECLARE_METATYPE(EstadoDoBotao)
+Q_DECLARE_METATYPE(lumora::tema::Estilo)
 
 class TstTema : public QObject {
     Q_OBJECT
@@ -252,6 +278,197 @@ private slots:
     }
 
     // The frosted ground is computed once per size, not per frame; glows reach two corners.
+    // Every scroll bar of the program, report and scrolling columns alike: 6 px, a muted
+    // pill on no track, no arrow buttons.
+    void barraDeRolagemDoTema() {
+        QWidget fundo;
+        fundo.setAutoFillBackground(true);
+        QPalette pal = fundo.palette();
+        pal.setColor(QPalette::Window, Qt::black);
+        fundo.setPalette(pal);
+        auto* l = new QVBoxLayout(&fundo);
+        l->setContentsMargins(0, 0, 0, 0);
+        auto* alto = new QWidget;
+        alto->setMinimumHeight(2000);
+        QScrollArea* areas[] = {
+            rolagem(alto), new RevelacaoView(Revelacao::comFatos(
+                               QList<Fato>(30, Fato{QStringLiteral("42"), QStringLiteral("jogos"),
+                                                    TipoFato::escala}),
+                               {}, 0, 1))};
+        for (QScrollArea* a : areas) l->addWidget(a);
+        fundo.resize(400, 300);
+        fundo.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fundo));
+        for (QScrollArea* a : areas) {
+            QScrollBar* b = a->verticalScrollBar();
+            QTRY_VERIFY(b->isVisible());
+            QCOMPARE(b->width(), 6);
+            QStyleOptionSlider o;
+            o.initFrom(b);
+            o.orientation = Qt::Vertical;
+            o.minimum = b->minimum();
+            o.maximum = b->maximum();
+            o.sliderPosition = b->sliderPosition();
+            o.pageStep = b->pageStep();
+            o.subControls = QStyle::SC_All;
+            for (auto sc : {QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubLine}) {
+                const QRect r = b->style()->subControlRect(QStyle::CC_ScrollBar, &o, sc, b);
+                QVERIFY2(r.isEmpty(), "a scroll bar with an arrow button");
+            }
+            // The handle is the line-strong pill; below it, the column's own ground.
+            const QImage img = fundo.grab().toImage();
+            const QPoint topo = b->mapTo(&fundo, QPoint(3, 10));
+            const QPoint fim = b->mapTo(&fundo, QPoint(3, b->height() - 3));
+            QCOMPARE(QColor(img.pixel(topo)), QColor::fromRgba(tema::linhaForte));
+            QCOMPARE(QColor(img.pixel(fim)), QColor(Qt::black));
+        }
+    }
+
+    // Wrapped texts keep the type scale's line heights, measured on the pixels: one "H" per
+    // line, at "\n" and where the text wraps.
+    void alturaDasLinhas_data() {
+        QTest::addColumn<tema::Estilo>("estilo");
+        QTest::addColumn<int>("altura");
+        QTest::newRow("hero") << tema::Estilo::heroi << 60;
+        QTest::newRow("title") << tema::Estilo::titulo << 28;
+        QTest::newRow("lead") << tema::Estilo::destaque << 24;
+        QTest::newRow("body") << tema::Estilo::corpo << 20;
+        QTest::newRow("small") << tema::Estilo::pequeno << 16;
+    }
+    void alturaDasLinhas() {
+        QFETCH(tema::Estilo, estilo);
+        QFETCH(int, altura);
+        for (const QString& texto : {QStringLiteral("H\nH\nH"), QStringLiteral("H H H")}) {
+            Texto t(texto, estilo, 0xFFFFFFFF);
+            // "H H H" as narrow as one letter: it wraps at the spaces.
+            const int largura = texto.contains(u'\n')
+                                    ? 300
+                                    : QFontMetrics(tema::fonte(estilo)).horizontalAdvance(u'H') + 4;
+            t.resize(largura, t.heightForWidth(largura));
+            QCOMPARE(t.height(), 3 * altura);
+            const QList<int> topos = toposDasLinhas(t);
+            QCOMPARE(topos.size(), 3);
+            QCOMPARE(topos[1] - topos[0], altura);
+            QCOMPARE(topos[2] - topos[1], altura);
+            // The glyphs sit inside their line box, the spare shared above and below.
+            const int acima = topos[0], abaixo = altura - (topos[1] - topos[0]) + acima;
+            QVERIFY(acima > 0 && abaixo > 0);
+        }
+    }
+
+    // A big number's first digit starts where plain text would ("150 horas" flush with the
+    // hero above it), although the digits stand in equal cells.
+    void primeiroAlgarismoRente_data() {
+        QTest::addColumn<int>("horas");
+        QTest::newRow("150 horas") << 150;
+        QTest::newRow("1.234 horas") << 1234;
+        QTest::newRow("5.050 horas") << 5050;
+    }
+    void primeiroAlgarismoRente() {
+        QFETCH(int, horas);
+        movimento::forcar(true);
+        const auto esquerda = [](const QImage& img) {
+            for (int x = 0; x < img.width(); ++x)
+                for (int y = 0; y < img.height(); ++y)
+                    if (qRed(img.pixel(x, y)) > 100) return x;
+            return -1;
+        };
+        Total t(horas * 60);
+        t.resize(t.sizeHint());
+        t.show();
+        QImage desenhado(t.size(), QImage::Format_RGB32);
+        desenhado.fill(Qt::black);
+        t.render(&desenhado, {}, {}, QWidget::DrawChildren);
+        QImage texto(t.size(), QImage::Format_RGB32);
+        texto.fill(Qt::black);
+        {
+            QPainter p(&texto);
+            p.setFont(tema::fonte(tema::Estilo::numeroGrande));
+            p.setPen(Qt::white);
+            p.drawText(QPointF(0, 40), t.textoFinal());
+        }
+        QVERIFY(esquerda(desenhado) >= 0);
+        QVERIFY2(qAbs(esquerda(desenhado) - esquerda(texto)) <= 1,
+                 qPrintable(QStringLiteral("%1 px em vez de %2")
+                                .arg(esquerda(desenhado))
+                                .arg(esquerda(texto))));
+    }
+
+    // Error texts show codes as typed: the font's contextual alternates would draw the "x" of
+    // "0x80070005" as a multiplication sign.
+    void codigosComoDigitados() {
+        const QString codigo = QStringLiteral("falhou com 0x80070005");
+        const auto glifos = [](const QFont& f, const QString& t) {
+            QTextLayout l(t, f);
+            l.beginLayout();
+            l.createLine();
+            l.endLayout();
+            QList<quint32> g;
+            for (const QGlyphRun& r : l.glyphRuns()) g += r.glyphIndexes();
+            return g;
+        };
+        const QFont comum = tema::fonte(tema::Estilo::pequeno);
+        const quint32 x = glifos(comum, QStringLiteral("x")).value(0);
+        const int onde = static_cast<int>(codigo.indexOf(u'x'));
+        // The shipped font does swap it where nothing stops it; otherwise this shows nothing.
+        QVERIFY(glifos(comum, codigo).value(onde) != x);
+        QCOMPARE(glifos(tema::comoDigitado(comum), codigo).value(onde), x);
+        // The failure texts of the first and the installing screens use that font.
+        Fluxo fluxo(QStringLiteral("/p.tar.gz"), std::nullopt, operacoesParadas());
+        TelaInstalando tela(fluxo);
+        QCOMPARE(tela.findChild<QLabel*>(QStringLiteral("erro"))->font(),
+                 tema::comoDigitado(comum));
+    }
+
+    // A notice casts its shadow onto what lies under it, near the top where it hides no action.
+    void avisoComSombra() {
+        QWidget fundo;
+        fundo.setAutoFillBackground(true);
+        QPalette pal = fundo.palette();
+        pal.setColor(QPalette::Window, QColor(0x60, 0x60, 0x60));
+        fundo.setPalette(pal);
+        fundo.resize(800, 500);
+        fundo.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fundo));
+        auto* aviso = BarraDeAviso::mostrar(&fundo, QStringLiteral("Essa pasta não tem um jogo."));
+        QCoreApplication::processEvents();
+        QVERIFY(aviso->geometry().bottom() < fundo.height() / 3);
+        const QImage img = fundo.grab().toImage();
+        const int x = aviso->geometry().center().x();
+        const QColor sob = img.pixelColor(x, aviso->geometry().bottom() + 5);
+        const QColor longe = img.pixelColor(x, fundo.height() - 10);
+        QVERIFY2(
+            sob.red() < longe.red() - 10,
+            qPrintable(QStringLiteral("%1 sob o aviso, %2 longe").arg(sob.red()).arg(longe.red())));
+    }
+
+    // The screens' hero, lead, benefit lines and paragraphs are such texts.
+    void telasUsamAsAlturas() {
+        Fluxo fluxo(QStringLiteral("/p.tar.gz"), std::nullopt, operacoesParadas());
+        VistaDoFluxo vista(fluxo, {}, leituraImediata());
+        vista.resize(1280, 800);
+        vista.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&vista));
+        const auto medir = [](QWidget* tela, const char* nome, tema::Estilo estilo, int linhas) {
+            auto* t = tela->findChild<Texto*>(QString::fromLatin1(nome));
+            QVERIFY2(t, nome);
+            QCOMPARE(t->estilo(), estilo);
+            QTRY_COMPARE(t->height(), linhas * tema::alturaDaLinha(estilo));
+        };
+        medir(vista.telaAtual(), "heroi", tema::Estilo::heroi, 2);
+        fluxo.continuar();
+        QTRY_VERIFY(qobject_cast<TelaInstalador*>(vista.telaAtual()));
+        medir(vista.telaAtual(), "heroi", tema::Estilo::heroi, 2);
+        const auto beneficios =
+            vista.telaAtual()->findChildren<Texto*>(QStringLiteral("beneficio"));
+        QCOMPARE(beneficios.size(), 3);
+        for (Texto* b : beneficios) {
+            QCOMPARE(b->estilo(), tema::Estilo::destaque);
+            QCOMPARE(b->height() % 24, 0);
+        }
+        QCOMPARE(beneficios.last()->height(), 48);  // the long one wraps once at 1280 px
+    }
+
     void foscoUmaVezPorTamanho() {
         Janela j(new QWidget);
         j.resize(1280, 800);

@@ -251,7 +251,8 @@ Revelacao revelacaoDeExemplo(Exemplo tipo) {
          TipoFato::dominio},
         {QStringLiteral("14"), QStringLiteral("jogos que você nunca abriu"), TipoFato::backlog},
     };
-    if (tipo == Exemplo::fatos) jogos.clear();
+    // Facts and no game lines: a long total beside them ("5.050 horas").
+    if (tipo == Exemplo::fatos) return Revelacao::comFatos(fatos, {}, 303000, 1);
     return Revelacao::comFatos(fatos, jogos, comHoras ? 36465 : 50, 1);
 }
 

@@ -13,10 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include <algorithm>
+#include <cmath>
 #include "core/base/arquivo.h"
 #include "core/base/arquivo_io.h"
 #include "core/base/trabalho.h"
 #include "core/disco/disco.h"
+
 #include "core/instalacao/em_uso.h"
 #include "core/instalacao/gzip.h"
 #include "core/instalacao/instalacao.h"
@@ -218,6 +221,47 @@ void limparTentativa(const QString& destino, const QStringList& criadas) {
     for (auto i = criadas.crbegin(); i != criadas.crend(); ++i) QDir().rmdir(*i);
 }
 
+// The uncompressed size in a gzip file's last 4 bytes (modulo 4 GiB, of its last member);
+// nothing for a file too short to hold one, or when it cannot be read (`ec` says why). Reads
+// from the start again afterwards.
+std::optional<std::int64_t> tamanhoNoTrailer(arquivo::Entrada& arquivo, std::int64_t tamanho,
+                                             std::error_code& ec) {
+    if (tamanho < 18 || !arquivo.posicionar(tamanho - 4, ec)) return std::nullopt;
+    unsigned char fim[4];
+    std::int64_t lidos = 0;
+    while (lidos < 4) {
+        const std::int64_t n = arquivo.ler(fim + lidos, static_cast<std::size_t>(4 - lidos), ec);
+        if (n <= 0) return std::nullopt;
+        lidos += n;
+    }
+    if (!arquivo.posicionar(0, ec)) return std::nullopt;
+    return std::int64_t{fim[0]} | (std::int64_t{fim[1]} << 8) | (std::int64_t{fim[2]} << 16) |
+           (std::int64_t{fim[3]} << 24);
+}
+
+// Where the unpack is, in bytes of the package: the position in the tar stream over the
+// archive's size from the gzip trailer. Every entry weighs at least its 512-byte header, so a
+// run of small files that compress to almost nothing still moves the bar by its share of the
+// archive. Without a trailer that fits (several gzip members, 4 GiB and more), the compressed
+// bytes read. Never goes back.
+class Andamento {
+public:
+    Andamento(std::int64_t pacote, std::optional<std::int64_t> tar)
+        : pacote_(pacote), tar_(tar.value_or(0)) {}
+    std::int64_t apos(std::int64_t descomprimidos, std::int64_t comprimidos) {
+        std::int64_t feito = comprimidos;
+        if (tar_ > 0 && descomprimidos <= tar_)
+            feito = std::llround(static_cast<double>(pacote_) *
+                                 static_cast<double>(descomprimidos) / static_cast<double>(tar_));
+        mostrado_ = std::clamp(feito, mostrado_, pacote_);
+        return mostrado_;
+    }
+
+private:
+    std::int64_t pacote_, tar_;
+    std::int64_t mostrado_ = 0;
+};
+
 void trabalhar(const Emissor<Progresso>& e, const QString& pacote, const QString& pasta,
                const OpcoesDoDesempacote& opcoes, std::stop_token parada) {
     const QString destino = detail::pastaAbsoluta(pasta);
@@ -236,6 +280,8 @@ void trabalhar(const Emissor<Progresso>& e, const QString& pacote, const QString
         if (!arquivo.abrir(pacote, ec)) throw ErroDeArquivo::naLeitura(pacote, ec);
         const std::int64_t total = arquivo.tamanho(ec);
         if (total < 0) throw ErroDeArquivo::naLeitura(pacote, ec);
+        const std::optional<std::int64_t> tar = tamanhoNoTrailer(arquivo, total, ec);
+        if (ec) throw ErroDeArquivo::naLeitura(pacote, ec);
         // A run that was killed or failed left a half swap or a stale tree: settled first.
         detail::recuperar(destino);
         if (QFileInfo(destino).exists() && !QFileInfo(destino).isDir())
@@ -315,6 +361,8 @@ void trabalhar(const Emissor<Progresso>& e, const QString& pacote, const QString
             });
 
             std::int64_t proximo = 0;
+            std::int64_t descomprimidos = 0;
+            Andamento andamento(total, tar);
             bool gzipCompleto = false;
             while (auto bloco = canal.pegarCheio()) {
                 if (parada.stop_requested()) break;
@@ -326,11 +374,12 @@ void trabalhar(const Emissor<Progresso>& e, const QString& pacote, const QString
                 }
                 leitor.consumir(reinterpret_cast<const char*>(bloco->dados), bloco->n);
                 canal.devolver(bloco->dados);
+                descomprimidos += static_cast<std::int64_t>(bloco->n);
                 if (const std::int64_t agora = relogio(); agora >= proximo) {
                     proximo = agora + intervaloMs;
-                    e.evento(Progresso{std::nullopt, feitos(bloco->lidos), total,
-                                       leitor.bytesGravados(), leitor.arquivosGravados(),
-                                       leitor.atual(), false});
+                    e.evento(Progresso{
+                        std::nullopt, feitos(andamento.apos(descomprimidos, bloco->lidos)), total,
+                        leitor.bytesGravados(), leitor.arquivosGravados(), leitor.atual(), false});
                 }
             }
             if (parada.stop_requested()) {
@@ -420,17 +469,10 @@ std::optional<QString> necessarioDoPacote(const QString& pacote) {
     std::error_code ec;
     if (!arquivo.abrir(pacote, ec)) return std::nullopt;
     const std::int64_t tamanho = arquivo.tamanho(ec);
-    if (tamanho < 18 || !arquivo.posicionar(tamanho - 4, ec)) return std::nullopt;
-    unsigned char fim[4];
-    std::int64_t lidos = 0;
-    while (lidos < 4) {
-        const std::int64_t n = arquivo.ler(fim + lidos, static_cast<std::size_t>(4 - lidos), ec);
-        if (n <= 0) return std::nullopt;
-        lidos += n;
-    }
-    const std::uint32_t isize = std::uint32_t{fim[0]} | (std::uint32_t{fim[1]} << 8) |
-                                (std::uint32_t{fim[2]} << 16) | (std::uint32_t{fim[3]} << 24);
-    return formatarBytes(isize);
+    if (tamanho < 0) return std::nullopt;
+    const auto isize = tamanhoNoTrailer(arquivo, tamanho, ec);
+    if (!isize) return std::nullopt;
+    return formatarBytes(*isize);
 }
 
 Sequencia<std::optional<QString>> lerNecessario(const QString& pacote) {
