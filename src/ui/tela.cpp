@@ -305,7 +305,7 @@ LinhaDeEtapa::LinhaDeEtapa(const QString& texto, MarcaDaEtapa marca, QWidget* pa
         update();
     });
     // The ring keeps turning while the phase runs: it says the program is working.
-    roda_.setDuration(1400);
+    roda_.setDuration(tema::duracao::voltaDoAnel);
     roda_.setStartValue(0.0);
     roda_.setEndValue(1.0);
     roda_.setLoopCount(-1);

@@ -126,9 +126,10 @@ inline constexpr double subidaDaTroca = 0.02;  // the incoming screen rises 2 % 
 inline constexpr int troca = 420;              // cross-fades inside a screen
 inline constexpr int deslizeDaBarra = 420;
 inline constexpr int brilhoDaBarra = 1600;
-inline constexpr int pulso = 1600;  // the loading skeleton
-inline constexpr int etapa = 280;   // a phase row's colour, opacity and sign
-inline constexpr int aviso = 4000;  // a snack bar stays this long
+inline constexpr int pulso = 1600;        // the loading skeleton
+inline constexpr int etapa = 280;         // a phase row's colour, opacity and sign
+inline constexpr int voltaDoAnel = 1400;  // a running phase's ring, one turn
+inline constexpr int aviso = 4000;        // a snack bar stays this long
 }  // namespace duracao
 
 // --- buttons -----------------------------------------------------------------------------------

@@ -112,7 +112,7 @@ struct Variavel {
 
 Q_DECLARE_METATYPE(std::optional<QByteArray>)
 
-class tst_baixar : public QObject {
+class TstBaixar : public QObject {
     Q_OBJECT
 
 private:
@@ -840,5 +840,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_baixar)
+QTEST_GUILESS_MAIN(TstBaixar)
 #include "tst_baixar.moc"

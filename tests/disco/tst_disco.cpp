@@ -48,7 +48,7 @@ struct Tmpfs {
 
 }  // namespace
 
-class TesteDisco : public QObject {
+class TstDisco : public QObject {
     Q_OBJECT
 
 private slots:
@@ -60,7 +60,7 @@ private slots:
     void espacoLivreNumaThread();
 };
 
-void TesteDisco::formatar_data() {
+void TstDisco::formatar_data() {
     QTest::addColumn<qint64>("n");
     QTest::addColumn<QString>("texto");
     const std::pair<qint64, const char*> casos[] = {
@@ -80,13 +80,13 @@ void TesteDisco::formatar_data() {
     for (const auto& [n, t] : casos) QTest::newRow(t) << n << QString::fromUtf8(t);
 }
 
-void TesteDisco::formatar() {
+void TstDisco::formatar() {
     QFETCH(qint64, n);
     QFETCH(QString, texto);
     QCOMPARE(formatarBytes(n), texto);
 }
 
-void TesteDisco::pastaPadrao() {
+void TstDisco::pastaPadrao() {
     {
         Ambiente a("LOCALAPPDATA", "C:\\Users\\ana\\AppData\\Local");
         Ambiente b("USERPROFILE", "C:\\Users\\outro");
@@ -118,7 +118,7 @@ void TesteDisco::pastaPadrao() {
     }
 }
 
-void TesteDisco::livres_data() {
+void TstDisco::livres_data() {
     QTest::addColumn<QString>("relativo");  // below the 1 MiB disk
     QTest::addColumn<bool>("resposta");
     QTest::newRow("a raiz do disco") << "" << true;
@@ -127,7 +127,7 @@ void TesteDisco::livres_data() {
 }
 
 // A real 1 MiB disk: its free space is known exactly, with no child process.
-void TesteDisco::livres() {
+void TstDisco::livres() {
     QFETCH(QString, relativo);
     QFETCH(bool, resposta);
     Tmpfs disco;
@@ -142,7 +142,7 @@ void TesteDisco::livres() {
     QCOMPARE(bytesLivres(disco.dir.path() + relativo), std::optional<std::int64_t>(768 << 10));
 }
 
-void TesteDisco::espacoLivreNumaThread() {
+void TstDisco::espacoLivreNumaThread() {
     Tmpfs disco;
     if (!disco.ok) QSKIP("não consegui montar um tmpfs");
     QList<std::optional<QString>> eventos;
@@ -173,5 +173,5 @@ void TesteDisco::espacoLivreNumaThread() {
     QCOMPARE(eventos, nada);
 }
 
-QTEST_GUILESS_MAIN(TesteDisco)
+QTEST_GUILESS_MAIN(TstDisco)
 #include "tst_disco.moc"

@@ -96,7 +96,7 @@ struct Montagem {
 
 }  // namespace
 
-class TesteDesempacote : public QObject {
+class TstDesempacote : public QObject {
     Q_OBJECT
 
 private slots:
@@ -126,20 +126,20 @@ private:
     QString fonte_;
 };
 
-void TesteDesempacote::initTestCase() {
+void TstDesempacote::initTestCase() {
     QVERIFY(tmp_.isValid());
     fonte_ = tmp_.path() + QStringLiteral("/fonte");
     montarFonte(fonte_);
 }
 
-void TesteDesempacote::igualAoTar_data() {
+void TstDesempacote::igualAoTar_data() {
     QTest::addColumn<QString>("formato");
     QTest::newRow("pax") << "pax";
     QTest::newRow("gnu") << "gnu";
     QTest::newRow("python tarfile") << "python";
 }
 
-void TesteDesempacote::igualAoTar() {
+void TstDesempacote::igualAoTar() {
     QFETCH(QString, formato);
     QTemporaryDir d;
     const QString pacote = empacotar(fonte_, d.path() + QStringLiteral("/p.tar.gz"), formato);
@@ -205,7 +205,7 @@ void TesteDesempacote::igualAoTar() {
 // Into a folder the player already had: the list says so and names only what the install
 // wrote. A re-install replaces the old install's files, keeps the earlier list's first line
 // and the player's file.
-void TesteDesempacote::listaDoQueFoiGravado() {
+void TstDesempacote::listaDoQueFoiGravado() {
     QTemporaryDir d;
     const QString pasta = d.path() + QStringLiteral("/lumora");
     gravar(pasta + QStringLiteral("/do jogador.txt"), "meu");
@@ -231,7 +231,7 @@ void TesteDesempacote::listaDoQueFoiGravado() {
 }
 
 // A package that unpacks to more than its limit (a gzip bomb) stops as a corrupt one.
-void TesteDesempacote::limiteDoQueSeGrava() {
+void TstDesempacote::limiteDoQueSeGrava() {
     QTemporaryDir d;
     const QString pacote = d.path() + QStringLiteral("/p.tar.gz");
     gravar(pacote, gzip(entrada("a.bin", QByteArray(1000, 'a')) +
@@ -245,7 +245,7 @@ void TesteDesempacote::limiteDoQueSeGrava() {
 }
 
 // Progress comes at most every 50 ms of the worker's clock, the first at once.
-void TesteDesempacote::progressoACada50ms() {
+void TstDesempacote::progressoACada50ms() {
     QTemporaryDir d;
     const QString pacote = d.path() + QStringLiteral("/p.tar.gz");
     gravar(pacote, gzip(entrada("zeros.bin", QByteArray(24 << 20, 0)) + fimDoTar()));
@@ -264,7 +264,7 @@ void TesteDesempacote::progressoACada50ms() {
 // The big file first, then 4,000 small files that compress to almost nothing: the bar keeps
 // moving while they are written, by their share of the archive (a third here) rather than by
 // their compressed bytes (about 2 %).
-void TesteDesempacote::pequenosDepoisDoGrande() {
+void TstDesempacote::pequenosDepoisDoGrande() {
     QTemporaryDir d;
     QByteArray grande;
     quint32 x = 777;
@@ -301,7 +301,7 @@ void TesteDesempacote::pequenosDepoisDoGrande() {
              qPrintable(QStringLiteral("%1 → %2").arg(grandeFeito).arg(fim)));
 }
 
-void TesteDesempacote::variosMembrosGzip() {
+void TstDesempacote::variosMembrosGzip() {
     // gzip decodes concatenated members as one stream; a tar split across two members too.
     QTemporaryDir d;
     const QByteArray tar =
@@ -315,7 +315,7 @@ void TesteDesempacote::variosMembrosGzip() {
                           "b.txt = Yg=="}));
 }
 
-void TesteDesempacote::pacotesRuins_data() {
+void TstDesempacote::pacotesRuins_data() {
     QTest::addColumn<QByteArray>("pacote");
     QTest::addColumn<QString>("motivo");
 
@@ -341,7 +341,7 @@ void TesteDesempacote::pacotesRuins_data() {
                                  << "cabeçalho com soma errada";
 }
 
-void TesteDesempacote::pacotesRuins() {
+void TstDesempacote::pacotesRuins() {
     QFETCH(QByteArray, pacote);
     QFETCH(QString, motivo);
     QTemporaryDir d;
@@ -359,7 +359,7 @@ void TesteDesempacote::pacotesRuins() {
     QCOMPARE(fora, QStringList({"p.tar.gz = " + QString::fromLatin1(pacote.toBase64())}));
 }
 
-void TesteDesempacote::pacoteInexistente() {
+void TstDesempacote::pacoteInexistente() {
     QTemporaryDir d;
     const QString pacote = d.path() + QStringLiteral("/nao-existe.tar.gz");
     const auto r = coletar(desempacotarPacote(d.path() + QStringLiteral("/i"), pacote));
@@ -370,7 +370,7 @@ void TesteDesempacote::pacoteInexistente() {
     QVERIFY(!QFileInfo::exists(d.path() + QStringLiteral("/i")));
 }
 
-void TesteDesempacote::pastaSemPermissao() {
+void TstDesempacote::pastaSemPermissao() {
     QTemporaryDir d;
     const QString pacote = empacotar(fonte_, d.path() + QStringLiteral("/p.tar.gz"), "pax");
     const QString pai = d.path() + QStringLiteral("/trancada");
@@ -384,7 +384,7 @@ void TesteDesempacote::pastaSemPermissao() {
                                  QStringLiteral(". Escolha outra pasta."));
 }
 
-void TesteDesempacote::discoCheio() {
+void TstDesempacote::discoCheio() {
     QTemporaryDir d;
     const QString pacote = empacotar(fonte_, d.path() + QStringLiteral("/p.tar.gz"), "pax");
     const QString disco = d.path() + QStringLiteral("/pequeno");
@@ -398,7 +398,7 @@ void TesteDesempacote::discoCheio() {
              QStringLiteral("Faltou espaço em disco para instalar em ") + pasta + u'.');
 }
 
-void TesteDesempacote::arquivoEmUso() {
+void TstDesempacote::arquivoEmUso() {
     // A running program's executable cannot be written (ETXTBSY on Linux), but the swap never
     // writes into the install: the running copy keeps its old file and the folder gets the new.
     QTemporaryDir d;
@@ -419,7 +419,7 @@ void TesteDesempacote::arquivoEmUso() {
     QCOMPARE(ler(exe), ler(fonte_ + QStringLiteral("/lumora_app.exe")));
 }
 
-void TesteDesempacote::cancelar() {
+void TstDesempacote::cancelar() {
     // The package is a pipe: the test writes a third of it, cancels on the first event and
     // only then writes the rest.
     QTemporaryDir d;
@@ -466,7 +466,7 @@ void TesteDesempacote::cancelar() {
              QStringList({"p.tar.gz"}));
 }
 
-void TesteDesempacote::descrever_data() {
+void TstDesempacote::descrever_data() {
     QTest::addColumn<int>("tipo");  // 0 file error, 1 file error without OS code, 2 format, 3 other
     QTest::addColumn<int>("codigo");
     QTest::addColumn<QString>("caminho");
@@ -507,7 +507,7 @@ void TesteDesempacote::descrever_data() {
                            << "qualquer texto";
 }
 
-void TesteDesempacote::descrever() {
+void TstDesempacote::descrever() {
     QFETCH(int, tipo);
     QFETCH(int, codigo);
     QFETCH(QString, caminho);
@@ -523,7 +523,7 @@ void TesteDesempacote::descrever() {
 
 // Failures made by the file layer's seam, without root: the unpack words each cause and
 // leaves no file it claims as whole.
-void TesteDesempacote::falhasEnsaiadas_data() {
+void TstDesempacote::falhasEnsaiadas_data() {
     QTest::addColumn<bool>("escrita");
     QTest::addColumn<int>("causa");
     QTest::addColumn<int>("pular");
@@ -546,7 +546,7 @@ void TesteDesempacote::falhasEnsaiadas_data() {
                "Não consegui ler o pacote %2: erro de leitura ou gravação no dispositivo.");
 }
 
-void TesteDesempacote::falhasEnsaiadas() {
+void TstDesempacote::falhasEnsaiadas() {
     QFETCH(bool, escrita);
     QFETCH(int, causa);
     QFETCH(int, pular);
@@ -565,7 +565,7 @@ void TesteDesempacote::falhasEnsaiadas() {
     for (const auto& e : r.eventos) QVERIFY(!e.concluido);
 }
 
-void TesteDesempacote::necessario() {
+void TstDesempacote::necessario() {
     QTemporaryDir d;
     const QString curto = d.path() + QStringLiteral("/curto");
     gravar(curto, QByteArray(17, '\x1f'));
@@ -586,5 +586,5 @@ void TesteDesempacote::necessario() {
     QCOMPARE(necessarioDoPacote(falso), std::optional<QString>("369 MB"));
 }
 
-QTEST_GUILESS_MAIN(TesteDesempacote)
+QTEST_GUILESS_MAIN(TstDesempacote)
 #include "tst_desempacote.moc"

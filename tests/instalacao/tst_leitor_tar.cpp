@@ -38,7 +38,7 @@ QString desempacotar(LeitorTar& leitor, const QByteArray& tar, QList<qsizetype> 
 
 }  // namespace
 
-class TesteLeitorTar : public QObject {
+class TstLeitorTar : public QObject {
     Q_OBJECT
 
 private slots:
@@ -60,7 +60,7 @@ private slots:
     void falhaDeGravacaoNaoDeixaMeioArquivo();
 };
 
-void TesteLeitorTar::caminhoSeguro_data() {
+void TstLeitorTar::caminhoSeguro_data() {
     QTest::addColumn<QString>("nome");
     QTest::addColumn<bool>("raiz");
     QTest::addColumn<QString>("esperado");  // relative path joined with '/', or "!" + failure
@@ -106,7 +106,7 @@ void TesteLeitorTar::caminhoSeguro_data() {
     QTest::newRow("ponto no meio") << "a/.hidden/x.y" << false << "a/.hidden/x.y";
 }
 
-void TesteLeitorTar::caminhoSeguro() {
+void TstLeitorTar::caminhoSeguro() {
     QFETCH(QString, nome);
     QFETCH(bool, raiz);
     QFETCH(QString, esperado);
@@ -123,7 +123,7 @@ void TesteLeitorTar::caminhoSeguro() {
     QCOMPARE(obtido, esperado);
 }
 
-void TesteLeitorTar::caminhoPax_data() {
+void TstLeitorTar::caminhoPax_data() {
     QTest::addColumn<QByteArray>("dados");
     QTest::addColumn<QString>("esperado");  // "-" for none, "!" + failure
 
@@ -145,7 +145,7 @@ void TesteLeitorTar::caminhoPax_data() {
         << QByteArray("1\xb2 path=a\n") << "!registro PAX com comprimento ilegível";
 }
 
-void TesteLeitorTar::caminhoPax() {
+void TstLeitorTar::caminhoPax() {
     QFETCH(QByteArray, dados);
     QFETCH(QString, esperado);
     QString obtido;
@@ -158,7 +158,7 @@ void TesteLeitorTar::caminhoPax() {
     QCOMPARE(obtido, esperado);
 }
 
-void TesteLeitorTar::cabecalhoCortadoEmQualquerByte() {
+void TstLeitorTar::cabecalhoCortadoEmQualquerByte() {
     const QByteArray longo =
         QByteArray(200, 'n') + '/' + QByteArray(200, 'o') + '/' + QByteArray(200, 'p');
     const QByteArray tar = entrada("././@LongLink", longo + '\0', 'L') +
@@ -191,7 +191,7 @@ void TesteLeitorTar::cabecalhoCortadoEmQualquerByte() {
     QCOMPARE(arvore(d.path()), esperado);
 }
 
-void TesteLeitorTar::nomesLongosEPax() {
+void TstLeitorTar::nomesLongosEPax() {
     QTemporaryDir d;
     LeitorTar leitor(d.path());
     const QByteArray tar =
@@ -212,7 +212,7 @@ void TesteLeitorTar::nomesLongosEPax() {
                           "prefixo\\", "prefixo\\ustar\\", "prefixo\\ustar\\nome"}));
 }
 
-void TesteLeitorTar::tiposIgnoradosEContadores() {
+void TstLeitorTar::tiposIgnoradosEContadores() {
     QTemporaryDir d;
     LeitorTar leitor(d.path());
     const QByteArray tar =
@@ -228,7 +228,7 @@ void TesteLeitorTar::tiposIgnoradosEContadores() {
     QCOMPARE(leitor.restante(), 0);
 }
 
-void TesteLeitorTar::umBlocoZeradoTermina() {
+void TstLeitorTar::umBlocoZeradoTermina() {
     QTemporaryDir d;
     LeitorTar leitor(d.path());
     const QByteArray tar =
@@ -244,7 +244,7 @@ void TesteLeitorTar::umBlocoZeradoTermina() {
     QCOMPARE(cortado.restante(), 600 - 188);
 }
 
-void TesteLeitorTar::recusas_data() {
+void TstLeitorTar::recusas_data() {
     QTest::addColumn<QByteArray>("tar");
     QTest::addColumn<QString>("falha");
 
@@ -280,7 +280,7 @@ void TesteLeitorTar::recusas_data() {
         << "cabeçalho estendido grande demais";
 }
 
-void TesteLeitorTar::recusas() {
+void TstLeitorTar::recusas() {
     QFETCH(QByteArray, tar);
     QFETCH(QString, falha);
     QTemporaryDir d;
@@ -289,7 +289,7 @@ void TesteLeitorTar::recusas() {
     if (!falha.isEmpty()) QCOMPARE(arvore(d.path()), QStringList());
 }
 
-void TesteLeitorTar::nadaForaDoDestino() {
+void TstLeitorTar::nadaForaDoDestino() {
     // A regular file where a folder must go, and a folder entry over a file: file errors
     // carry the path, nothing leaves the destination.
     QTemporaryDir d;
@@ -301,7 +301,7 @@ void TesteLeitorTar::nadaForaDoDestino() {
     QCOMPARE(arvore(d.path()), QStringList({"destino/", "destino/a = YXJxdWl2bw=="}));
 }
 
-void TesteLeitorTar::arquivoDeTarGnuIgualAoTar() {
+void TstLeitorTar::arquivoDeTarGnuIgualAoTar() {
     // GNU tar in both of its formats, read as one stream of odd-sized chunks.
     QTemporaryDir d;
     const QString fonte = d.path() + QStringLiteral("/fonte");
@@ -334,7 +334,7 @@ void TesteLeitorTar::arquivoDeTarGnuIgualAoTar() {
 }
 
 // Links already in the destination lead outside: nothing is written through them.
-void TesteLeitorTar::linksNoDestinoNaoSaoSeguidos_data() {
+void TstLeitorTar::linksNoDestinoNaoSaoSeguidos_data() {
     QTest::addColumn<QString>("link");  // made in the destination, pointing outside
     QTest::addColumn<QByteArray>("tar");
     QTest::addColumn<QString>("nome");
@@ -346,7 +346,7 @@ void TesteLeitorTar::linksNoDestinoNaoSaoSeguidos_data() {
                                   << "lumora_app.exe";
 }
 
-void TesteLeitorTar::linksNoDestinoNaoSaoSeguidos() {
+void TstLeitorTar::linksNoDestinoNaoSaoSeguidos() {
     QFETCH(QString, link);
     QFETCH(QByteArray, tar);
     QFETCH(QString, nome);
@@ -367,13 +367,13 @@ void TesteLeitorTar::linksNoDestinoNaoSaoSeguidos() {
 
 // A full disk, or a package that grows past its limit (a gzip bomb), leaves no half-written
 // file behind: what was whole stays, the file being written goes.
-void TesteLeitorTar::falhaDeGravacaoNaoDeixaMeioArquivo_data() {
+void TstLeitorTar::falhaDeGravacaoNaoDeixaMeioArquivo_data() {
     QTest::addColumn<bool>("discoCheio");
     QTest::newRow("disco cheio") << true;
     QTest::newRow("maior do que o limite") << false;
 }
 
-void TesteLeitorTar::falhaDeGravacaoNaoDeixaMeioArquivo() {
+void TstLeitorTar::falhaDeGravacaoNaoDeixaMeioArquivo() {
     QFETCH(bool, discoCheio);
     QTemporaryDir d;
     const QByteArray ponto = QFile::encodeName(d.path());
@@ -399,5 +399,5 @@ void TesteLeitorTar::falhaDeGravacaoNaoDeixaMeioArquivo() {
     QCOMPARE(arvore(d.path()), QStringList({"inteiro.bin = " + QByteArray(4096, 'a').toBase64()}));
 }
 
-QTEST_GUILESS_MAIN(TesteLeitorTar)
+QTEST_GUILESS_MAIN(TstLeitorTar)
 #include "tst_leitor_tar.moc"

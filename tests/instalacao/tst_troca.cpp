@@ -177,7 +177,7 @@ QHash<QString, quint64> inodes(const QString& raiz) {
 
 }  // namespace
 
-class TesteTroca : public QObject {
+class TstTroca : public QObject {
     Q_OBJECT
 
 private slots:
@@ -213,7 +213,7 @@ private:
     QString pasta_, velho_, novo_;
 };
 
-void TesteTroca::init() {
+void TstTroca::init() {
     d_ = std::make_unique<QTemporaryDir>();
     QVERIFY(d_->isValid());
     pasta_ = d_->path() + "/lumora";
@@ -223,19 +223,19 @@ void TesteTroca::init() {
     gravar(novo_, pacoteNovo());
 }
 
-void TesteTroca::cleanup() {
+void TstTroca::cleanup() {
     ensaio::limparFalhas();
     ensaio::soltarTudo();
 }
 
-void TesteTroca::montarNova() {
+void TstTroca::montarNova() {
     porArquivosDoJogador(pasta_);
     const auto r = coletar(desempacotarPacote(pasta_, novo_));
     QVERIFY2(!r.falha, r.falha ? qPrintable(r.falha->texto) : "");
     QCOMPARE(semRegistro(pasta_), unir(doJogador(), arvoreNova()));
 }
 
-void TesteTroca::estragar(const QStringList& apagados, const QStringList& mudados) {
+void TstTroca::estragar(const QStringList& apagados, const QStringList& mudados) {
     for (const QString& a : apagados) {
         const QString c = pasta_ + "/" + a;
         QVERIFY(QFileInfo(c).isDir() ? QDir(c).removeRecursively() : QFile::remove(c));
@@ -245,7 +245,7 @@ void TesteTroca::estragar(const QStringList& apagados, const QStringList& mudado
                m.contains(u'=') ? m.section(u'=', 1).toUtf8() : QByteArray("mudado"));
 }
 
-void TesteTroca::montarVelha() {
+void TstTroca::montarVelha() {
     porArquivosDoJogador(pasta_);
     const auto r = coletar(desempacotarPacote(pasta_, velho_));
     QVERIFY2(!r.falha, r.falha ? qPrintable(r.falha->texto) : "");
@@ -254,7 +254,7 @@ void TesteTroca::montarVelha() {
 
 // Install, re-install with another package, uninstall: the player's files go through all
 // three untouched; the old install's files and emptied folders go.
-void TesteTroca::jogadorMantemSeusArquivos() {
+void TstTroca::jogadorMantemSeusArquivos() {
     montarVelha();
     QCOMPARE(detail::lerRegistro(pasta_ + "/" + lista).value(0), pastaQueJaExistia);
     // The same package again is a repair with nothing to do.
@@ -273,7 +273,7 @@ void TesteTroca::jogadorMantemSeusArquivos() {
 
 // A run killed halfway through carrying the player's entries into the new tree, then an
 // uninstall before any other run: the entries come back, the work folder goes.
-void TesteTroca::desinstalarDepoisDeMorto_data() {
+void TstTroca::desinstalarDepoisDeMorto_data() {
     QTest::addColumn<QString>("ponto");
     QTest::newRow("no desempacote") << "arquivo:5";
     QTest::newRow("com o plano escrito") << "troca:1";
@@ -282,7 +282,7 @@ void TesteTroca::desinstalarDepoisDeMorto_data() {
     QTest::newRow("com a nova no lugar") << "troca:7";
 }
 
-void TesteTroca::desinstalarDepoisDeMorto() {
+void TstTroca::desinstalarDepoisDeMorto() {
     QFETCH(QString, ponto);
     QVERIFY2(QFile::exists(inspect()), qPrintable(inspect()));
     montarVelha();
@@ -301,7 +301,7 @@ void TesteTroca::desinstalarDepoisDeMorto() {
 
 // The running client holds a file: the old install stays whole, and the sentence says so.
 // Once the client is closed the same install goes through.
-void TesteTroca::clientSegurandoArquivo() {
+void TstTroca::clientSegurandoArquivo() {
     montarVelha();
     const QString exe = pasta_ + "/lumora_app.exe";
     ensaio::segurar(exe, QStringLiteral("lumora_app.exe"));
@@ -323,7 +323,7 @@ void TesteTroca::clientSegurandoArquivo() {
 // Every write of the unpack and the swap fails in turn, as a file the system will not let go:
 // after each, the folder is the old install, whole, and nothing is left beside. When it is
 // the old folder that will not move, the sentence names the folder.
-void TesteTroca::falhaEmQualquerPasso() {
+void TstTroca::falhaEmQualquerPasso() {
     montarVelha();
     const QString modelo = d_->path() + "/modelo";
     QVERIFY(QDir().rename(pasta_, modelo));
@@ -354,7 +354,7 @@ void TesteTroca::falhaEmQualquerPasso() {
 }
 
 // A cancel that reaches the swap before the folders are exchanged puts back what was moved.
-void TesteTroca::canceladaNaTroca() {
+void TstTroca::canceladaNaTroca() {
     montarVelha();
     const QString trabalho = detail::pastaDeTrabalho(pasta_);
     gravar(trabalho + "/arvore/lumora_app.exe", "novo");
@@ -367,7 +367,7 @@ void TesteTroca::canceladaNaTroca() {
 }
 
 // A file where the folder should be is the player's: refused, never set aside and removed.
-void TesteTroca::pastaQueEhArquivo() {
+void TstTroca::pastaQueEhArquivo() {
     gravar(pasta_, "do jogador");
     const auto r = coletar(desempacotarPacote(pasta_, novo_));
     QVERIFY(r.falha);
@@ -379,14 +379,14 @@ void TesteTroca::pastaQueEhArquivo() {
 
 // A link where the package puts a folder or a file: refused with both named, nothing written
 // through it or left beside the folder.
-void TesteTroca::linkNaPasta_data() {
+void TstTroca::linkNaPasta_data() {
     QTest::addColumn<QString>("link");
     QTest::newRow("uma pasta") << "data";
     QTest::newRow("uma pasta dentro") << "data/novo";
     QTest::newRow("o executável") << "lumora_app.exe";
 }
 
-void TesteTroca::linkNaPasta() {
+void TstTroca::linkNaPasta() {
     QFETCH(QString, link);
     const QString fora = d_->path() + "/fora";
     QDir().mkpath(fora);
@@ -417,13 +417,13 @@ QStringList arquivosDoClient(const QStringList& arvore) {
 // the old install's or the new one's (or, between the swap's two renames, the folder is
 // absent with the old one aside); each of the player's files is in the folder or in the work
 // folder, for the next run to put back.
-void TesteTroca::mortoEmQualquerPonto_data() {
+void TstTroca::mortoEmQualquerPonto_data() {
     QTest::addColumn<bool>("sobreVelha");
     QTest::newRow("sobre uma instalação, com arquivos do jogador") << true;
     QTest::newRow("numa pasta nova") << false;
 }
 
-void TesteTroca::mortoEmQualquerPonto() {
+void TstTroca::mortoEmQualquerPonto() {
     QFETCH(bool, sobreVelha);
     QVERIFY2(QFile::exists(inspect()), qPrintable(inspect()));
     const QString modelo = d_->path() + "/modelo";
@@ -474,7 +474,7 @@ void TesteTroca::mortoEmQualquerPonto() {
 // The same package again: only the deleted or changed files are written (the others keep
 // their inode), the record stays as it was, the player's files are not touched, and the
 // screen's last event says what was done.
-void TesteTroca::reparo_data() {
+void TstTroca::reparo_data() {
     QTest::addColumn<QStringList>("apagados");
     QTest::addColumn<QStringList>("mudados");
     QTest::addColumn<QString>("legenda");
@@ -491,7 +491,7 @@ void TesteTroca::reparo_data() {
         << QStringList{"data/novo", "data/comum.txt"} << QStringList() << "13 arquivos reparados";
 }
 
-void TesteTroca::reparo() {
+void TstTroca::reparo() {
     QFETCH(QStringList, apagados);
     QFETCH(QStringList, mudados);
     QFETCH(QString, legenda);
@@ -530,7 +530,7 @@ void TesteTroca::reparo() {
 
 // A record from before the digests, or one whose package is another: the whole install
 // again, which leaves a record with the digests.
-void TesteTroca::reparoDeRegistroAntigo() {
+void TstTroca::reparoDeRegistroAntigo() {
     montarNova();
     QStringList linhas = detail::lerRegistro(pasta_ + "/" + lista);
     linhas.removeIf([](const QString& l) { return l.contains(u':'); });
@@ -556,7 +556,7 @@ void TesteTroca::reparoDeRegistroAntigo() {
 }
 
 // An empty folder of the package that went missing comes back; no file is written.
-void TesteTroca::reparoDePastaVazia() {
+void TstTroca::reparoDePastaVazia() {
     const QString pacote = d_->path() + "/vazia.tar.gz";
     gravar(pacote, gzip(entrada("logs/", "", '5') + entrada("lumora_app.exe", "x") + fimDoTar()));
     QVERIFY(!coletar(desempacotarPacote(pasta_, pacote)).falha);
@@ -572,7 +572,7 @@ void TesteTroca::reparoDePastaVazia() {
 
 // The client holds the file the repair would replace: nothing is written, and the sentence
 // is the one the screen offers to close the client for.
-void TesteTroca::reparoComClientSegurando() {
+void TstTroca::reparoComClientSegurando() {
     montarNova();
     estragar({"lib/b.dll"}, {"lumora_app.exe"});
     ensaio::segurar(pasta_ + "/lumora_app.exe", QStringLiteral("lumora_app.exe"));
@@ -592,7 +592,7 @@ void TesteTroca::reparoComClientSegurando() {
 
 // kill -9 at every point of a repair (each file written, each file moved in): each file is
 // then the package's or the damaged one, and the next run finishes the repair.
-void TesteTroca::mortoNoReparo() {
+void TstTroca::mortoNoReparo() {
     QVERIFY2(QFile::exists(inspect()), qPrintable(inspect()));
     montarNova();
     const QStringList apagados{"lib/b.dll", "data/novo/z0.txt"};
@@ -627,5 +627,5 @@ void TesteTroca::mortoNoReparo() {
     QCOMPARE(pontos.value("reparo"), 4);    // each file moved in
 }
 
-QTEST_GUILESS_MAIN(TesteTroca)
+QTEST_GUILESS_MAIN(TstTroca)
 #include "tst_troca.moc"

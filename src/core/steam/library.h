@@ -1,6 +1,7 @@
 #pragma once
-// Steam apps as read from Steam's own files: playtime, last play, names and achievement
-// counts per app id, and the reader that gathers them (library.cpp).
+// Steam apps as read from Steam's own files: installs, playtime, last play, names and types
+// per app id, gathered by readPcLibrary (library.cpp); the achievement counts are added later
+// by readAchievements (achievements.h).
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
