@@ -18,7 +18,7 @@
 #endif
 
 #include "core/base/trabalho.h"
-#include "setup/app/app.h"
+#include "app/app.h"
 #include "ui/janela.h"
 #include "ui/mosaico.h"
 #include "ui/movimento.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "setup/fluxo/fluxo.h"
+#include "core/fluxo/fluxo.h"
 
 class QHBoxLayout;
 class QLabel;

@@ -7,7 +7,7 @@
 
 #include "core/base/eventos.h"
 #include "core/base/sequencia.h"
-#include "setup/fluxo/fluxo.h"
+#include "core/fluxo/fluxo.h"
 
 class QLabel;
 class QScrollArea;

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "setup/fluxo/fluxo.h"
+#include "core/fluxo/fluxo.h"
 #include "ui/instalador.h"
 #include "ui/tela.h"
 

@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "setup/app/app.h"
-#include "setup/app/uma_janela.h"
+#include "app/app.h"
+#include "app/uma_janela.h"
 
 using namespace lumora;
 

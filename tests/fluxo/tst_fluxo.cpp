@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "setup/fluxo/fluxo.h"
+#include "core/fluxo/fluxo.h"
 
 using namespace lumora;
 

@@ -2,7 +2,7 @@
 #include <QTest>
 
 #include "core/base/eventos.h"
-#include "setup/fluxo/pacote.h"
+#include "core/fluxo/pacote.h"
 
 using namespace lumora;
 

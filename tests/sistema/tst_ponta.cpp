@@ -8,9 +8,9 @@
 #include <QTest>
 
 #include "apoio.h"
+#include "core/fluxo/fluxo.h"
 #include "core/instalacao/instalacao.h"
-#include "setup/fluxo/fluxo.h"
-#include "setup/sistema/sistema.h"
+#include "core/sistema/sistema.h"
 
 using namespace lumora;
 

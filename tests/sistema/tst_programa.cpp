@@ -17,10 +17,10 @@
 #include <QTimer>
 
 #include "apoio.h"
+#include "app/app.h"
 #include "baixar/pergunta.h"
 #include "core/baixar/baixar.h"
 #include "core/base/trabalho.h"
-#include "setup/app/app.h"
 #include "ui/progresso.h"
 
 using namespace lumora;

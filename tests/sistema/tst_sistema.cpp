@@ -14,8 +14,8 @@
 #include "core/base/relogio.h"
 #include "core/consentimento/consentimento.h"
 #include "core/instalacao/instalacao.h"
-#include "setup/sistema/sistema.h"
-#include "setup/sistema/sistema_io.h"
+#include "core/sistema/sistema.h"
+#include "core/sistema/sistema_io.h"
 
 using namespace lumora;
 

@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "core/base/trabalho.h"
+#include "core/fluxo/fluxo.h"
 #include "fila.h"
 #include "leitura_imediata.h"
-#include "setup/fluxo/fluxo.h"
 #include "ui/movimento.h"
 #include "ui/vista_do_fluxo.h"
 

@@ -6,7 +6,7 @@
 #include <QScrollArea>
 #include <QTest>
 
-#include "setup/fluxo/fluxo.h"
+#include "core/fluxo/fluxo.h"
 #include "ui/aviso.h"
 #include "ui/instalador.h"
 #include "ui/movimento.h"

@@ -7,9 +7,9 @@
 #include <QLabel>
 #include <QTest>
 
+#include "core/fluxo/fluxo.h"
 #include "fila.h"
 #include "leitura_imediata.h"
-#include "setup/fluxo/fluxo.h"
 #include "ui/acessivel.h"
 #include "ui/barra_de_progresso.h"
 #include "ui/instalador.h"

@@ -8,9 +8,9 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include "core/fluxo/fluxo.h"
 #include "fila.h"
 #include "leitura_imediata.h"
-#include "setup/fluxo/fluxo.h"
 #include "ui/aviso.h"
 #include "ui/barra_de_progresso.h"
 #include "ui/chamada.h"

@@ -15,8 +15,8 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include "core/fluxo/fluxo.h"
 #include "leitura_imediata.h"
-#include "setup/fluxo/fluxo.h"
 #include "ui/aviso.h"
 #include "ui/barra_de_progresso.h"
 #include "ui/chamada.h"

@@ -1,4 +1,4 @@
-// The Win32 bodies of core/base and setup/sistema, run under Wine by scripts/check-windows --run.
+// The Win32 bodies of core/base and core/sistema, run under Wine by scripts/check-windows --run.
 // What Wine cannot show (reported as "não coberto" when met):
 //  - OneDrive's cloud files, deduplicated files and other reparse points that are not links:
 //    Wine makes none, so only the tag rule (tests/base) covers them;
@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "core/base/sistema_win32.h"
-#include "setup/sistema/atalho_win32.h"
+#include "core/sistema/atalho_win32.h"
 #include "verificar.h"
 
 using namespace lumora::win;

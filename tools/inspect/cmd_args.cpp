@@ -1,7 +1,7 @@
 #include "comando.h"
 #include "core/base/eventos.h"
+#include "core/fluxo/pacote.h"
 #include "json.h"
-#include "setup/fluxo/pacote.h"
 
 namespace {
 int args(const QStringList& argumentos) {

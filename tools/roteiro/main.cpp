@@ -17,10 +17,10 @@
 #include <cstdio>
 #include <functional>
 
+#include "app/app.h"
 #include "core/base/trabalho.h"
+#include "core/fluxo/pacote.h"
 #include "retratos.h"
-#include "setup/app/app.h"
-#include "setup/fluxo/pacote.h"
 #include "ui/tela.h"
 #include "ui/transicao.h"
 #include "ui/vista_do_fluxo.h"

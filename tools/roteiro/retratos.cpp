@@ -27,7 +27,7 @@
 #include <memory>
 #include <optional>
 
-#include "setup/fluxo/fluxo.h"
+#include "core/fluxo/fluxo.h"
 #include "ui/aviso.h"
 #include "ui/chamada.h"
 #include "ui/instalador.h"

@@ -14,7 +14,7 @@
 
 #include "core/base/eventos.h"
 #include "core/base/sequencia.h"
-#include "setup/fluxo/registro.h"
+#include "core/fluxo/registro.h"
 
 namespace lumora {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <stop_token>
 
-#include "setup/fluxo/registro.h"
+#include "core/fluxo/registro.h"
 
 namespace lumora::detail {
 

@@ -1,4 +1,4 @@
-#include "setup/sistema/sistema.h"
+#include "core/sistema/sistema.h"
 
 #include "core/instalacao/instalacao.h"
 

@@ -1,4 +1,4 @@
-#include "setup/fluxo/fluxo.h"
+#include "core/fluxo/fluxo.h"
 
 #include <QDebug>
 

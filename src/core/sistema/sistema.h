@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "core/base/sequencia.h"
-#include "setup/fluxo/registro.h"
+#include "core/fluxo/registro.h"
 
 namespace lumora {
 

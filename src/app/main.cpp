@@ -9,9 +9,9 @@
 #include <windows.h>
 #endif
 
+#include "app/app.h"
+#include "app/uma_janela.h"
 #include "core/base/trabalho.h"
-#include "setup/app/app.h"
-#include "setup/app/uma_janela.h"
 
 int main(int argc, char** argv) {
 #ifdef Q_OS_WIN

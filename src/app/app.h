@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "setup/fluxo/fluxo.h"
+#include "core/fluxo/fluxo.h"
 
 class QApplication;
 class QWidget;

@@ -1,4 +1,4 @@
-#include "setup/sistema/atalho_win32.h"
+#include "core/sistema/atalho_win32.h"
 
 #ifdef _WIN32
 

@@ -1,4 +1,4 @@
-#include "setup/app/uma_janela.h"
+#include "app/uma_janela.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

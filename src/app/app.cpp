@@ -1,4 +1,4 @@
-#include "setup/app/app.h"
+#include "app/app.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -9,9 +9,9 @@
 
 #include "core/baixar/baixar.h"
 #include "core/disco/disco.h"
+#include "core/fluxo/pacote.h"
 #include "core/instalacao/instalacao.h"
-#include "setup/fluxo/pacote.h"
-#include "setup/sistema/sistema.h"
+#include "core/sistema/sistema.h"
 #include "ui/tema.h"
 #include "ui/vista_do_fluxo.h"
 

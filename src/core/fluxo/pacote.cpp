@@ -1,4 +1,4 @@
-#include "setup/fluxo/pacote.h"
+#include "core/fluxo/pacote.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "setup/sistema/sistema_io.h"
+#include "core/sistema/sistema_io.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -9,11 +9,11 @@
 #include "core/base/ferramentas.h"
 #include "core/base/trabalho.h"
 #include "core/consentimento/consentimento.h"
-#include "setup/sistema/sistema.h"
+#include "core/sistema/sistema.h"
 
 #ifdef Q_OS_WIN
 #include "core/base/arquivo.h"
-#include "setup/sistema/atalho_win32.h"
+#include "core/sistema/atalho_win32.h"
 #endif
 
 namespace lumora {
