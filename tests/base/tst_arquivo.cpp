@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -17,6 +19,7 @@
 using namespace lumora;
 
 Q_DECLARE_METATYPE(lumora::Causa)
+Q_DECLARE_METATYPE(lumora::TipoDeArquivo)
 
 class TstArquivo : public QObject {
     Q_OBJECT
@@ -43,6 +46,11 @@ private Q_SLOTS:
     void juntarCaminhos_data();
     void juntarCaminhos();
     void consultar();
+    void consultarSemSeguir_data();
+    void consultarSemSeguir();
+    void removerTudoNaoSegueLinks();
+    void datasEAbertura();
+    void pastaTemporariaSomeNaSaida();
     void listar();
     void listarComFiltro();
     void escritasLevamOCaminho();
@@ -414,6 +422,129 @@ void TstArquivo::consultar() {
         QCOMPARE(e.caminho(), laco);
         QCOMPARE(e.texto(), c.nota());
     }
+}
+
+// The entry itself: a link is told as a link, whatever it leads to, and a dangling one still
+// exists (it must be removed, not stepped over).
+void TstArquivo::consultarSemSeguir_data() {
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<bool>("link");
+    QTest::addColumn<TipoDeArquivo>("tipo");
+    QTest::addColumn<bool>("existe");
+    QTest::addColumn<qint64>("tamanho");
+    QTest::newRow("arquivo") << "a" << false << TipoDeArquivo::Arquivo << true << qint64(5);
+    QTest::newRow("pasta") << "p" << false << TipoDeArquivo::Pasta << true << qint64(0);
+    QTest::newRow("link para arquivo")
+        << "la" << true << TipoDeArquivo::Arquivo << true << qint64(5);
+    QTest::newRow("link para pasta") << "lp" << true << TipoDeArquivo::Pasta << true << qint64(0);
+    QTest::newRow("link quebrado") << "lq" << true << TipoDeArquivo::Nada << true << qint64(0);
+    QTest::newRow("nada") << "nada" << false << TipoDeArquivo::Nada << false << qint64(0);
+    QTest::newRow("sob um arquivo") << "a/x" << false << TipoDeArquivo::Nada << false << qint64(0);
+}
+
+void TstArquivo::consultarSemSeguir() {
+    QFETCH(QString, nome);
+    QTemporaryDir d;
+    QVERIFY(QDir(d.path()).mkdir(QStringLiteral("p")));
+    QFile f(d.filePath(QStringLiteral("a")));
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write("12345") == 5);
+    f.close();
+    QVERIFY(QFile::link(d.filePath(QStringLiteral("a")), d.filePath(QStringLiteral("la"))));
+    QVERIFY(QFile::link(d.filePath(QStringLiteral("p")), d.filePath(QStringLiteral("lp"))));
+    QVERIFY(QFile::link(d.filePath(QStringLiteral("sumiu")), d.filePath(QStringLiteral("lq"))));
+
+    const Consulta c = lumora::consultarSemSeguir(Caminho(d.path()) / nome);
+    QTEST(c.link, "link");
+    QTEST(c.tipo, "tipo");
+    QTEST(c.existe(), "existe");
+    QTEST(qint64(c.tamanho), "tamanho");
+}
+
+// A folder goes entry by entry; a link inside it, or the link given, goes as a link and what
+// it leads to stays whole.
+void TstArquivo::removerTudoNaoSegueLinks() {
+    QTemporaryDir d;
+    const QString fora = d.filePath(QStringLiteral("fora"));
+    QVERIFY(QDir().mkpath(fora + QStringLiteral("/dentro")));
+    QFile guardado(fora + QStringLiteral("/dentro/guardado"));
+    QVERIFY(guardado.open(QIODevice::WriteOnly) && guardado.write("x") == 1);
+    guardado.close();
+    const QString arvore = d.filePath(QStringLiteral("arvore"));
+    QVERIFY(QDir().mkpath(arvore + QStringLiteral("/a/b")));
+    QFile oculto(arvore + QStringLiteral("/a/b/.oculto"));
+    QVERIFY(oculto.open(QIODevice::WriteOnly));
+    oculto.close();
+    QVERIFY(QFile::link(fora, arvore + QStringLiteral("/a/link")));
+    const QString soLink = d.filePath(QStringLiteral("so-link"));
+    QVERIFY(QFile::link(fora, soLink));
+
+    QVERIFY(removerTudo(arvore).ok());
+    QVERIFY(!QFileInfo::exists(arvore));
+    QVERIFY(removerTudo(soLink).ok());
+    QVERIFY(!QFileInfo(soLink).isSymLink());
+    QVERIFY(QFileInfo::exists(fora + QStringLiteral("/dentro/guardado")));
+    QVERIFY(removerTudo(d.filePath(QStringLiteral("nada"))).ok());  // nothing there is fine
+}
+
+// Times come in UTC; a plain file opens for reading at any position, and anything else
+// named like a file (a pipe here) is refused before it is opened.
+void TstArquivo::datasEAbertura() {
+    QTemporaryDir d;
+    const QString a = d.filePath(QStringLiteral("a"));
+    QFile f(a);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write("0123456789") == 10);
+    f.close();
+    const QDateTime quando(QDate(2024, 2, 29), QTime(23, 30), Qt::UTC);
+    QVERIFY(f.open(QIODevice::ReadWrite) &&
+            f.setFileTime(quando, QFileDevice::FileModificationTime));
+    f.close();
+
+    const Datas datas = datasDe(a);
+    QVERIFY(datas.ok());
+    QCOMPARE(datas.modificado, quando);
+    QCOMPARE(datas.modificado.timeSpec(), Qt::UTC);
+    QVERIFY(datas.nascimento.isValid());
+    const Datas nada = datasDe(d.filePath(QStringLiteral("nada")));
+    QVERIFY(!nada.ok() && !nada.modificado.isValid());
+    QCOMPARE(nada.erro->causa, Causa::NaoEncontrado);
+
+    const Aberto aberto = abrirParaLer(a);
+    QVERIFY(aberto.ok());
+    QVERIFY(aberto.dispositivo->seek(6));
+    QCOMPARE(aberto.dispositivo->read(2), QByteArray("67"));
+    QCOMPARE(abrirParaLer(d.filePath(QStringLiteral("nada"))).erro->causa, Causa::NaoEncontrado);
+    QVERIFY(!abrirParaLer(d.path()).ok());
+#ifndef Q_OS_WIN
+    const QByteArray cano = QFile::encodeName(d.filePath(QStringLiteral("cano")));
+    QCOMPARE(::mkfifo(cano.constData(), 0600), 0);
+    const Aberto c = abrirParaLer(QFile::decodeName(cano));  // would block if it were opened
+    QVERIFY(!c.ok() && !c.dispositivo);
+#endif
+}
+
+void TstArquivo::pastaTemporariaSomeNaSaida() {
+    QString onde;
+    {
+        const PastaTemporaria p(QStringLiteral("lumora_teste"));
+        QVERIFY(p.ok());
+        onde = p.caminho().nativo();
+        QVERIFY(QFileInfo(onde).fileName().startsWith(QStringLiteral("lumora_teste-")));
+        QVERIFY(QDir().mkpath(onde + QStringLiteral("/sub")));
+        QFile f(onde + QStringLiteral("/sub/x"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(!QFileInfo::exists(onde));
+    // A relative temporary folder would put the files in the current folder.
+    const bool tinha = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray antes = qgetenv("TMPDIR");
+    qputenv("TMPDIR", "relativa");
+    const PastaTemporaria relativa(QStringLiteral("lumora_teste"));
+    if (tinha)
+        qputenv("TMPDIR", antes);
+    else
+        qunsetenv("TMPDIR");
+    QVERIFY(!relativa.ok());
+    QVERIFY(relativa.caminho().vazio());
 }
 
 // Links are told apart and followed for their type; a missing folder is an error here.

@@ -7,6 +7,7 @@
 
 #include <sys/mount.h>
 
+#include "core/base/arquivo.h"
 #include "core/base/caminhos.h"
 #include "core/disco/disco.h"
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "core/base/arquivo.h"
+#include "core/base/trava.h"
 #include "core/games/adicionados.h"
-#include "core/games/trava_io.h"
 #include "pe.h"
 
 using namespace lumora;
@@ -31,7 +31,7 @@ constexpr char varCaminhos[] = "LUMORA_TESTE_CAMINHOS";
 constexpr char varSegurar[] = "LUMORA_TESTE_SEGURAR";
 
 int segurar() {
-    detail::Trava t(qEnvironmentVariable(varSegurar));
+    Trava t(qEnvironmentVariable(varSegurar));
     if (t.travar(10000)) return 1;
     std::puts("travada");
     std::fflush(stdout);

@@ -384,10 +384,7 @@ Leitura lerArquivo(const Caminho& arquivo, std::int64_t limite) {
     const QString& caminho = arquivo.texto();
     Leitura r;
     r.caminho = arquivo;
-    if (auto f = detail::falhaEnsaiada(Operacao::Leitura)) {
-        r.erro = erroDoSistema(*f);
-        return r;
-    }
+    if (detail::falhaEnsaiada(Operacao::Leitura, r.erro)) return r;
     std::string bytes;
     if (const unsigned long e =
             win::lerArquivo(caminho.toStdWString(), bytes, static_cast<unsigned long long>(limite)))
@@ -408,10 +405,7 @@ void ArquivoMapeado::soltar() {
 ArquivoMapeado mapearArquivo(const Caminho& arquivo, std::int64_t limite) {
     const QString& caminho = arquivo.texto();
     ArquivoMapeado m;
-    if (auto f = detail::falhaEnsaiada(Operacao::Leitura)) {
-        m.erro_ = erroDoSistema(*f);
-        return m;
-    }
+    if (detail::falhaEnsaiada(Operacao::Leitura, m.erro_)) return m;
     HANDLE h = CreateFileW(caminhoLongo(caminho).c_str(), GENERIC_READ,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -532,10 +526,7 @@ Leitura lerArquivo(const Caminho& arquivo, std::int64_t limite) {
     const QString& caminho = arquivo.texto();
     Leitura r;
     r.caminho = arquivo;
-    if (auto f = detail::falhaEnsaiada(Operacao::Leitura)) {
-        r.erro = erroDoSistema(*f);
-        return r;
-    }
+    if (detail::falhaEnsaiada(Operacao::Leitura, r.erro)) return r;
     std::error_code ec;
     const int fd = abrirParaLer(caminho, ec);
     if (fd < 0) {
@@ -586,10 +577,7 @@ void ArquivoMapeado::soltar() {
 ArquivoMapeado mapearArquivo(const Caminho& arquivo, std::int64_t limite) {
     const QString& caminho = arquivo.texto();
     ArquivoMapeado m;
-    if (auto f = detail::falhaEnsaiada(Operacao::Leitura)) {
-        m.erro_ = erroDoSistema(*f);
-        return m;
-    }
+    if (detail::falhaEnsaiada(Operacao::Leitura, m.erro_)) return m;
     std::error_code ec;
     const int fd = abrirParaLer(caminho, ec);
     if (fd < 0) {

@@ -6,10 +6,13 @@
 // same table.
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDateTime>
+#include <QIODevice>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -18,6 +21,8 @@
 #include <vector>
 
 #include "core/base/caminhos.h"
+
+class QTemporaryDir;
 
 namespace lumora {
 
@@ -94,14 +99,64 @@ enum class TipoDeArquivo { Nada, Arquivo, Pasta, Outro };
 struct Consulta : Resultado {
     TipoDeArquivo tipo = TipoDeArquivo::Nada;
     std::int64_t tamanho = 0;  // bytes, for a file
+
+    // Set only by consultarSemSeguir: a symbolic link or a junction, whose `tipo` is then
+    // what it leads to (Nada when it leads nowhere).
+    bool link = false;
+
+    bool arquivo() const { return tipo == TipoDeArquivo::Arquivo; }
+    bool pasta() const { return tipo == TipoDeArquivo::Pasta; }
+    bool existe() const { return link || tipo != TipoDeArquivo::Nada; }
 };
 
 // What is at `caminho`, links followed. Any failure other than "not there" (refused access, a
 // link loop, a name too long) is an error.
 Consulta consultar(const Caminho& caminho);
+// The entry itself, for code that must never go through a link or a junction: `link` says
+// whether it is one. Best effort: a path that cannot be looked at reads as Nada.
+Consulta consultarSemSeguir(const Caminho& caminho);
 // The same question for readers that cannot go on without its answer: throws FalhaDoSistema.
 bool ePasta(const Caminho& caminho);
 bool eArquivo(const Caminho& caminho);
+
+// The times a path carries, in UTC (links followed). `nascimento`: when it was made, or where
+// the file system keeps no such time, the last change of its entry. A time the system does
+// not keep is invalid; a missing path is NaoEncontrado.
+struct Datas : Resultado {
+    QDateTime modificado;
+    QDateTime nascimento;
+};
+Datas datasDe(const Caminho& caminho);
+
+// A plain file opened for reading at any position. Anything else named like a file (a pipe,
+// a device) is refused as Outra before it is opened, since opening it could block.
+struct Aberto : Resultado {
+    std::unique_ptr<QIODevice> dispositivo;
+};
+Aberto abrirParaLer(const Caminho& caminho);
+
+// Free bytes (for this user) of the drive that holds `pasta`, which need not exist yet; none
+// for a relative path or an unreadable drive.
+std::optional<std::int64_t> bytesLivres(const Caminho& pasta);
+
+// A private folder of its own in the system's temporary folder, removed with everything in it
+// on every way out (a failure to remove it is ignored). Not `ok()` without a usable temporary
+// folder: an empty or relative one would put files in the current folder.
+class PastaTemporaria {
+public:
+    // The folder's name starts with `prefixo` ("lumora_reg").
+    explicit PastaTemporaria(const QString& prefixo);
+    ~PastaTemporaria();
+    PastaTemporaria(const PastaTemporaria&) = delete;
+    PastaTemporaria& operator=(const PastaTemporaria&) = delete;
+
+    bool ok() const { return !caminho_.vazio(); }
+    const Caminho& caminho() const { return caminho_; }
+
+private:
+    std::unique_ptr<QTemporaryDir> pasta_;
+    Caminho caminho_;
+};
 
 // The folder with links and junctions resolved; when that fails, its absolute path,
 // normalised, with this system's separators.
@@ -152,6 +207,10 @@ Resultado substituirArquivo(const Caminho& destino, const QByteArray& bytes);
 Resultado renomear(const Caminho& origem, const Caminho& destino);
 // Removes a file, a link or an empty folder; nothing there is fine.
 Resultado remover(const Caminho& caminho);
+// Removes `caminho` and, for a real folder, everything in it, entry by entry. A link or a
+// junction is removed as a link: what it leads to stays. Best effort: what cannot be removed
+// stays, and the answer names the top entry's failure.
+Resultado removerTudo(const Caminho& caminho);
 
 // The error a size limit gives (EFBIG; ERROR_FILE_TOO_LARGE on Windows).
 ErroDeSistema erroGrandeDemais();
@@ -229,6 +288,14 @@ void limparFalhas();
 namespace detail {
 // Called by the layer at each operation: the failure the seam asks for, if it is this one.
 std::optional<std::error_code> falhaEnsaiada(Operacao op);
+// The same for a layer call: true, with `erro` set, when this operation is to fail.
+inline bool falhaEnsaiada(Operacao op, std::optional<ErroDeSistema>& erro) {
+    if (auto f = falhaEnsaiada(op)) {
+        erro = erroDoSistema(*f);
+        return true;
+    }
+    return false;
+}
 }  // namespace detail
 
 }  // namespace lumora

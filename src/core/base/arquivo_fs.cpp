@@ -1,10 +1,20 @@
 // The layer's questions about what is at a path and what a folder holds, and its results.
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QTemporaryDir>
 
 #include <filesystem>
 
 #include "core/base/arquivo.h"
 #include "core/base/arquivo_io.h"
+
+#ifdef Q_OS_WIN
+#include "core/base/sistema_win32.h"
+#else
+#include <sys/stat.h>
+#endif
 
 namespace lumora {
 
@@ -85,6 +95,99 @@ bool eArquivo(const Caminho& caminho) {
     return c.tipo == TipoDeArquivo::Arquivo;
 }
 
+Datas datasDe(const Caminho& caminho) {
+    Datas r;
+    r.caminho = caminho;
+    const QFileInfo info(caminho.nativo());
+    if (!info.exists()) {
+        r.erro = erroDoSistema(std::make_error_code(std::errc::no_such_file_or_directory));
+        return r;
+    }
+    r.modificado = info.lastModified().toUTC();
+    r.nascimento = info.birthTime();
+    if (!r.nascimento.isValid()) r.nascimento = info.metadataChangeTime();
+    r.nascimento = r.nascimento.toUTC();
+    return r;
+}
+
+Consulta consultarSemSeguir(const Caminho& caminho) {
+    Consulta r;
+    r.caminho = caminho;
+#ifdef Q_OS_WIN
+    // Symbolic links, junctions and mount points; a OneDrive folder is not a link.
+    r.link = win::ehLink(caminho.nativo().toStdWString());
+    const QFileInfo i(caminho.nativo());
+    r.tipo = !i.exists()  ? TipoDeArquivo::Nada
+             : i.isDir()  ? TipoDeArquivo::Pasta
+             : i.isFile() ? TipoDeArquivo::Arquivo
+                          : TipoDeArquivo::Outro;
+    if (r.tipo == TipoDeArquivo::Arquivo) r.tamanho = i.size();
+#else
+    // One lstat for the common case (not a link): the unpack asks this of every entry.
+    const QByteArray nome = QFile::encodeName(caminho.nativo());
+    struct stat st {};
+    if (::lstat(nome.constData(), &st) != 0) return r;
+    r.link = S_ISLNK(st.st_mode);
+    if (r.link && ::stat(nome.constData(), &st) != 0) return r;
+    r.tipo = S_ISREG(st.st_mode)   ? TipoDeArquivo::Arquivo
+             : S_ISDIR(st.st_mode) ? TipoDeArquivo::Pasta
+                                   : TipoDeArquivo::Outro;
+    if (r.tipo == TipoDeArquivo::Arquivo) r.tamanho = static_cast<std::int64_t>(st.st_size);
+#endif
+    return r;
+}
+
+Aberto abrirParaLer(const Caminho& caminho) {
+    Aberto r;
+    const Consulta c = consultar(caminho);
+    r.caminho = caminho;
+    r.erro = c.erro;
+    if (!c.ok()) return r;
+    if (!c.arquivo()) {
+        r.erro = erroDoSistema(std::make_error_code(c.tipo == TipoDeArquivo::Nada
+                                                        ? std::errc::no_such_file_or_directory
+                                                        : std::errc::invalid_argument));
+        return r;
+    }
+    auto f = std::make_unique<QFile>(caminho.nativo());
+    if (!f->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        r.erro = erroDoSistema(std::make_error_code(f->error() == QFileDevice::PermissionsError
+                                                        ? std::errc::permission_denied
+                                                        : std::errc::io_error));
+        return r;
+    }
+    r.dispositivo = std::move(f);
+    return r;
+}
+
+// GetDiskFreeSpaceExW on Windows, statvfs elsewhere, through QStorageInfo.
+std::optional<std::int64_t> bytesLivres(const Caminho& pasta) {
+    // The install folder usually does not exist yet: its nearest existing folder is on the
+    // same drive.
+    QString c = QDir::cleanPath(QDir::fromNativeSeparators(pasta.nativo()));
+    if (c.isEmpty() || QDir::isRelativePath(c)) return std::nullopt;
+    while (!QFileInfo(c).isDir()) {
+        const QString acima = QFileInfo(c).path();
+        if (acima == c) return std::nullopt;
+        c = acima;
+    }
+    const QStorageInfo disco(c);
+    if (!disco.isValid() || !disco.isReady()) return std::nullopt;
+    const qint64 n = disco.bytesAvailable();
+    if (n < 0) return std::nullopt;
+    return n;
+}
+
+PastaTemporaria::PastaTemporaria(const QString& prefixo) {
+    const QString temp = QDir::tempPath();
+    if (temp.isEmpty() || QDir::isRelativePath(temp)) return;
+    pasta_ =
+        std::make_unique<QTemporaryDir>(QDir(temp).filePath(prefixo + QStringLiteral("-XXXXXX")));
+    if (pasta_->isValid()) caminho_ = QDir::toNativeSeparators(pasta_->path());
+}
+
+PastaTemporaria::~PastaTemporaria() = default;
+
 Caminho caminhoReal(const Caminho& caminho) {
     std::error_code ec;
     const fs::path real = fs::canonical(caminho.fs(), ec);
@@ -158,13 +261,38 @@ Resultado renomear(const Caminho& origem, const Caminho& destino) {
 Resultado remover(const Caminho& caminho) {
     Resultado r;
     r.caminho = caminho;
-    if (auto f = detail::falhaEnsaiada(Operacao::Escrita)) {
-        r.erro = erroDoSistema(*f);
-        return r;
-    }
+    if (detail::falhaEnsaiada(Operacao::Escrita, r.erro)) return r;
     std::error_code ec;
     fs::remove(caminho.fs(), ec);
     if (ec && erroDoSistema(ec).causa != Causa::NaoEncontrado) r.erro = erroDoSistema(ec);
+    return r;
+}
+
+namespace {
+void removerEntrada(const QFileInfo& i) {
+    if (i.isSymLink() || i.isJunction() || !i.isDir()) {
+        // A link to a folder (or a junction) goes as a folder on Windows: only the link.
+        if (!QFile::remove(i.filePath())) QDir().rmdir(i.filePath());
+        return;
+    }
+    const QFileInfoList filhos =
+        QDir(i.filePath())
+            .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                           QDir::Unsorted);
+    for (const QFileInfo& f : filhos) removerEntrada(f);
+    QDir().rmdir(i.filePath());
+}
+}  // namespace
+
+Resultado removerTudo(const Caminho& caminho) {
+    Resultado r;
+    r.caminho = caminho;
+    const QFileInfo i(caminho.nativo());
+    if (!i.exists() && !i.isSymLink()) return r;
+    removerEntrada(i);
+    const QFileInfo depois(caminho.nativo());
+    if (depois.exists() || depois.isSymLink())
+        r.erro = erroDoSistema(std::make_error_code(std::errc::directory_not_empty));
     return r;
 }
 

@@ -113,14 +113,7 @@ public:
     void postar(std::shared_ptr<Canal> self, F&& f) {
         std::lock_guard trava(mutex_);
         if (terminado_) return;
-        ++naFila_;
-        contexto_->postar([self = std::move(self), f = std::forward<F>(f)]() mutable {
-            {
-                std::lock_guard t(self->mutex_);
-                --self->naFila_;
-            }
-            if (self->ativo_) f();
-        });
+        enfileirar(std::move(self), std::forward<F>(f));
     }
     // For a combinator handing on what one of its parts delivered: on the listener's thread,
     // with nothing of this channel still queued, `f` runs now, inside that delivery; otherwise
@@ -131,14 +124,7 @@ public:
             std::lock_guard trava(mutex_);
             if (terminado_) return;
             if (naFila_ > 0 || std::this_thread::get_id() != ouvinte_) {
-                ++naFila_;
-                contexto_->postar([self, f = std::forward<F>(f)]() mutable {
-                    {
-                        std::lock_guard t(self->mutex_);
-                        --self->naFila_;
-                    }
-                    if (self->ativo_) f();
-                });
+                enfileirar(std::move(self), std::forward<F>(f));
                 return;
             }
         }
@@ -158,6 +144,19 @@ public:
     std::vector<std::function<void()>> aoCancelar_;
 
 private:
+    // With mutex_ held.
+    template <class F>
+    void enfileirar(std::shared_ptr<Canal> self, F&& f) {
+        ++naFila_;
+        contexto_->postar([self = std::move(self), f = std::forward<F>(f)]() mutable {
+            {
+                std::lock_guard t(self->mutex_);
+                --self->naFila_;
+            }
+            if (self->ativo_) f();
+        });
+    }
+
     std::mutex mutex_;
     bool terminado_ = false;
     int naFila_ = 0;
@@ -181,58 +180,16 @@ public:
           falha_(std::move(falha)),
           fim_(std::move(fim)) {}
 
-    void evento(T valor) const {
-        canal_->postar(canal_, [ev = evento_, v = std::move(valor)] {
-            if (*ev) (*ev)(v);
-        });
-    }
+    void evento(T valor) const { emitir(Via::Fila, std::move(valor)); }
     // Ends the sequence with a failure.
-    void falha(Falha f) const {
-        auto c = canal_;
-        c->postar(c, [c, fa = falha_, fi = fim_, f = std::move(f)] {
-            c->ativo_ = false;
-            c->aoCancelar_.clear();  // nothing left to cancel; hooks may hold their owners
-            if (*fa) (*fa)(f);
-            if (*fi) (*fi)();
-        });
-        c->terminar();
-    }
+    void falha(Falha f) const { terminarCom(Via::Fila, std::move(f)); }
     // Ends the sequence after the events already emitted.
-    void fim() const {
-        auto c = canal_;
-        c->postar(c, [c, fi = fim_] {
-            c->ativo_ = false;
-            c->aoCancelar_.clear();
-            if (*fi) (*fi)();
-        });
-        c->terminar();
-    }
+    void fim() const { terminarCom(Via::Fila, std::nullopt); }
     // The same three for a combinator handing on, from the listener's thread, what one of
     // its parts has just delivered: see `Canal::encaminhar`.
-    void encaminharEvento(T valor) const {
-        canal_->encaminhar(canal_, [ev = evento_, v = std::move(valor)] {
-            if (*ev) (*ev)(v);
-        });
-    }
-    void encaminharFalha(Falha f) const {
-        auto c = canal_;
-        c->encaminhar(c, [c, fa = falha_, fi = fim_, f = std::move(f)] {
-            c->ativo_ = false;
-            c->aoCancelar_.clear();
-            if (*fa) (*fa)(f);
-            if (*fi) (*fi)();
-        });
-        c->terminar();
-    }
-    void encaminharFim() const {
-        auto c = canal_;
-        c->encaminhar(c, [c, fi = fim_] {
-            c->ativo_ = false;
-            c->aoCancelar_.clear();
-            if (*fi) (*fi)();
-        });
-        c->terminar();
-    }
+    void encaminharEvento(T valor) const { emitir(Via::Encaminhada, std::move(valor)); }
+    void encaminharFalha(Falha f) const { terminarCom(Via::Encaminhada, std::move(f)); }
+    void encaminharFim() const { terminarCom(Via::Encaminhada, std::nullopt); }
     // Set once the listener cancels (or the sequence has been delivered its end).
     std::stop_token parada() const { return canal_->parada_.get_token(); }
     bool cancelado() const { return canal_->parada_.stop_requested(); }
@@ -241,6 +198,32 @@ public:
     void aoCancelar(std::function<void()> f) const { canal_->aoCancelar_.push_back(std::move(f)); }
 
 private:
+    enum class Via { Fila, Encaminhada };
+
+    template <class F>
+    void entregar(Via via, F&& f) const {
+        if (via == Via::Fila)
+            canal_->postar(canal_, std::forward<F>(f));
+        else
+            canal_->encaminhar(canal_, std::forward<F>(f));
+    }
+    void emitir(Via via, T valor) const {
+        entregar(via, [ev = evento_, v = std::move(valor)] {
+            if (*ev) (*ev)(v);
+        });
+    }
+    // Without a failure: the plain end.
+    void terminarCom(Via via, std::optional<Falha> f) const {
+        auto c = canal_;
+        entregar(via, [c, fa = falha_, fi = fim_, f = std::move(f)] {
+            c->ativo_ = false;
+            c->aoCancelar_.clear();  // nothing left to cancel; hooks may hold their owners
+            if (f && *fa) (*fa)(*f);
+            if (*fi) (*fi)();
+        });
+        c->terminar();
+    }
+
     std::shared_ptr<detail::Canal> canal_;
     std::shared_ptr<std::function<void(const T&)>> evento_;
     std::shared_ptr<std::function<void(const Falha&)>> falha_;

@@ -17,10 +17,6 @@ QString formatarBytes(std::int64_t n);
 QString lerPastaPadrao();
 QString pastaDeInstalacaoPadrao();
 
-// Free bytes (for this user) of the drive that holds `pasta`, which need not exist yet; none
-// for a relative path or an unreadable drive.
-std::optional<std::int64_t> bytesLivres(const QString& pasta);
-
 // The free space as display text; one event, then end. Read on a worker thread: a network
 // drive may take its time to answer.
 Sequencia<std::optional<QString>> espacoLivre(const QString& pasta);

@@ -1,6 +1,6 @@
 #include "core/fluxo/pacote.h"
+#include "core/base/arquivo.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "core/base/eventos.h"
@@ -82,7 +82,7 @@ RemotoDaLinha remotoDosArgumentos(const QStringList& argumentos, bool permitido)
             "inteiro positivo.");
         return r;
     }
-    if (autoridade && !QFileInfo(*autoridade).isFile()) {
+    if (autoridade && !consultar(*autoridade).arquivo()) {
         r.erro = QStringLiteral("--pacote-autoridade= não é um arquivo: \"%1\".").arg(*autoridade);
         return r;
     }

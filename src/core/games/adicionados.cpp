@@ -1,6 +1,5 @@
 #include "core/games/adicionados.h"
 
-#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -10,8 +9,8 @@
 #include "core/base/arquivo.h"
 #include "core/base/arquivo_io.h"
 #include "core/base/caminhos.h"
+#include "core/base/trava.h"
 #include "core/games/deteccao.h"
-#include "core/games/trava_io.h"
 #include "core/games/versao_pe.h"
 #include "core/stores/comum.h"
 
@@ -100,10 +99,10 @@ QStringList lerAdicionados(const QString& arquivo) {
 
 Adicao avaliarCaminho(const QString& caminho) {
     const QString p = detail::absoluto(caminho);
-    const QFileInfo info(caminhoNativo(p));
-    if (info.isFile()) {
-        if (info.suffix().toLower() != QLatin1String("exe")) return Recusado{naoEExe};
-    } else if (!info.isDir()) {
+    const Consulta info = consultar(p);
+    if (info.arquivo()) {
+        if (!detail::nomeDe(p).endsWith(u".exe", Qt::CaseInsensitive)) return Recusado{naoEExe};
+    } else if (!info.pasta()) {
         return Recusado{porQueNaoServe(p)};
     } else {
         if (detail::eRaiz(p)) return Recusado{discoInteiro};
@@ -129,7 +128,7 @@ Adicao adicionarJogo(const QString& arquivo, const QString& caminho) {
     const std::lock_guard<std::mutex> nesteProcesso(adicoesDoProcesso());
     if (const auto e = criarPastas(detail::paiDe(arquivo)))
         return Recusado{falhaAoGuardar(arquivo, *e)};
-    detail::Trava trava(arquivo + QStringLiteral(".trava"));
+    Trava trava(arquivo + QStringLiteral(".trava"));
     if (const auto e = trava.travar(esperaPelaLista)) return Recusado{falhaAoGuardar(arquivo, *e)};
     try {
         QStringList linhas = lerAdicionados(arquivo);
@@ -169,10 +168,10 @@ std::optional<QString> pastaDoLayoutDoMotor(const QString& executavel) {
 
 std::optional<JogoInstalado> jogoDoCaminho(const QString& caminho, QStringList* notas) {
     const QString p = detail::normalizar(caminho);
-    const QFileInfo info(caminhoNativo(p));
+    const Consulta info = consultar(p);
     QString pasta, titulo;
     std::optional<QString> executavel;
-    if (info.isFile()) {
+    if (info.arquivo()) {
         const QString dela = detail::paiDe(p);
         if (const std::optional<QString> nome = pastaQueDaNome(dela)) {
             pasta = *nome;
@@ -182,7 +181,7 @@ std::optional<JogoInstalado> jogoDoCaminho(const QString& caminho, QStringList* 
             titulo = detail::semExtensao(detail::nomeDe(p));
         }
         executavel = detail::shippingAoLado(p).value_or(p);
-    } else if (info.isDir()) {
+    } else if (info.pasta()) {
         pasta = pastaQueDaNome(p).value_or(p);
         titulo = detail::nomeDe(pasta);
         const QStringList executaveis = executaveisDoJogo(p, notas);

@@ -1,6 +1,5 @@
 #include "core/games/atividade.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <optional>
@@ -32,7 +31,7 @@ void olhar(const QString& pasta, int profundidade, std::optional<QDateTime>& mai
     if (lista.erro) return;
     for (const EntradaDePasta& e : lista.entradas) {
         if (e.arquivo()) {
-            const QDateTime t = QFileInfo(e.caminho.nativo()).lastModified();
+            const QDateTime t = datasDe(e.caminho).modificado.toLocalTime();
             if (t.isValid() && (!maisNovo || t > *maisNovo)) maisNovo = t;
         } else if (e.pasta() && profundidade < 2) {
             olhar(e.caminho.texto(), profundidade + 1, maisNovo);

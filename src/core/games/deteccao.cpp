@@ -1,8 +1,6 @@
 #include "core/games/deteccao.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QSet>
 #include <QtEndian>
 
@@ -295,7 +293,7 @@ std::vector<Candidato> executaveisComPontos(const QString& pasta, int* listagens
     busca.varrer(caminhoNativo(raiz), niveisAbaixo);
     // "Engine" is never entered, but this engine layout keeps the game's executables there.
     const QString motor = juntar(raiz, QStringLiteral("Engine/Binaries/Win64"));
-    if (QFileInfo(caminhoNativo(motor)).isDir()) busca.varrer(caminhoNativo(motor), 0);
+    if (consultar(motor).pasta()) busca.varrer(caminhoNativo(motor), 0);
     if (listagens) *listagens = busca.listagens;
     if (notas && busca.erro) notas->append(busca.erro->nota());
     if (notas && busca.cortada)
@@ -361,12 +359,9 @@ QStringList executaveisDoJogo(const QString& pasta, QStringList* notas) {
 }
 
 std::optional<int> bitsDoExecutavel(const QString& arquivo) {
-    const QString nativo = caminhoNativo(arquivo);
-    // Only plain files: opening a pipe or a device named like an executable could block.
-    if (consultar(arquivo).tipo != TipoDeArquivo::Arquivo) return std::nullopt;
-    QFile f(nativo);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return std::nullopt;
-    return detail::bitsDoCabecalho(f);
+    const Aberto f = abrirParaLer(arquivo);
+    if (!f.ok()) return std::nullopt;
+    return detail::bitsDoCabecalho(*f.dispositivo);
 }
 
 }  // namespace lumora

@@ -1,7 +1,6 @@
 #include "core/games/versao_pe.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QIODevice>
 #include <QtEndian>
 
@@ -318,12 +317,9 @@ std::optional<QString> nomeNaVersao(QIODevice& dispositivo) {
 }  // namespace detail
 
 std::optional<QString> nomeNaVersao(const QString& arquivo) {
-    const QString nativo = caminhoNativo(arquivo);
-    // Only plain files: opening a pipe or a device named like an executable could block.
-    if (consultar(arquivo).tipo != TipoDeArquivo::Arquivo) return std::nullopt;
-    QFile f(nativo);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return std::nullopt;
-    return detail::nomeNaVersao(f);
+    const Aberto f = abrirParaLer(arquivo);
+    if (!f.ok()) return std::nullopt;
+    return detail::nomeNaVersao(*f.dispositivo);
 }
 
 }  // namespace lumora

@@ -1,7 +1,6 @@
 #include "core/instalacao/instalacao.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include "core/base/arquivo.h"
 #include "core/base/caminhos.h"
@@ -19,7 +18,8 @@ QString textoDoReparo(std::int64_t reparados) {
 namespace lumora::detail {
 
 QString pastaAbsoluta(const QString& pasta) {
-    return QDir::toNativeSeparators(QFileInfo(caminhoNativo(pasta)).absoluteFilePath());
+    return QDir::toNativeSeparators(
+        QDir::cleanPath(QDir::current().absoluteFilePath(caminhoNativo(pasta))));
 }
 
 QString descrever(const FalhaDoDesempacote& falha, const QString& pasta) {

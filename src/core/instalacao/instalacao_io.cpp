@@ -1,9 +1,7 @@
 // The unpack worker: one thread reads and decodes the package, the worker's own thread feeds
 // the tar reader and reports. A small pool of buffers bounds memory and lets decoding and
 // writing overlap.
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QSet>
 
 #include <condition_variable>
@@ -203,7 +201,7 @@ private:
 QStringList pastasQueFaltam(const QString& pasta) {
     QStringList faltam;
     QString c = pasta;
-    while (!c.isEmpty() && !QFileInfo::exists(c)) {
+    while (!c.isEmpty() && !consultar(c).existe()) {
         faltam.push_front(c);
         const qsizetype i = c.lastIndexOf(arquivo::separador);
         if (i <= 0) break;
@@ -216,9 +214,10 @@ QStringList pastasQueFaltam(const QString& pasta) {
 // A swap that could not be undone keeps its plan and the old files: the next run undoes it.
 void limparTentativa(const QString& destino, const QStringList& criadas) {
     const QString trabalho = detail::pastaDeTrabalho(destino);
-    if (QFileInfo::exists(trabalho + QStringLiteral("/troca"))) return;
-    detail::removerTudo(trabalho);
-    for (auto i = criadas.crbegin(); i != criadas.crend(); ++i) QDir().rmdir(*i);
+    if (consultar(trabalho + QStringLiteral("/troca")).existe()) return;
+    removerTudo(trabalho);
+    // Only folders left empty go: remover leaves a folder that holds anything.
+    for (auto i = criadas.crbegin(); i != criadas.crend(); ++i) remover(*i);
 }
 
 // The uncompressed size in a gzip file's last 4 bytes (modulo 4 GiB, of its last member);
@@ -284,7 +283,7 @@ void trabalhar(const Emissor<Progresso>& e, const QString& pacote, const QString
         if (ec) throw ErroDeArquivo::naLeitura(pacote, ec);
         // A run that was killed or failed left a half swap or a stale tree: settled first.
         detail::recuperar(destino);
-        if (QFileInfo(destino).exists() && !QFileInfo(destino).isDir())
+        if (const Consulta d = consultar(destino); d.existe() && !d.pasta())
             throw ErroDeArquivo(destino, std::make_error_code(std::errc::not_a_directory));
         const QStringList anterior =
             detail::lerRegistro(destino + arquivo::separador + listaDoQueFoiGravado);
@@ -321,7 +320,7 @@ void trabalhar(const Emissor<Progresso>& e, const QString& pacote, const QString
                 return;
             }
         }
-        const bool criouAPasta = !QFileInfo::exists(destino) ||
+        const bool criouAPasta = !consultar(destino).existe() ||
                                  (!anterior.isEmpty() && anterior.front() == pastaCriadaPeloSetup);
         criadas = pastasQueFaltam(detail::pastaDeTrabalho(destino));
         if (!arquivo::criarPastas(trabalho + QStringLiteral("/arvore"), ec))

@@ -1,17 +1,10 @@
 #include "core/instalacao/leitor_tar.h"
 
-#include <QFile>
-
-#include "core/instalacao/resumo.h"
-
 #include <algorithm>
 #include <cstring>
 
-#ifdef Q_OS_WIN
-#include "core/base/sistema_win32.h"
-#else
-#include <sys/stat.h>
-#endif
+#include "core/base/arquivo.h"
+#include "core/instalacao/resumo.h"
 
 namespace lumora::detail {
 namespace {
@@ -100,7 +93,7 @@ void LeitorTar::consumir(const char* dados, std::size_t n) {
             if (arquivoAberto_.aberta()) {
                 if (static_cast<std::int64_t>(k) > limite_ - bytesGravados_) {
                     abortar();
-                    QFile::remove(caminhoAberto_);
+                    remover(caminhoAberto_);
                     throw ErroDeFormato(QStringLiteral("maior do que o publicado"));
                 }
                 std::error_code ec;
@@ -242,26 +235,16 @@ void LeitorTar::semLinks(const QStringList& partes, const QString& nome) {
     for (const QString& parte : partes) {
         caminho += arquivo::separador + parte;
         if (semLinkConferido_.contains(caminho)) continue;
-        if (ehLink(caminho))
+        if (consultarSemSeguir(caminho).link)
             throw ErroDeFormato(QStringLiteral("caminho fora do destino: ") + nome);
         if (&parte != &partes.back()) semLinkConferido_.insert(caminho);
     }
 }
 
-bool LeitorTar::ehLink(const QString& caminho) {
-#ifdef Q_OS_WIN
-    // Symbolic links, junctions and mount points; a OneDrive folder is not a link.
-    return win::ehLink(caminho.toStdWString());
-#else
-    struct stat st;
-    return ::lstat(QFile::encodeName(caminho).constData(), &st) == 0 && S_ISLNK(st.st_mode);
-#endif
-}
-
 // A half-written file is not left behind as if it were whole, nor left filling the disk.
 void LeitorTar::falharNaGravacao(const std::error_code& ec) {
     abortar();
-    QFile::remove(caminhoAberto_);
+    remover(caminhoAberto_);
     throw ErroDeArquivo(caminhoAberto_, ec);
 }
 

@@ -116,7 +116,6 @@ private:
     void anotar(const QStringList& partes, bool pasta);
     [[noreturn]] void falharNaGravacao(const std::error_code& ec);
     void semLinks(const QStringList& partes, const QString& nome);
-    static bool ehLink(const QString& caminho);
 
     QString destino_;
     std::array<unsigned char, 512> cabecalho_{};

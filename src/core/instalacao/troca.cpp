@@ -1,8 +1,5 @@
 #include "core/instalacao/troca.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -42,13 +39,11 @@ bool entradaSegura(const QString& e) {
 }
 
 bool ehLink(const QString& caminho) {
-    const QFileInfo i(caminho);
-    return i.isSymbolicLink() || i.isJunction();
+    return consultarSemSeguir(caminho).link;
 }
 
 bool existe(const QString& caminho) {
-    const QFileInfo i(caminho);
-    return i.exists() || i.isSymbolicLink();
+    return consultarSemSeguir(caminho).existe();
 }
 
 void renomearOuFalhar(const QString& de, const QString& para) {
@@ -62,6 +57,24 @@ void criarPastasOuFalhar(const QString& pasta) {
 
 QString paiDe(const QString& caminho) {
     return caminho.left(caminho.lastIndexOf(arquivo::separador));
+}
+
+// Moves each entry from below `de` to the same place below `para`, making its folder first;
+// false, before the next move, once `parada` is asked. `etapa` names the tests' kill point.
+bool moverEntradas(const QStringList& entradas, const QString& de, const QString& para,
+                   std::stop_token parada, const char* etapa) {
+    QString ultimaPasta;
+    for (const QString& e : entradas) {
+        if (parada.stop_requested()) return false;
+        const QString alvo = abaixo(para, e);
+        if (const QString pai = paiDe(alvo); pai != ultimaPasta) {
+            criarPastasOuFalhar(pai);
+            ultimaPasta = pai;
+        }
+        renomearOuFalhar(abaixo(de, e), alvo);
+        morrerSePedido(etapa);
+    }
+    return true;
 }
 
 // The swap's plan: whether the folder existed, and the player's entries carried from the old
@@ -90,7 +103,7 @@ QString arquivoDoPlano(const QString& trabalho) {
 
 void removerTrabalho(const QString& trabalho) {
     // The plan goes first and alone: a half-removed work folder must never read as a swap.
-    QFile::remove(arquivoDoPlano(trabalho));
+    remover(arquivoDoPlano(trabalho));
     removerTudo(trabalho);
 }
 
@@ -142,22 +155,22 @@ void acharDoJogador(const QString& destino, const QString& arvore, const QString
                     const QSet<QString>& arquivos, const QSet<QString>& pastas,
                     QStringList& levados) {
     const QString aqui = relativo.isEmpty() ? destino : abaixo(destino, relativo);
-    const QFileInfoList filhos = QDir(aqui).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& f : filhos) {
-        const QString rel = relativo + f.fileName();
-        const bool link = ehLink(f.filePath());
-        const bool pasta = f.isDir() && !link;
+    std::vector<EntradaDePasta> filhos = listar(aqui).entradas;
+    std::sort(filhos.begin(), filhos.end(),
+              [](const EntradaDePasta& a, const EntradaDePasta& b) { return a.nome < b.nome; });
+    for (const EntradaDePasta& f : filhos) {
+        const QString rel = relativo + f.nome;
+        const bool pasta = f.pasta();
         if (relativo.isEmpty() && rel == listaDoQueFoiGravado) continue;
         if (!pasta && arquivos.contains(rel)) continue;
         if (pasta && pastas.contains(rel + u'\\')) {
             acharDoJogador(destino, arvore, rel + u'\\', arquivos, pastas, levados);
             continue;
         }
-        const QFileInfo novo(abaixo(arvore, rel));
-        if (!novo.exists() && !novo.isSymLink()) {
+        const Consulta novo = consultarSemSeguir(abaixo(arvore, rel));
+        if (!novo.existe()) {
             levados.push_back(rel);
-        } else if (pasta && novo.isDir() && !ehLink(novo.filePath())) {
+        } else if (pasta && novo.pasta() && !novo.link) {
             acharDoJogador(destino, arvore, rel + u'\\', arquivos, pastas, levados);
         }
     }
@@ -182,33 +195,13 @@ bool ehSha256(const QString& s) {
 
 }  // namespace
 
-namespace {
-void removerTudo(const QFileInfo& i) {
-    if (i.isSymLink() || i.isJunction() || !i.isDir()) {
-        // A link to a folder (or a junction) goes as a folder on Windows: only the link.
-        if (!QFile::remove(i.filePath())) QDir().rmdir(i.filePath());
-        return;
-    }
-    const QFileInfoList filhos =
-        QDir(i.filePath())
-            .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                           QDir::Unsorted);
-    for (const QFileInfo& f : filhos) removerTudo(f);
-    QDir().rmdir(i.filePath());
-}
-}  // namespace
-
-void removerTudo(const QString& caminho) {
-    const QFileInfo i(caminho);
-    if (i.exists() || i.isSymLink()) removerTudo(i);
-}
-
 QString pastaDeTrabalho(const QString& destino) {
     return destino + QStringLiteral(".instalando");
 }
 
 QStringList lerRegistro(const QString& arquivo) {
-    if (!QFileInfo::exists(arquivo)) return {};
+    // Not a read when there is nothing: the tests' read seam counts the package's reads.
+    if (!consultar(arquivo).existe()) return {};
     const Leitura l = lerArquivo(arquivo);
     if (!l.ok()) return {};
     return QString::fromUtf8(l.bytes).split(u'\n', Qt::SkipEmptyParts);
@@ -281,21 +274,21 @@ std::optional<Reparo> planejarReparo(
             if (v == pastaBoa.end()) v = pastaBoa.insert(c, !ehLink(c));
             if (!*v) return std::nullopt;
         }
-        const QFileInfo info(caminho);
-        if (ehLink(caminho)) return std::nullopt;
+        const Consulta info = consultarSemSeguir(caminho);
+        if (info.link) return std::nullopt;
         if (e.endsWith(u'\\')) {
-            if (!info.exists())
+            if (!info.existe())
                 reparo.pastas.push_back(e);
-            else if (!info.isDir())
+            else if (!info.pasta())
                 return std::nullopt;
             continue;
         }
         const RegistroLido::Arquivo esperado = registro.arquivos.value(e);
-        if (!info.exists()) {
+        if (!info.existe()) {
             reparo.arquivos.push_back(e);
-        } else if (info.isDir()) {
+        } else if (info.pasta()) {
             return std::nullopt;
-        } else if (info.size() != esperado.tamanho) {
+        } else if (info.tamanho != esperado.tamanho) {
             reparo.arquivos.push_back(e);
         } else {
             const auto r = resumirArquivo(caminho, parada, lidos);
@@ -321,19 +314,9 @@ bool reparar(const QString& destino, const Reparo& reparo, std::stop_token parad
         if (existe(abaixo(destino, e))) trocados.push_back(abaixo(destino, e));
     }
     recusarSeSegurado(trocados);
-    QString ultimaPasta;
-    for (const QString& e : reparo.arquivos) {
-        if (parada.stop_requested()) {
-            removerTrabalho(trabalho);
-            return false;
-        }
-        const QString para = abaixo(destino, e);
-        if (const QString pai = paiDe(para); pai != ultimaPasta) {
-            criarPastasOuFalhar(pai);
-            ultimaPasta = pai;
-        }
-        renomearOuFalhar(abaixo(arvore, e), para);
-        morrerSePedido("reparo");
+    if (!moverEntradas(reparo.arquivos, arvore, destino, parada, "reparo")) {
+        removerTrabalho(trabalho);
+        return false;
     }
     for (const QString& p : reparo.pastas) criarPastasOuFalhar(abaixo(destino, p));
     removerTrabalho(trabalho);
@@ -356,7 +339,7 @@ void recuperar(const QString& destino) {
     const QString trabalho = pastaDeTrabalho(destino);
     if (!existe(trabalho)) return;
     if (ehLink(trabalho)) {
-        QFile::remove(trabalho);  // not ours to follow: only the link goes
+        remover(trabalho);  // not ours to follow: only the link goes
         return;
     }
     const QStringList linhas = lerRegistro(arquivoDoPlano(trabalho));
@@ -414,21 +397,8 @@ bool trocar(const QString& destino, std::stop_token parada) {
         throw ErroDeArquivo(arquivoDoPlano(trabalho), ec);
     morrerSePedido("troca");
     try {
-        QString ultimaPasta;
-        for (const QString& e : plano.levados) {
-            if (parada.stop_requested()) {
-                desfazer(destino, trabalho, plano);
-                return false;
-            }
-            const QString para = abaixo(arvore, e);
-            if (const QString pai = paiDe(para); pai != ultimaPasta) {
-                criarPastasOuFalhar(pai);
-                ultimaPasta = pai;
-            }
-            renomearOuFalhar(abaixo(destino, e), para);
-            morrerSePedido("troca");
-        }
-        if (parada.stop_requested()) {
+        if (!moverEntradas(plano.levados, destino, arvore, parada, "troca") ||
+            parada.stop_requested()) {
             desfazer(destino, trabalho, plano);
             return false;
         }

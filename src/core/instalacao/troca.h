@@ -70,9 +70,6 @@ void recuperar(const QString& destino);
 // `parada` is asked before the folders are swapped (then false).
 bool trocar(const QString& destino, std::stop_token parada);
 
-// Removes a tree without ever going through a link or a junction: only the link goes.
-void removerTudo(const QString& caminho);
-
 // Tests and the kill loop: when LUMORA_ENSAIO_MORRER is "ETAPA:N", the process kills itself
 // at the N-th point of that stage ("arquivo": records written by the unpack, "troca": steps
 // of the swap, "reparo": files a repair moved in).

@@ -1,7 +1,5 @@
 #include "core/scan/fonte_io.h"
-
-#include <QDir>
-#include <QFileInfo>
+#include "core/base/arquivo.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -209,8 +207,7 @@ Sequencia<Carga> carregar(const std::optional<QString>& pastaEscolhida, Leitores
 
 Sequencia<Apontado> apontarPasta(const QString& pasta, const std::optional<QString>& arquivo) {
     const QString steamapps = pasta + QStringLiteral("\\steamapps");
-    if (QFileInfo(caminhoNativo(steamapps)).isDir())
-        return Sequencia<Apontado>::de({RaizDaSteam{pasta}});
+    if (consultar(steamapps).pasta()) return Sequencia<Apontado>::de({RaizDaSteam{pasta}});
     if (!arquivo)
         return Sequencia<Apontado>::de(
             {NaoApontado{QStringLiteral("Não sei onde guardar a lista de jogos neste sistema.")}});

@@ -3,7 +3,6 @@
 #include "core/base/arquivo.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QSet>
 
@@ -184,8 +183,7 @@ std::vector<SteamAccount> accountsOf(const QString& raiz, QStringList& notes) {
             continue;
         }
         if (arquivo.tipo != TipoDeArquivo::Arquivo) continue;
-        contas.push_back(
-            {e.nome, config.texto(), QFileInfo(localconfig.nativo()).lastModified().toUTC()});
+        contas.push_back({e.nome, config.texto(), datasDe(localconfig).modificado});
     }
     if (lista.erro) notes.append(notaDoErro(userdata, *lista.erro));
     return contas;

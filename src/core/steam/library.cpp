@@ -2,8 +2,6 @@
 
 #include "core/base/arquivo.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 #include <limits>
 #include <system_error>
@@ -132,7 +130,7 @@ struct Copia {
 using Copias = QHash<QString, Copia>;
 
 bool existePasta(const QString& pasta) {
-    return consultar(pasta).tipo == TipoDeArquivo::Pasta;
+    return consultar(pasta).pasta();
 }
 
 void lerManifesto(const QString& steamapps, const QString& arquivo, Library& library,
@@ -150,7 +148,7 @@ void lerManifesto(const QString& steamapps, const QString& arquivo, Library& lib
         nova.existe = existePasta(nova.pasta);
     }
     nova.atualizado = inteiro(app->str(u"LastUpdated")).value_or(0);
-    nova.gravado = QFileInfo(caminhoNativo(arquivo)).lastModified().toUTC();
+    nova.gravado = datasDe(arquivo).modificado;
     const auto velha = copias.constFind(*id);
     if (velha != copias.constEnd() && !nova.peloMenosTaoBoa(*velha)) return;
     copias.insert(*id, nova);

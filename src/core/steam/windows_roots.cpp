@@ -1,7 +1,7 @@
 #include "core/steam/windows_roots.h"
+#include "core/base/arquivo.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "core/base/ferramentas.h"
@@ -52,7 +52,7 @@ QStringList listarDiscos() {
     // (separated as PATH is), so a demo or a test never sweeps the real disk.
     for (const QString& pasta :
          qEnvironmentVariable("LUMORA_DISCOS").split(QDir::listSeparator(), Qt::SkipEmptyParts))
-        if (QFileInfo(pasta).isDir()) discos.append(pasta);
+        if (consultar(pasta).pasta()) discos.append(pasta);
 #endif
     return discos;
 }

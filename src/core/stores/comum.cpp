@@ -1,19 +1,14 @@
 #include "core/stores/comum.h"
 
-#include <QFileInfo>
 #include <QStringDecoder>
 
-#include "core/base/caminhos.h"
+#include "core/base/arquivo.h"
 
 namespace lumora {
 
 QDateTime nascimento(const QString& pasta) {
-    const QFileInfo info(caminhoNativo(pasta));
-    if (info.exists()) {
-        QDateTime t = info.birthTime();
-        if (!t.isValid()) t = info.metadataChangeTime();
-        if (t.isValid()) return t.toLocalTime();
-    }
+    const Datas d = datasDe(pasta);
+    if (d.nascimento.isValid()) return d.nascimento.toLocalTime();
     return QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC);
 }
 

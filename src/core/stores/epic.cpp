@@ -1,6 +1,5 @@
 #include "core/stores/epic.h"
 
-#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -164,7 +163,7 @@ QList<JogoInstalado> jogosDaEpic(const QProcessEnvironment& ambiente, QStringLis
             if (item.executavel && eArquivo(*item.executavel)) executavel = item.executavel;
             JogoInstalado jogo{item.titulo, Loja::epic, item.pasta, executavel,
                                nascimento(item.pasta)};
-            const QDateTime gravado = QFileInfo(e.caminho.nativo()).lastModified().toUTC();
+            const QDateTime gravado = datasDe(e.caminho).modificado;
             if (lido->appName.isEmpty()) {
                 jogos.append(std::move(jogo));
                 continue;

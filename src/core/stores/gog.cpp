@@ -1,8 +1,6 @@
 #include "core/stores/gog.h"
 
-#include <QDir>
 #include <QHash>
-#include <QTemporaryDir>
 
 #include <stdexcept>
 #include <vector>
@@ -17,15 +15,9 @@ QString chaveDoGog() {
 }
 
 std::optional<QString> exportarViaReg(const QString& chave) {
-    // QTemporaryDir removes the folder with everything in it on every way out, and ignores a
-    // failure to do so.
-    // An unusable temporary folder comes back empty, which would put the export in the
-    // current folder.
-    const QString temp = QDir::tempPath();
-    if (temp.isEmpty() || QDir::isRelativePath(temp)) return std::nullopt;
-    QTemporaryDir pasta(QDir(temp).filePath(QStringLiteral("lumora_reg-XXXXXX")));
-    if (!pasta.isValid()) return std::nullopt;
-    const QString arquivo = QDir::toNativeSeparators(pasta.filePath(QStringLiteral("chave.reg")));
+    const PastaTemporaria pasta(QStringLiteral("lumora_reg"));
+    if (!pasta.ok()) return std::nullopt;
+    const QString arquivo = (pasta.caminho() / QStringLiteral("chave.reg")).texto();
     // A reg that never answers would hold the scan's first phase: it gets 10 s, and then the
     // store is told as not read.
     const ResultadoDoProcesso r =

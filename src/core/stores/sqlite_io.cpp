@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -30,8 +29,7 @@ std::optional<QString> copiar(const QString& origem, const QString& destino, boo
         if (opcional && l.erro->causa == Causa::NaoEncontrado) return std::nullopt;
         return notaDeLeitura(origem, *l.erro);
     }
-    QFile f(destino);
-    if (!f.open(QIODevice::WriteOnly) || f.write(l.bytes) != l.bytes.size() || !f.flush())
+    if (!substituirArquivo(destino, l.bytes).ok())
         return QStringLiteral("não consegui copiar ") + origem;
     return std::nullopt;
 }
@@ -54,17 +52,12 @@ QString erroDoBanco(const QString& arquivo, sqlite3* banco) {
 
 TabelaSqlite consultarSqlite(const QString& arquivo, const char* sql) {
     TabelaSqlite t;
-    const QString temp = QDir::tempPath();
-    if (temp.isEmpty() || QDir::isRelativePath(temp)) {
+    const PastaTemporaria pasta(QStringLiteral("lumora_db"));
+    if (!pasta.ok()) {
         t.erro = arquivo + QStringLiteral(": sem pasta temporária para a cópia");
         return t;
     }
-    QTemporaryDir pasta(QDir(temp).filePath(QStringLiteral("lumora_db-XXXXXX")));
-    if (!pasta.isValid()) {
-        t.erro = arquivo + QStringLiteral(": sem pasta temporária para a cópia");
-        return t;
-    }
-    const QString copia = pasta.filePath(QStringLiteral("banco.sqlite"));
+    const QString copia = (pasta.caminho() / QStringLiteral("banco.sqlite")).nativo();
     if (auto e = copiar(arquivo, copia, false)) {
         t.erro = *e;
         return t;

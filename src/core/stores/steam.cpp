@@ -1,6 +1,5 @@
 #include "core/stores/steam.h"
 
-#include <QFileInfo>
 #include <QHash>
 
 #include <vector>
@@ -47,7 +46,7 @@ std::optional<Copia> lerManifesto(const QString& steamapps, const QString& manif
     bool ok = false;
     const std::int64_t atualizado = app->str(u"LastUpdated").value_or(QString()).toLongLong(&ok);
     return Copia{*appid, JogoInstalado{*nome, Loja::steam, p, std::nullopt, nascimento(p)},
-                 ok ? atualizado : 0, QFileInfo(caminhoNativo(manifesto)).lastModified().toUTC()};
+                 ok ? atualizado : 0, datasDe(manifesto).modificado};
 }
 
 // The copy Steam wrote last: the newer "LastUpdated", else the newer manifest file.

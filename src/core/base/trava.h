@@ -7,7 +7,7 @@
 
 #include "core/base/arquivo.h"
 
-namespace lumora::detail {
+namespace lumora {
 
 class Trava {
 public:
@@ -32,4 +32,4 @@ private:
     bool travada_ = false;
 };
 
-}  // namespace lumora::detail
+}  // namespace lumora

@@ -1,4 +1,4 @@
-#include "core/games/trava_io.h"
+#include "core/base/trava.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -16,7 +16,7 @@
 #include <cerrno>
 #endif
 
-namespace lumora::detail {
+namespace lumora {
 
 namespace {
 
@@ -81,4 +81,4 @@ std::optional<ErroDeSistema> Trava::travar(int milissegundos) {
 
 #endif
 
-}  // namespace lumora::detail
+}  // namespace lumora
