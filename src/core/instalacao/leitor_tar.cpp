@@ -13,6 +13,16 @@
 #include <sys/stat.h>
 #endif
 
+namespace lumora {
+
+ErroDeArquivo::ErroDeArquivo(QString caminho, std::error_code codigo, QString mensagem)
+    : Erro(caminho + QStringLiteral(": ") + (codigo ? descreverErro(codigo) : mensagem)),
+      caminho_(std::move(caminho)),
+      codigo_(codigo),
+      mensagem_(std::move(mensagem)) {}
+
+}  // namespace lumora
+
 namespace lumora::detail {
 namespace {
 
