@@ -810,15 +810,17 @@ private slots:
     // What the worker's catch gets: its own failure as above, anything else in Portuguese.
     void descreverOQueOTrabalhadorPegou() {
         const QString pasta = QStringLiteral("C:\\T\\lumora");
-        QCOMPARE(detail::descrever(std::make_exception_ptr(detail::FalhaDoDownload{
-                                       Tipo::recusa, QStringLiteral("Frase pronta.")}),
-                                   pasta),
-                 QStringLiteral("Frase pronta."));
-        QCOMPARE(detail::descrever(std::make_exception_ptr(std::system_error(
-                                       std::make_error_code(std::errc::permission_denied))),
-                                   pasta),
+        QCOMPARE(
+            detail::descreverFalhaDoDownload(std::make_exception_ptr(detail::FalhaDoDownload{
+                                                 Tipo::recusa, QStringLiteral("Frase pronta.")}),
+                                             pasta),
+            QStringLiteral("Frase pronta."));
+        QCOMPARE(detail::descreverFalhaDoDownload(
+                     std::make_exception_ptr(
+                         std::system_error(std::make_error_code(std::errc::permission_denied))),
+                     pasta),
                  QStringLiteral("O download parou: acesso negado"));
-        QCOMPARE(detail::descrever(std::make_exception_ptr(std::bad_alloc()), pasta),
+        QCOMPARE(detail::descreverFalhaDoDownload(std::make_exception_ptr(std::bad_alloc()), pasta),
                  QStringLiteral("O download parou: faltou memória"));
     }
 

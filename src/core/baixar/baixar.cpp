@@ -86,7 +86,7 @@ QString descrever(const FalhaDoDownload& falha, const QString& pasta) {
     return QStringLiteral("O download parou: ") + falha.texto();
 }
 
-QString descrever(std::exception_ptr falha, const QString& pasta) {
+QString descreverFalhaDoDownload(std::exception_ptr falha, const QString& pasta) {
     try {
         std::rethrow_exception(falha);
     } catch (const FalhaDoDownload& f) {

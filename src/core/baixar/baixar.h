@@ -74,7 +74,7 @@ struct FalhaDoDownload : Erro {
 QString descrever(const FalhaDoDownload& falha, const QString& pasta);
 // The same for whatever stopped the attempt: anything but a FalhaDoDownload is worded by
 // `descreverFalha` after "O download parou: ".
-QString descrever(std::exception_ptr falha, const QString& pasta);
+QString descreverFalhaDoDownload(std::exception_ptr falha, const QString& pasta);
 
 }  // namespace detail
 }  // namespace lumora

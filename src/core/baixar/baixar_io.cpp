@@ -616,7 +616,7 @@ void trabalhar(const InicioDoTrabalho& inicio, const RespostaDoTrabalho& respost
         throw FalhaDoDownload{Tipo::recusa, chegouDiferente()};
     } catch (...) {
         if (!parada.stop_requested())
-            resposta.erro(descrever(std::current_exception(), inicio.pasta));
+            resposta.erro(descreverFalhaDoDownload(std::current_exception(), inicio.pasta));
     }
 }
 
