@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     try {
         inteiro = lumora::parseBinKv(bytes);
         visitar(*inteiro, 0);
-    } catch (const lumora::BinKvException& e) {
+    } catch (const lumora::ParseError& e) {
         if (e.offset() < 0 || e.offset() > bytes.size()) std::abort();
         falha = e.text();
     }
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     try {
         const lumora::BinKvBlock raso = lumora::parseBinKv(bytes, 1);
         if (!inteiro || forma(raso, 0, 1) != forma(*inteiro, 0, 1)) std::abort();
-    } catch (const lumora::BinKvException& e) {
+    } catch (const lumora::ParseError& e) {
         if (inteiro || e.text() != falha) std::abort();
     }
     return 0;

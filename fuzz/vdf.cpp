@@ -32,7 +32,7 @@ void visitar(const lumora::VdfBlock& b, int profundidade) {
 void analisar(const QString& texto) {
     try {
         visitar(lumora::parseVdf(texto), 0);
-    } catch (const lumora::VdfException& e) {
+    } catch (const lumora::ParseError& e) {
         if (e.offset() < 0 || e.offset() > texto.size()) std::abort();
     }
 }

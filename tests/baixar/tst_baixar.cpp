@@ -14,7 +14,9 @@
 
 #include <unistd.h>
 #include <memory>
+#include <new>
 #include <optional>
+#include <system_error>
 
 #include "baixar/pergunta.h"
 #include "core/baixar/baixar.h"
@@ -803,6 +805,23 @@ private slots:
         QFETCH(QString, esperado);
         const detail::FalhaDoDownload f{static_cast<Tipo>(tipo), texto, codigo};
         QCOMPARE(detail::descrever(f, QStringLiteral("C:\\T\\lumora")), esperado);
+    }
+
+    // What the worker's catch gets: its own failure as above, anything else in Portuguese.
+    void descreverOQueOTrabalhadorPegou() {
+        const QString pasta = QStringLiteral("C:\\T\\lumora");
+        QCOMPARE(
+            detail::descreverFalhaDoDownload(std::make_exception_ptr(detail::FalhaDoDownload{
+                                                 Tipo::recusa, QStringLiteral("Frase pronta.")}),
+                                             pasta),
+            QStringLiteral("Frase pronta."));
+        QCOMPARE(detail::descreverFalhaDoDownload(
+                     std::make_exception_ptr(
+                         std::system_error(std::make_error_code(std::errc::permission_denied))),
+                     pasta),
+                 QStringLiteral("O download parou: acesso negado"));
+        QCOMPARE(detail::descreverFalhaDoDownload(std::make_exception_ptr(std::bad_alloc()), pasta),
+                 QStringLiteral("O download parou: faltou memória"));
     }
 
     void codigoDoSistema_data() {

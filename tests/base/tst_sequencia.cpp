@@ -17,6 +17,7 @@
 #include <unistd.h>
 #endif
 
+#include "core/base/falhas.h"
 #include "core/base/sequencia.h"
 #include "core/base/trabalho.h"
 
@@ -208,9 +209,9 @@ void TstSequencia::sairComEntregasPendentes() {
     QCOMPARE(filho.exitCode(), 0);
 }
 
-// Script for the worker: "eN" event, "f" failure, "x" end, "r" runtime_error, "m" bad_alloc,
-// "s" system_error EACCES, "i" an int thrown, "q" a QString thrown. The worker returns at the
-// script's end; the listener must see exactly one end, and a failure instead of a crash.
+// Script for the worker: "eN" event, "f" failure, "x" end, "r" the program's own Erro, "m"
+// bad_alloc, "s" system_error EACCES, "i" an int thrown, "q" a QString thrown. The worker returns
+// at the script's end; the listener must see exactly one end, and a failure instead of a crash.
 void TstSequencia::trabalhadorTerminaUmaVez_data() {
     QTest::addColumn<QString>("roteiro");
     QTest::addColumn<QString>("visto");
@@ -244,7 +245,7 @@ void TstSequencia::trabalhadorTerminaUmaVez() {
                 else if (passo == QLatin1String("x"))
                     e.fim();
                 else if (passo == QLatin1String("r"))
-                    throw std::runtime_error("estragou");
+                    throw Erro(QStringLiteral("estragou"));
                 else if (passo == QLatin1String("m"))
                     throw std::bad_alloc();
                 else if (passo == QLatin1String("s"))

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <atomic>
 #include <memory>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -467,7 +468,8 @@ void TstDesempacote::cancelar() {
 }
 
 void TstDesempacote::descrever_data() {
-    QTest::addColumn<int>("tipo");  // 0 file error, 1 file error without OS code, 2 format, 3 other
+    QTest::addColumn<int>(
+        "tipo");  // 0 file error, 1 without OS code, 2 format, 3 sentence, 4 read, 5 other
     QTest::addColumn<int>("codigo");
     QTest::addColumn<QString>("caminho");
     QTest::addColumn<QString>("esperado");
@@ -505,6 +507,9 @@ void TstDesempacote::descrever_data() {
     QTest::newRow("formato") << 2 << 0 << "" << corrompido.arg("cabeçalho com soma errada");
     QTest::newRow("outro") << 3 << 0 << ""
                            << "qualquer texto";
+    // Never the library's English ("std::bad_alloc").
+    QTest::newRow("inesperado") << 5 << 0 << ""
+                                << "A instalação parou por um erro inesperado: faltou memória.";
 }
 
 void TstDesempacote::descrever() {
@@ -512,12 +517,16 @@ void TstDesempacote::descrever() {
     QFETCH(int, codigo);
     QFETCH(QString, caminho);
     QFETCH(QString, esperado);
-    FalhaDoDesempacote falha = QStringLiteral("qualquer texto");
-    if (tipo == 0) falha = ErroDeArquivo(caminho, std::error_code(codigo, std::generic_category()));
-    if (tipo == 1) falha = ErroDeArquivo(caminho, {}, QStringLiteral("sem motivo"));
-    if (tipo == 2) falha = ErroDeFormato(QStringLiteral("cabeçalho com soma errada"));
-    if (tipo == 4)
-        falha = ErroDeArquivo::naLeitura(caminho, std::error_code(codigo, std::generic_category()));
+    std::exception_ptr falha =
+        std::make_exception_ptr(FraseDeFalha(QStringLiteral("qualquer texto")));
+    const std::error_code ec(codigo, std::generic_category());
+    if (tipo == 0) falha = std::make_exception_ptr(ErroDeArquivo(caminho, ec));
+    if (tipo == 1)
+        falha = std::make_exception_ptr(ErroDeArquivo(caminho, {}, QStringLiteral("sem motivo")));
+    if (tipo == 2)
+        falha = std::make_exception_ptr(ErroDeFormato(QStringLiteral("cabeçalho com soma errada")));
+    if (tipo == 4) falha = std::make_exception_ptr(ErroDeArquivo::naLeitura(caminho, ec));
+    if (tipo == 5) falha = std::make_exception_ptr(std::bad_alloc());
     QCOMPARE(detail::descrever(falha, QStringLiteral("/pasta/lumora")), esperado);
 }
 

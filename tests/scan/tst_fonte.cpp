@@ -9,7 +9,7 @@
 #include <QTimer>
 
 #include <mutex>
-#include <stdexcept>
+#include "core/base/falhas.h"
 
 #include "core/base/trabalho.h"
 #include "core/scan/fonte_io.h"
@@ -179,7 +179,7 @@ private slots:
         p.install = comSteam();
         LeitoresDoScan l = leitores(p);
         l.lerBiblioteca = [](const SteamInstall&, const std::vector<SteamAccount>&) -> Library {
-            throw std::runtime_error("biblioteca quebrada");
+            throw Erro(QStringLiteral("biblioteca quebrada"));
         };
         const Coleta c = ouvirAteOFim(detail::carregar(std::nullopt, l, relogio.relogio()));
         QCOMPARE(c.nomes, (QStringList{kFase0, kFase1, kFase2, kFase3, QStringLiteral("Pronto")}));
@@ -188,7 +188,7 @@ private slots:
         QVERIFY(c.fim && !c.falhou);
 
         l.procurar = [](const std::optional<QString>&) -> Procura {
-            throw std::runtime_error("sem disco");
+            throw Erro(QStringLiteral("sem disco"));
         };
         const Coleta d = ouvirAteOFim(detail::carregar(std::nullopt, l, relogio.relogio()));
         QCOMPARE(d.nomes, (QStringList{kFase0, QStringLiteral("Falhou: sem disco")}));

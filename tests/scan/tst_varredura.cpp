@@ -7,7 +7,7 @@
 #include <QTimeZone>
 
 #include <filesystem>
-#include <stdexcept>
+#include "core/base/falhas.h"
 
 #include "core/base/ferramentas.h"
 #include "core/games/instalados.h"
@@ -71,7 +71,7 @@ private slots:
         };
         l.ea = [](QStringList& erros) -> QList<JogoInstalado> {
             erros.append(QStringLiteral("manifesto ilegível"));
-            throw std::runtime_error("falhou");
+            throw Erro(QStringLiteral("falhou"));
         };
         l.ubisoft = [] {
             return QList<JogoInstalado>{
@@ -109,7 +109,7 @@ private slots:
                 jogo(QStringLiteral("Witcher"), Loja::gog, QStringLiteral("D:\\GOG\\Witcher"))};
         };
         l.xbox = [](QStringList&) -> QList<JogoInstalado> {
-            throw std::runtime_error("xbox quebrou");
+            throw Erro(QStringLiteral("xbox quebrou"));
         };
         const VarreduraDeJogos v = detail::varrerJogosInstalados(install, l);
         QCOMPARE(v.jogos.size(), 2);

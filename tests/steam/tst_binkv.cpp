@@ -166,7 +166,7 @@ void TstBinKv::falha() {
         try {
             parseBinKv(QByteArrayView(justo.get(), dados.size()), guardada);
             QFAIL("sem exceção");
-        } catch (const BinKvException& e) {
+        } catch (const ParseError& e) {
             QCOMPARE(e.message(), mensagem);
             QCOMPARE(e.offset(), offset);
         }
@@ -195,7 +195,7 @@ void TstBinKv::textoDaExcecao() {
     try {
         parseBinKv(bytes({2, 'k', 0, 1, 2, 3}));
         QFAIL("sem exceção");
-    } catch (const BinKvException& e) {
+    } catch (const ParseError& e) {
         QCOMPARE(e.text(), QStringLiteral("BinKvException: faltam 4 bytes (offset 3)"));
         QCOMPARE(QString::fromUtf8(e.what()), e.text());
     }

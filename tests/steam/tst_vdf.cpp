@@ -129,14 +129,14 @@ void TstVdf::falha() {
     try {
         parseVdf(texto);
         QFAIL("no exception");
-    } catch (const VdfException& e) {
+    } catch (const ParseError& e) {
         QCOMPARE(e.message(), mensagem);
         QCOMPARE(e.offset(), offset);
     }
 }
 
 void TstVdf::textoDaExcecao() {
-    const VdfException e(QStringLiteral("token vazio"), 42);
+    const ParseError e(ParseError::Format::Vdf, QStringLiteral("token vazio"), 42);
     QCOMPARE(e.text(), QStringLiteral("VdfException: token vazio (offset 42)"));
     QCOMPARE(QString::fromUtf8(e.what()), e.text());
 }

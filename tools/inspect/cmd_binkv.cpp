@@ -36,7 +36,7 @@ int binkv(const QStringList& args) {
     if (l.erro) return inspect::recusar(args[0] + QStringLiteral(": ") + l.erro->descricao());
     try {
         return inspect::imprimir(arvore(lumora::parseBinKv(l.bytes)));
-    } catch (const lumora::BinKvException& e) {
+    } catch (const lumora::ParseError& e) {
         return inspect::recusar(e.text());
     }
 }

@@ -6,6 +6,7 @@
 
 #include "comando.h"
 #include "core/base/arquivo.h"
+#include "core/base/falhas.h"
 #include "core/steam/discovery.h"
 #include "core/steam/windows_roots.h"
 #include "core/stores/comum.h"
@@ -102,8 +103,9 @@ int lojas(const QStringList& args) {
     const auto loja = [&](const QString& rotulo, auto&& ler) {
         try {
             saida.com(rotulo, jogos(ler()));
-        } catch (const std::exception& e) {
-            erros.append(rotulo + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        } catch (...) {
+            erros.append(rotulo + QStringLiteral(": ") +
+                         lumora::descreverFalha(std::current_exception()));
             saida.com(rotulo, Json());
         }
     };

@@ -23,10 +23,10 @@ int vdf(const QStringList& args) {
     if (!l.ok()) return inspect::recusar(args[0] + QStringLiteral(": ") + l.erro->descricao());
     try {
         return inspect::imprimir(arvore(lumora::parseVdf(lumora::decodificarUtf8(l.bytes))));
-    } catch (const lumora::VdfException& e) {
+    } catch (const lumora::ParseError& e) {
+        if (e.format() == lumora::ParseError::Format::Utf8)
+            return inspect::recusar(args[0] + QStringLiteral(": ") + e.text());
         return inspect::recusar(e.text());
-    } catch (const lumora::TextoInvalido& e) {
-        return inspect::recusar(args[0] + QStringLiteral(": ") + e.texto());
     }
 }
 

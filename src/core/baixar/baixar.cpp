@@ -69,7 +69,7 @@ QString naRedeDoProxy(const FalhaDoDownload& falha) {
 QString descrever(const FalhaDoDownload& falha, const QString& pasta) {
     switch (falha.tipo) {
         case FalhaDoDownload::Tipo::recusa:
-            return falha.texto;
+            return falha.texto();
         case FalhaDoDownload::Tipo::rede:
             if (!falha.proxy.isEmpty()) return naRedeDoProxy(falha);
             return QStringLiteral(
@@ -79,11 +79,21 @@ QString descrever(const FalhaDoDownload& falha, const QString& pasta) {
                 return QStringLiteral("Não há espaço em disco para baixar o client em ") + pasta +
                        QStringLiteral(".");
             return QStringLiteral("Não consegui gravar o download em ") + pasta +
-                   QStringLiteral(": ") + falha.texto;
+                   QStringLiteral(": ") + falha.texto();
         case FalhaDoDownload::Tipo::outra:
             break;
     }
-    return QStringLiteral("O download parou: ") + falha.texto;
+    return QStringLiteral("O download parou: ") + falha.texto();
+}
+
+QString descreverFalhaDoDownload(std::exception_ptr falha, const QString& pasta) {
+    try {
+        std::rethrow_exception(falha);
+    } catch (const FalhaDoDownload& f) {
+        return descrever(f, pasta);
+    } catch (...) {
+        return QStringLiteral("O download parou: ") + descreverFalha(std::current_exception());
+    }
 }
 
 }  // namespace detail

@@ -6,8 +6,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 
 #include "core/base/eventos.h"
+#include "core/base/falhas.h"
 #include "core/base/sequencia.h"
 
 namespace lumora {
@@ -44,16 +46,17 @@ QString arquivoParcial(const QString& pasta, const QString& sha256);
 
 namespace detail {
 
-// What ended an attempt, before it is worded for the user.
-struct FalhaDoDownload {
+// What ended an attempt, before it is worded for the user. Thrown inside the worker.
+struct FalhaDoDownload : Erro {
     enum class Tipo {
-        recusa,   // the worker's own refusal; `texto` is the finished sentence
+        recusa,   // the worker's own refusal; `texto()` is the finished sentence
         rede,     // socket, TLS, time-out or HTTP protocol error
-        arquivo,  // file-system error: `codigo` is the Windows-style code, `texto` our own words
+        arquivo,  // file-system error: `codigo` is the Windows-style code, `texto()` our words
         outra,
     };
+    FalhaDoDownload(Tipo t, const QString& texto, int c = 0) : Erro(texto), tipo(t), codigo(c) {}
+
     Tipo tipo = Tipo::outra;
-    QString texto;
     int codigo = 0;
     // A network failure on the way through a proxy: the proxy (host:port) and what it did.
     enum class NoProxy {
@@ -69,6 +72,9 @@ struct FalhaDoDownload {
 
 // The user-facing sentence for a failure of an attempt whose cache folder is `pasta`.
 QString descrever(const FalhaDoDownload& falha, const QString& pasta);
+// The same for whatever stopped the attempt: anything but a FalhaDoDownload is worded by
+// `descreverFalha` after "O download parou: ".
+QString descreverFalhaDoDownload(std::exception_ptr falha, const QString& pasta);
 
 }  // namespace detail
 }  // namespace lumora

@@ -614,11 +614,9 @@ void trabalhar(const InicioDoTrabalho& inicio, const RespostaDoTrabalho& respost
         }
         std::filesystem::remove(caminhoFs(parcial), erro);
         throw FalhaDoDownload{Tipo::recusa, chegouDiferente()};
-    } catch (const FalhaDoDownload& falha) {
-        if (!parada.stop_requested()) resposta.erro(descrever(falha, inicio.pasta));
-    } catch (const std::exception& e) {
+    } catch (...) {
         if (!parada.stop_requested())
-            resposta.erro(descrever({Tipo::outra, QString::fromLocal8Bit(e.what())}, inicio.pasta));
+            resposta.erro(descreverFalhaDoDownload(std::current_exception(), inicio.pasta));
     }
 }
 

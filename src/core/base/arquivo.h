@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/base/caminhos.h"
+#include "core/base/falhas.h"
 
 class QTemporaryDir;
 
@@ -67,13 +68,12 @@ struct Resultado {
 
 // A failed call of the layer, thrown on by a reader that cannot go on without its answer. The
 // text form is the failure's note: the path, ": " and the error's words.
-class FalhaDoSistema : public std::runtime_error {
+class FalhaDoSistema : public Erro {
 public:
     explicit FalhaDoSistema(const Resultado& r);
     FalhaDoSistema(const Caminho& caminho, const ErroDeSistema& erro);
     const Caminho& caminho() const { return caminho_; }
     const ErroDeSistema& erro() const { return erro_; }
-    QString texto() const { return QString::fromUtf8(what()); }
 
 private:
     Caminho caminho_;

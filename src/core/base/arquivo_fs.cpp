@@ -59,9 +59,7 @@ void Resultado::exigir() const {
 FalhaDoSistema::FalhaDoSistema(const Resultado& r) : FalhaDoSistema(r.caminho, r.erro.value()) {}
 
 FalhaDoSistema::FalhaDoSistema(const Caminho& caminho, const ErroDeSistema& erro)
-    : std::runtime_error(notaDeLeitura(caminho.texto(), erro).toStdString()),
-      caminho_(caminho),
-      erro_(erro) {}
+    : Erro(notaDeLeitura(caminho.texto(), erro)), caminho_(caminho), erro_(erro) {}
 
 Consulta consultar(const Caminho& caminho) {
     Consulta r;

@@ -1,13 +1,12 @@
 #include "core/base/trabalho.h"
 
-#include "core/base/arquivo.h"
+#include "core/base/falhas.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <new>
 #include <system_error>
 #include <thread>
 
@@ -62,29 +61,11 @@ QString comMaiuscula(QString s) {
     if (!s.isEmpty()) s[0] = s[0].toUpper();
     return s;
 }
-
-QString motivo(std::exception_ptr excecao) {
-    try {
-        std::rethrow_exception(excecao);
-    } catch (const std::bad_alloc&) {
-        return QStringLiteral("faltou memória");
-    } catch (const std::system_error& e) {
-        // Its what() is the library's English text; the code has Portuguese words.
-        return erroDoSistema(e.code()).descricao();
-    } catch (const std::exception& e) {
-        const QString t = QString::fromLocal8Bit(e.what()).trimmed();
-        return t.isEmpty() ? QStringLiteral("motivo desconhecido") : t;
-    } catch (const QString& t) {
-        return t.isEmpty() ? QStringLiteral("motivo desconhecido") : t;
-    } catch (...) {
-    }
-    return QStringLiteral("motivo desconhecido");
-}
 }  // namespace
 
 QString fraseDeParada(const QString& nome, std::exception_ptr excecao) {
     return comMaiuscula(nome) + QStringLiteral(" parou por um erro inesperado: ") +
-           motivo(std::move(excecao)) + u'.';
+           descreverFalha(std::move(excecao)) + u'.';
 }
 
 QString fraseDeNaoComecou(const QString& nome) {

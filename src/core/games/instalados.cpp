@@ -3,13 +3,11 @@
 #include <QProcessEnvironment>
 
 #include <exception>
-#include <new>
-#include <system_error>
 
 #include "core/base/arquivo.h"
 #include "core/base/caminhos.h"
+#include "core/base/falhas.h"
 #include "core/games/adicionados.h"
-#include "core/steam/vdf.h"
 #include "core/steam/windows_roots.h"
 #include "core/stores/epic.h"
 #include "core/stores/gog.h"
@@ -30,26 +28,6 @@
 
 namespace lumora {
 
-QString textoDoErro(std::exception_ptr erro) {
-    try {
-        std::rethrow_exception(erro);
-    } catch (const VdfException& e) {
-        return e.text();
-    } catch (const FalhaDoSistema& e) {
-        return e.texto();
-    } catch (const std::system_error& e) {
-        return erroDoSistema(e.code()).descricao();
-    } catch (const std::bad_alloc&) {
-        return QStringLiteral("faltou memória");
-    } catch (const std::exception& e) {
-        // The program's own exceptions carry UTF-8 text.
-        const QString t = QString::fromUtf8(e.what()).trimmed();
-        return t.isEmpty() ? QStringLiteral("erro sem descrição") : t;
-    } catch (...) {
-    }
-    return QStringLiteral("erro sem descrição");
-}
-
 namespace detail {
 
 namespace {
@@ -60,7 +38,7 @@ void loja(const QString& nome, QList<JogoInstalado>& jogos, VarreduraDeJogos& v,
     try {
         jogos += leitor();
     } catch (...) {
-        v.erros.append(nome + QStringLiteral(": ") + textoDoErro(std::current_exception()));
+        v.erros.append(nome + QStringLiteral(": ") + descreverFalha(std::current_exception()));
         v.lojasQueFalharam.append(nome);
     }
 }

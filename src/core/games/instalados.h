@@ -23,9 +23,6 @@ struct VarreduraDeJogos {
 // Never throws for the failure of one store: that store becomes one line of `erros`.
 VarreduraDeJogos varrerJogosInstalados(const SteamInstall& install);
 
-// The text form of the exception in flight, in Portuguese where it is the system's.
-QString textoDoErro(std::exception_ptr erro);
-
 namespace detail {
 
 // The readers, so tests can make one store fail.

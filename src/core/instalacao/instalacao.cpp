@@ -4,6 +4,8 @@
 
 #include "core/base/arquivo.h"
 #include "core/base/caminhos.h"
+#include "core/base/falhas.h"
+#include "core/base/trabalho.h"
 
 namespace lumora {
 
@@ -22,36 +24,47 @@ QString pastaAbsoluta(const QString& pasta) {
         QDir::cleanPath(QDir::current().absoluteFilePath(caminhoNativo(pasta))));
 }
 
-QString descrever(const FalhaDoDesempacote& falha, const QString& pasta) {
-    if (const auto* a = std::get_if<ErroDeArquivo>(&falha)) {
-        const QString onde = a->caminho().isEmpty() ? pasta : a->caminho();
-        if (!a->codigo())
-            return QStringLiteral("Não consegui gravar ") + onde + QStringLiteral(": ") +
-                   a->mensagem();
-        const ErroDeSistema erro = erroDoSistema(a->codigo());
-        if (a->leitura())
-            return QStringLiteral("Não consegui ler o pacote ") + onde + QStringLiteral(": ") +
-                   erro.descricao() + u'.';
-        switch (erro.causa) {
-            case Causa::AcessoNegado:
-                return QStringLiteral("Sem permissão para gravar em ") + pasta +
-                       QStringLiteral(". Escolha outra pasta.");
-            case Causa::EmUso:
-                return QStringLiteral(
-                    "Um arquivo do lumora está em uso. Feche o lumora e tente de novo.");
-            case Causa::DiscoCheio:
-                return QStringLiteral("Faltou espaço em disco para instalar em ") + pasta + u'.';
-            case Causa::NaoEncontrado:
-            case Causa::Outra:
-                break;
-        }
-        return QStringLiteral("Não consegui gravar ") + onde + QStringLiteral(": ") +
-               erro.descricao();
+namespace {
+
+QString descreverArquivo(const ErroDeArquivo& a, const QString& pasta) {
+    const QString onde = a.caminho().isEmpty() ? pasta : a.caminho();
+    if (!a.codigo())
+        return QStringLiteral("Não consegui gravar ") + onde + QStringLiteral(": ") + a.mensagem();
+    const ErroDeSistema erro = erroDoSistema(a.codigo());
+    if (a.leitura())
+        return QStringLiteral("Não consegui ler o pacote ") + onde + QStringLiteral(": ") +
+               erro.descricao() + u'.';
+    switch (erro.causa) {
+        case Causa::AcessoNegado:
+            return QStringLiteral("Sem permissão para gravar em ") + pasta +
+                   QStringLiteral(". Escolha outra pasta.");
+        case Causa::EmUso:
+            return QStringLiteral(
+                "Um arquivo do lumora está em uso. Feche o lumora e tente de novo.");
+        case Causa::DiscoCheio:
+            return QStringLiteral("Faltou espaço em disco para instalar em ") + pasta + u'.';
+        case Causa::NaoEncontrado:
+        case Causa::Outra:
+            break;
     }
-    if (const auto* f = std::get_if<ErroDeFormato>(&falha))
-        return QStringLiteral("O pacote do client está corrompido (") + f->mensagem() +
+    return QStringLiteral("Não consegui gravar ") + onde + QStringLiteral(": ") + erro.descricao();
+}
+
+}  // namespace
+
+QString descrever(std::exception_ptr falha, const QString& pasta) {
+    try {
+        std::rethrow_exception(falha);
+    } catch (const ErroDeArquivo& a) {
+        return descreverArquivo(a, pasta);
+    } catch (const ErroDeFormato& f) {
+        return QStringLiteral("O pacote do client está corrompido (") + f.mensagem() +
                QStringLiteral("). Baixe o instalador de novo.");
-    return std::get<QString>(falha);
+    } catch (const FraseDeFalha& f) {
+        return f.texto();
+    } catch (...) {
+        return fraseDeParada(QStringLiteral("a instalação"), std::current_exception());
+    }
 }
 
 }  // namespace lumora::detail

@@ -3,9 +3,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
-#include <variant>
 
 #include "core/base/eventos.h"
 #include "core/base/sequencia.h"
@@ -50,12 +50,11 @@ inline const QString etapaDaConferencia = QStringLiteral("conferindo os arquivos
 // "1 arquivo reparado", "3 arquivos reparados".
 QString textoDoReparo(std::int64_t reparados);
 
-// Why an unpack failed, before it is worded for the user.
-using FalhaDoDesempacote = std::variant<ErroDeArquivo, ErroDeFormato, QString>;
-
 namespace detail {
-// The user-facing sentence for a failure; `pasta` is the absolute install folder.
-QString descrever(const FalhaDoDesempacote& falha, const QString& pasta);
+// The user-facing sentence for what stopped the unpack (ErroDeArquivo, ErroDeFormato, a
+// FraseDeFalha shown as it is, anything else as an unexpected stop); `pasta` is the absolute
+// install folder.
+QString descrever(std::exception_ptr falha, const QString& pasta);
 // The install folder in this system's form, made absolute.
 QString pastaAbsoluta(const QString& pasta);
 }  // namespace detail

@@ -37,7 +37,7 @@ struct Bloco {
     std::size_t n = 0;
     std::int64_t lidos = 0;  // compressed bytes read when this block was decoded
     bool ultimo = false;     // no more blocks; `falha` set when decoding failed
-    std::optional<FalhaDoDesempacote> falha;
+    std::exception_ptr falha;
     bool gzipCompleto = false;
     QString sha256;  // of the whole package, on the last block when it was read to the end
 };
@@ -109,7 +109,7 @@ void decodificar(arquivo::Entrada& arquivo, const QString& pacote, Canal& canal,
     std::uint8_t* buf = canal.pegarLivre();
     std::size_t cheio = 0;
     auto entregarCheio = [&] {
-        canal.entregar(Bloco{buf, cheio, lidos, false, std::nullopt, false, {}});
+        canal.entregar(Bloco{buf, cheio, lidos, false, nullptr, false, {}});
         cheio = 0;
         buf = canal.pegarLivre();
         return buf != nullptr;
@@ -132,9 +132,9 @@ void decodificar(arquivo::Entrada& arquivo, const QString& pacote, Canal& canal,
                         }
                     }
                     if (cheio > 0)
-                        canal.entregar(Bloco{buf, cheio, lidos, false, std::nullopt, false, {}});
-                    canal.entregar(Bloco{nullptr, 0, lidos, true, std::nullopt, inflador.completo(),
-                                         sha.fechar()});
+                        canal.entregar(Bloco{buf, cheio, lidos, false, nullptr, false, {}});
+                    canal.entregar(
+                        Bloco{nullptr, 0, lidos, true, nullptr, inflador.completo(), sha.fechar()});
                     return;
                 }
                 lidos += n;
@@ -145,19 +145,10 @@ void decodificar(arquivo::Entrada& arquivo, const QString& pacote, Canal& canal,
             if (cheio == tamanhoDoBloco && !entregarCheio()) return;
         }
         // Stopped: the writer must not wait for blocks that will never come.
-        canal.entregar(Bloco{nullptr, 0, lidos, true, std::nullopt, false, {}});
-    } catch (const ErroDeFormato& e) {
-        canal.entregar(Bloco{nullptr, 0, lidos, true, FalhaDoDesempacote(e), false, {}});
-    } catch (const ErroDeArquivo& e) {
-        canal.entregar(Bloco{nullptr, 0, lidos, true, FalhaDoDesempacote(e), false, {}});
-    } catch (const std::exception& e) {
-        canal.entregar(Bloco{nullptr,
-                             0,
-                             lidos,
-                             true,
-                             FalhaDoDesempacote(QString::fromLocal8Bit(e.what())),
-                             false,
-                             {}});
+        canal.entregar(Bloco{nullptr, 0, lidos, true, nullptr, false, {}});
+    } catch (...) {
+        // Worded by the writer, which rethrows it as its own.
+        canal.entregar(Bloco{nullptr, 0, lidos, true, std::current_exception(), false, {}});
     }
 }
 
@@ -271,7 +262,7 @@ void trabalhar(const Emissor<Progresso>& e, const QString& pacote, const QString
     cronometro.start();
     std::function<std::int64_t()> relogio = opcoes.relogio;
     if (!relogio) relogio = [&cronometro] { return std::int64_t{cronometro.elapsed()}; };
-    std::optional<FalhaDoDesempacote> falha;
+    std::exception_ptr falha;
     QStringList criadas;
     try {
         arquivo::Entrada arquivo;
@@ -366,7 +357,7 @@ void trabalhar(const Emissor<Progresso>& e, const QString& pacote, const QString
             while (auto bloco = canal.pegarCheio()) {
                 if (parada.stop_requested()) break;
                 if (bloco->ultimo) {
-                    if (bloco->falha) std::visit([](const auto& f) { throw f; }, *bloco->falha);
+                    if (bloco->falha) std::rethrow_exception(bloco->falha);
                     gzipCompleto = bloco->gzipCompleto;
                     sha256 = bloco->sha256;
                     break;
@@ -414,18 +405,12 @@ void trabalhar(const Emissor<Progresso>& e, const QString& pacote, const QString
                            leitor.arquivosGravados(), std::nullopt, true});
         e.fim();
         return;
-    } catch (const ErroDeArquivo& x) {
-        falha = x;
-    } catch (const ErroDeFormato& x) {
-        falha = x;
-    } catch (const QString& x) {
-        falha = x;
-    } catch (const std::exception& x) {
-        falha = QString::fromLocal8Bit(x.what());
+    } catch (...) {
+        falha = std::current_exception();
     }
     leitor.abortar();
     limparTentativa(destino, criadas);
-    if (!parada.stop_requested()) e.falha(FalhaNaInstalacao(detail::descrever(*falha, destino)));
+    if (!parada.stop_requested()) e.falha(FalhaNaInstalacao(detail::descrever(falha, destino)));
 }
 
 }  // namespace

@@ -6,6 +6,16 @@
 #include "core/base/arquivo.h"
 #include "core/instalacao/resumo.h"
 
+namespace lumora {
+
+ErroDeArquivo::ErroDeArquivo(QString caminho, std::error_code codigo, QString mensagem)
+    : Erro(caminho + QStringLiteral(": ") + (codigo ? descreverErro(codigo) : mensagem)),
+      caminho_(std::move(caminho)),
+      codigo_(codigo),
+      mensagem_(std::move(mensagem)) {}
+
+}  // namespace lumora
+
 namespace lumora::detail {
 namespace {
 

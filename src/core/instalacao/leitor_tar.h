@@ -9,7 +9,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -18,27 +17,22 @@
 #include <system_error>
 
 #include "core/base/arquivo_io.h"
+#include "core/base/falhas.h"
 
 namespace lumora {
 
 // The package is not what it should be; `mensagem` goes inside the corrupt-package sentence.
-class ErroDeFormato : public std::exception {
+class ErroDeFormato : public Erro {
 public:
-    explicit ErroDeFormato(QString mensagem)
-        : mensagem_(std::move(mensagem)), utf8_(mensagem_.toStdString()) {}
-    const QString& mensagem() const { return mensagem_; }
-    const char* what() const noexcept override { return utf8_.c_str(); }
-
-private:
-    QString mensagem_;
-    std::string utf8_;
+    explicit ErroDeFormato(const QString& mensagem) : Erro(mensagem) {}
+    const QString& mensagem() const { return texto(); }
 };
 
 // A file-system operation failed. `codigo` is empty when there is no operating-system error.
-class ErroDeArquivo : public std::exception {
+// Its text is the path and the error's words; the unpack words it by the cause instead.
+class ErroDeArquivo : public Erro {
 public:
-    ErroDeArquivo(QString caminho, std::error_code codigo, QString mensagem = {})
-        : caminho_(std::move(caminho)), codigo_(codigo), mensagem_(std::move(mensagem)) {}
+    ErroDeArquivo(QString caminho, std::error_code codigo, QString mensagem = {});
     // The package itself could not be read: worded as a read failure, whatever the cause.
     static ErroDeArquivo naLeitura(QString caminho, std::error_code codigo) {
         ErroDeArquivo e(std::move(caminho), codigo);
@@ -49,7 +43,6 @@ public:
     const QString& caminho() const { return caminho_; }
     const std::error_code& codigo() const { return codigo_; }
     const QString& mensagem() const { return mensagem_; }
-    const char* what() const noexcept override { return "erro de arquivo"; }
 
 private:
     QString caminho_;

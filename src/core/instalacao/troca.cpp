@@ -132,10 +132,9 @@ QString mensagemDoLink(const QString& destino, const QString& link) {
 // A link where the new tree puts a file or a folder belongs to someone else: refused, named.
 void semLinks(const QString& destino, const QStringList& entradas) {
     if (ehLink(destino))
-        throw QStringLiteral("A pasta ") + destino +
-            QStringLiteral(
-                " é um link, e o instalador não instala através de links. Escolha "
-                "outra pasta.");
+        throw FraseDeFalha(QStringLiteral("A pasta ") + destino +
+                           QStringLiteral(" é um link, e o instalador não instala através de "
+                                          "links. Escolha outra pasta."));
     QSet<QString> vistos;
     for (const QString& e : entradas) {
         QString c = destino;
@@ -143,7 +142,7 @@ void semLinks(const QString& destino, const QStringList& entradas) {
             c += sep + p;
             if (vistos.contains(c)) continue;
             vistos.insert(c);
-            if (ehLink(c)) throw mensagemDoLink(destino, c);
+            if (ehLink(c)) throw FraseDeFalha(mensagemDoLink(destino, c));
         }
     }
 }
@@ -178,10 +177,10 @@ void acharDoJogador(const QString& destino, const QString& arvore, const QString
 
 void recusarSeSegurado(const QStringList& arquivos) {
     if (const QStringList quem = quemSegura(arquivos); !quem.isEmpty())
-        throw QString(mensagemDoClientAberto + QStringLiteral(" (") +
-                      quem.join(QStringLiteral(", ")) +
-                      QStringLiteral("). Posso fechar para continuar, ou feche você e toque em "
-                                     "\"Tentar de novo\"."));
+        throw FraseDeFalha(mensagemDoClientAberto + QStringLiteral(" (") +
+                           quem.join(QStringLiteral(", ")) +
+                           QStringLiteral("). Posso fechar para continuar, ou feche você e "
+                                          "toque em \"Tentar de novo\"."));
 }
 
 const QString prefixoDoArquivo = QStringLiteral(":sha256:");
@@ -308,9 +307,9 @@ bool reparar(const QString& destino, const Reparo& reparo, std::stop_token parad
     QStringList trocados;
     for (const QString& e : reparo.arquivos) {
         if (!existe(abaixo(arvore, e)))
-            throw QStringLiteral("O pacote não tem ") + e +
-                QStringLiteral(", que o registro da instalação em ") + destino +
-                QStringLiteral(" lista. Baixe o instalador de novo.");
+            throw FraseDeFalha(QStringLiteral("O pacote não tem ") + e +
+                               QStringLiteral(", que o registro da instalação em ") + destino +
+                               QStringLiteral(" lista. Baixe o instalador de novo."));
         if (existe(abaixo(destino, e))) trocados.push_back(abaixo(destino, e));
     }
     recusarSeSegurado(trocados);
@@ -411,13 +410,12 @@ bool trocar(const QString& destino, std::stop_token parada) {
                 const Causa causa = erroDoSistema(ec).causa;
                 if (causa != Causa::AcessoNegado && causa != Causa::EmUso)
                     throw ErroDeArquivo(destino, ec);
-                throw QStringLiteral(
-                    "Não consegui trocar os arquivos: algum programa está "
-                    "usando a pasta ") +
+                throw FraseDeFalha(
+                    QStringLiteral("Não consegui trocar os arquivos: algum programa está "
+                                   "usando a pasta ") +
                     destino +
-                    QStringLiteral(
-                        " (o lumora, ou uma janela aberta nela). Feche-o e toque em "
-                        "\"Tentar de novo\".");
+                    QStringLiteral(" (o lumora, ou uma janela aberta nela). Feche-o e toque em "
+                                   "\"Tentar de novo\"."));
             }
             morrerSePedido("troca");
         }

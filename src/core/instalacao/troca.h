@@ -65,7 +65,7 @@ bool reparar(const QString& destino, const Reparo& reparo, std::stop_token parad
 // ErroDeArquivo.
 void recuperar(const QString& destino);
 
-// Swaps the staged tree into `destino`. Throws ErroDeArquivo, or QString with the player's
+// Swaps the staged tree into `destino`. Throws ErroDeArquivo, or FraseDeFalha with the player's
 // sentence (a link in the folder, the client holding files); undone on any failure, and when
 // `parada` is asked before the folders are swapped (then false).
 bool trocar(const QString& destino, std::stop_token parada);

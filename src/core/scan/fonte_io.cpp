@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/base/caminhos.h"
+#include "core/base/falhas.h"
 #include "core/base/trabalho.h"
 #include "core/games/adicionados.h"
 #include "core/games/atividade.h"
@@ -114,7 +115,7 @@ T ouNota(const QString& nome, QStringList& notas, F&& leitor) {
     try {
         return leitor();
     } catch (...) {
-        notas.append(nome + QStringLiteral(": ") + textoDoErro(std::current_exception()));
+        notas.append(nome + QStringLiteral(": ") + descreverFalha(std::current_exception()));
     }
     return T();
 }
@@ -190,7 +191,7 @@ void carregarDados(const Emissor<Carga>& e, std::stop_token parada,
                                               achado.varredura.jogos, contas.empty());
         emitir(Pronto{std::move(revelacao), std::move(notas)});
     } catch (...) {
-        emitir(Falhou{textoDoErro(std::current_exception())});
+        emitir(Falhou{descreverFalha(std::current_exception())});
     }
 }
 

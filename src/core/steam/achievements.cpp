@@ -26,14 +26,22 @@ constexpr std::int64_t segundosMaximos = 8'640'000'000'000;
 // localised names and descriptions below them are most of a schema's bytes.
 constexpr int profundidadeUsada = 4;
 
-// A failure met in one file; `texto` goes into the note after the file's name.
-struct FalhaNoArquivo {
-    QString texto;
-    QString nota = {};  // the whole note, for a file over its size limit
+// A failure met in one file; its text goes into the note after the file's name.
+class FalhaNoArquivo : public Erro {
+public:
+    explicit FalhaNoArquivo(const QString& texto, QString nota = {})
+        : Erro(texto), nota_(std::move(nota)) {}
+    const QString& nota() const { return nota_; }  // the whole note, for a file over its limit
+
+private:
+    QString nota_;
 };
 
-QString notaDaFalha(const QString& arquivo, const FalhaNoArquivo& f) {
-    return f.nota.isEmpty() ? arquivo + QStringLiteral(": ") + f.texto : f.nota;
+// The note for a file whose reading threw (a parse error or a failure of ours).
+QString notaDaFalha(const QString& arquivo, const Erro& f) {
+    if (const auto* n = dynamic_cast<const FalhaNoArquivo*>(&f); n && !n->nota().isEmpty())
+        return n->nota();
+    return arquivo + QStringLiteral(": ") + f.texto();
 }
 
 // Optional sign and decimal digits, within 64 bits.
@@ -54,8 +62,8 @@ constexpr std::int64_t maiorArquivo = 16 << 20;
 QByteArray ler(const QString& caminho) {
     Leitura l = lerArquivo(caminho, maiorArquivo);
     if (l.erro)
-        throw FalhaNoArquivo{l.erro->descricao(),
-                             grandeDemais(*l.erro) ? notaDeLeitura(caminho, *l.erro) : QString()};
+        throw FalhaNoArquivo(l.erro->descricao(),
+                             grandeDemais(*l.erro) ? notaDeLeitura(caminho, *l.erro) : QString());
     return std::move(l.bytes);
 }
 
@@ -64,7 +72,7 @@ QByteArray ler(const QString& caminho) {
 const BinKvBlock* doApp(const BinKvBlock& topo, const QString& appId) {
     if (const BinKvValue* v = topo.at(appId)) {
         if (const BinKvBlock* b = v->asBlock()) return b;
-        throw FalhaNoArquivo{QStringLiteral("o valor de %1 não é um bloco").arg(appId)};
+        throw FalhaNoArquivo(QStringLiteral("o valor de %1 não é um bloco").arg(appId));
     }
     return topo.soleChild();
 }
@@ -159,7 +167,7 @@ void lerDesbloqueios(const QString& caminho, const QString& appId, const Catalog
             vistas.insert({id, bit});
             const std::int64_t t = tempos.value(bit, 0);
             if (t > segundosMaximos)
-                throw FalhaNoArquivo{QStringLiteral("tempo fora do alcance: %1").arg(t)};
+                throw FalhaNoArquivo(QStringLiteral("tempo fora do alcance: %1").arg(t));
             unlocks.append(Unlock{t > 0 ? QDateTime::fromSecsSinceEpoch(t, Qt::UTC) : QDateTime()});
         }
     }
@@ -216,10 +224,7 @@ AchievementScan readAchievements(Library& library, const QString& root,
             if (!entrada->name) entrada->name = esquema->strAt(QStringLiteral("gamename"));
             catalogo = catalogoDe(*esquema);
             total = contarConquistas(catalogo);
-        } catch (const BinKvException& e) {
-            scan.notes << nome + QStringLiteral(": ") + e.text();
-            continue;
-        } catch (const FalhaNoArquivo& e) {
+        } catch (const Erro& e) {
             scan.notes << notaDaFalha(nome, e);
             continue;
         }
@@ -235,9 +240,7 @@ AchievementScan readAchievements(Library& library, const QString& root,
             const qsizetype antes = scan.unlocks.size();
             try {
                 lerDesbloqueios(caminho, appId, catalogo, vistas, scan.unlocks);
-            } catch (const BinKvException& e) {
-                scan.notes << caminho + QStringLiteral(": ") + e.text();
-            } catch (const FalhaNoArquivo& e) {
+            } catch (const Erro& e) {
                 scan.notes << notaDaFalha(caminho, e);
             }
             // Unlocks taken before a failure stay, and count for the app.

@@ -68,14 +68,6 @@ struct Comum {
     Nome tipo;
 };
 
-struct FalhaDeFormato {
-    QString mensagem;
-    qsizetype posicao;
-    QString texto() const {
-        return mensagem + QStringLiteral(" (offset ") + QString::number(posicao) + u')';
-    }
-};
-
 // Walks one app's KeyValues without building a tree: what the lookup needs is kept as the
 // fields go by, with a later field of the same key replacing the earlier one.
 class LeitorDeKv {
@@ -151,7 +143,7 @@ public:
 private:
     [[noreturn]] void falhar(QString mensagem) const { falharEm(std::move(mensagem), pos_); }
     [[noreturn]] static void falharEm(QString mensagem, qsizetype pos) {
-        throw FalhaDeFormato{std::move(mensagem), pos};
+        throw ParseError(ParseError::Format::AppInfo, std::move(mensagem), pos);
     }
     [[noreturn]] static void faltam(qsizetype pos) {
         falharEm(QStringLiteral("leitura além do fim do arquivo"), pos);
@@ -421,10 +413,10 @@ AppInfo analisar(QByteArrayView bytes, const std::vector<std::uint32_t>* so) {
                             : QString(),
                     temTipo ? QString::fromUtf8(comum.tipo.p, static_cast<qsizetype>(comum.tipo.n))
                             : QString());
-        } catch (const FalhaDeFormato& f) {
+        } catch (const ParseError& f) {
             if (b.mensagens() < 5)
                 b.mensagem(QStringLiteral("appinfo.vdf: appid ") + QString::number(appId) +
-                           QStringLiteral(": ") + f.texto());
+                           QStringLiteral(": ") + f.text());
         }
         pos = proxima;
     }

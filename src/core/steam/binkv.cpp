@@ -68,14 +68,6 @@ const BinKvBlock* BinKvBlock::soleChild() const {
     return nullptr;
 }
 
-BinKvException::BinKvException(QString message, qsizetype offset)
-    : message_(std::move(message)), offset_(offset), what_(text().toUtf8()) {}
-
-QString BinKvException::text() const {
-    return QStringLiteral("BinKvException: ") + message_ + QStringLiteral(" (offset ") +
-           QString::number(offset_) + u')';
-}
-
 namespace detail {
 
 class BinKvReader {
@@ -97,7 +89,8 @@ private:
     template <bool Guardar>
     void ler(int profundidade, BinKvBlock* b) {
         if (profundidade > profundidadeMaxima)
-            throw BinKvException(QStringLiteral("aninhamento profundo demais"), pos_);
+            throw ParseError(ParseError::Format::BinKv,
+                             QStringLiteral("aninhamento profundo demais"), pos_);
         while (pos_ < n_) {
             const unsigned char tipo = d_[pos_++];
             if (tipo == 8) break;
@@ -149,7 +142,8 @@ private:
                 }
                 default:
                     // The key is already read: the position is one past its terminating zero.
-                    throw BinKvException(
+                    throw ParseError(
+                        ParseError::Format::BinKv,
                         QStringLiteral("tipo desconhecido 0x%1").arg(tipo, 2, 16, QChar(u'0')),
                         pos_ - 1);
             }
@@ -157,7 +151,9 @@ private:
     }
 
     void need(qsizetype n) const {
-        if (n_ - pos_ < n) throw BinKvException(QStringLiteral("faltam %1 bytes").arg(n), pos_);
+        if (n_ - pos_ < n)
+            throw ParseError(ParseError::Format::BinKv, QStringLiteral("faltam %1 bytes").arg(n),
+                             pos_);
     }
 
     template <class T>
@@ -173,7 +169,9 @@ private:
     qsizetype fimDaCString() {
         const qsizetype inicio = pos_;
         const void* zero = std::memchr(d_ + inicio, 0, static_cast<std::size_t>(n_ - inicio));
-        if (!zero) throw BinKvException(QStringLiteral("string sem terminador"), inicio);
+        if (!zero)
+            throw ParseError(ParseError::Format::BinKv, QStringLiteral("string sem terminador"),
+                             inicio);
         const qsizetype fim = static_cast<const unsigned char*>(zero) - d_;
         pos_ = fim + 1;
         return fim;
@@ -184,7 +182,9 @@ private:
         const qsizetype inicio = pos_;
         qsizetype i = inicio;
         while (n_ - i >= 2 && (d_[i] != 0 || d_[i + 1] != 0)) i += 2;
-        if (n_ - i < 2) throw BinKvException(QStringLiteral("wstring sem terminador"), inicio);
+        if (n_ - i < 2)
+            throw ParseError(ParseError::Format::BinKv, QStringLiteral("wstring sem terminador"),
+                             inicio);
         pos_ = i + 2;
         return i;
     }

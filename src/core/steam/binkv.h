@@ -8,11 +8,12 @@
 #include <QStringView>
 
 #include <cstdint>
-#include <exception>
 #include <limits>
 #include <optional>
 #include <variant>
 #include <vector>
+
+#include "core/base/falhas.h"
 
 namespace lumora {
 
@@ -77,28 +78,10 @@ struct BinKvEntry {
     BinKvValue value;
 };
 
-class BinKvException : public std::exception {
-public:
-    BinKvException(QString message, qsizetype offset);
-
-    const QString& message() const { return message_; }
-    // Byte position in the data.
-    qsizetype offset() const { return offset_; }
-    // "BinKvException: <message> (offset <offset>)"
-    QString text() const;
-    const char* what() const noexcept override { return what_.constData(); }
-
-private:
-    QString message_;
-    qsizetype offset_;
-    QByteArray what_;
-};
-
-// The top block. Bytes after its end marker are ignored. Throws BinKvException only; never
-// reads outside `bytes`.
-// Blocks read deeper than `keptDepth` (the top block is depth 0, its blocks depth 1) are
-// checked in full, failing exactly as they would otherwise, but kept empty: readers that look
-// only near the top skip building what they never use.
+// The top block. Bytes after its end marker are ignored. Throws ParseError (Format::BinKv) only;
+// never reads outside `bytes`. Blocks read deeper than `keptDepth` (the top block is depth 0, its
+// blocks depth 1) are checked in full, failing exactly as they would otherwise, but kept empty:
+// readers that look only near the top skip building what they never use.
 BinKvBlock parseBinKv(QByteArrayView bytes, int keptDepth = std::numeric_limits<int>::max());
 
 }  // namespace lumora

@@ -67,10 +67,8 @@ void comArquivo(const QString& arquivo, QStringList& notes, F&& ler) {
     try {
         // Strict UTF-8 without a leading mark, then KeyValues.
         ler(parseVdf(decodificarSemMarca(lida.bytes)));
-    } catch (const VdfException& e) {
+    } catch (const ParseError& e) {
         notes.append(arquivo + QStringLiteral(": ") + e.text());
-    } catch (const TextoInvalido& e) {
-        notes.append(arquivo + QStringLiteral(": ") + e.texto());
     }
 }
 

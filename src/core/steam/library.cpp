@@ -74,8 +74,7 @@ std::optional<VdfBlock> lerVdf(const QString& arquivo, std::int64_t limite, QStr
     }
     try {
         return parseVdf(decodificarSemMarca(l.bytes));
-    } catch (const VdfException&) {
-    } catch (const TextoInvalido&) {
+    } catch (const ParseError&) {
     }
     return std::nullopt;
 }
@@ -279,11 +278,8 @@ Library readPcLibrary(const SteamInstall& install, const std::vector<SteamAccoun
         std::optional<VdfBlock> doc;
         try {
             doc = parseVdfInteiro(decodificarSemMarca(l.bytes));
-        } catch (const VdfException& e) {
+        } catch (const ParseError& e) {
             library.notes.append(arquivo + QStringLiteral(": arquivo danificado (") + e.text() +
-                                 u')');
-        } catch (const TextoInvalido& e) {
-            library.notes.append(arquivo + QStringLiteral(": arquivo danificado (") + e.texto() +
                                  u')');
         }
         if (!doc) continue;

@@ -53,7 +53,8 @@ qsizetype primeiroByteInvalido(QByteArrayView bytes) {
 QString decodificarUtf8(QByteArrayView bytes) {
     const qsizetype ruim = primeiroByteInvalido(bytes);
     if (ruim >= 0)
-        throw TextoInvalido(QStringLiteral("texto não é UTF-8 válido (byte %1)").arg(ruim));
+        throw ParseError(ParseError::Format::Utf8,
+                         QStringLiteral("texto não é UTF-8 válido (byte %1)").arg(ruim), ruim);
     QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
     return dec.decode(bytes);
 }

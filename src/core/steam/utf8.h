@@ -3,25 +3,15 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include <stdexcept>
+#include "core/base/falhas.h"
 
 namespace lumora {
-
-// Text that is not valid UTF-8; `texto` says where.
-class TextoInvalido : public std::runtime_error {
-public:
-    explicit TextoInvalido(const QString& texto)
-        : std::runtime_error(texto.toStdString()), texto_(texto) {}
-    const QString& texto() const { return texto_; }
-
-private:
-    QString texto_;
-};
 
 // Offset of the first byte that breaks UTF-8 (overlong forms, surrogates and cut sequences
 // included), or -1 when the whole text is valid.
 qsizetype primeiroByteInvalido(QByteArrayView bytes);
-// Strict UTF-8; a byte-order mark stays in the text as U+FEFF. Throws TextoInvalido.
+// Strict UTF-8; a byte-order mark stays in the text as U+FEFF. Throws ParseError (Format::Utf8),
+// whose text says where.
 QString decodificarUtf8(QByteArrayView bytes);
 // The same without a leading byte-order mark: Steam's files are read this way, since some
 // tools that edit them write one.

@@ -108,14 +108,6 @@ const VdfBlock* VdfBlock::block(std::initializer_list<QStringView> path) const {
     return b;
 }
 
-VdfException::VdfException(QString message, qsizetype offset)
-    : message_(std::move(message)), offset_(offset), what_(text().toUtf8()) {}
-
-QString VdfException::text() const {
-    return QStringLiteral("VdfException: ") + message_ + QStringLiteral(" (offset ") +
-           QString::number(offset_) + u')';
-}
-
 namespace detail {
 
 class VdfParser {
@@ -134,7 +126,7 @@ public:
 
 private:
     [[noreturn]] void falhar(const char* mensagem, const char16_t* onde) const {
-        throw VdfException(QString::fromUtf8(mensagem), onde - inicio_);
+        throw ParseError(ParseError::Format::Vdf, QString::fromUtf8(mensagem), onde - inicio_);
     }
 
     void pularTrivia() {
@@ -377,7 +369,8 @@ VdfBlock parseVdfInteiro(QStringView text) {
     detail::VdfParser parser(text);
     VdfBlock raiz = parser.raiz();
     if (!parser.inteiro())
-        throw VdfException(QStringLiteral("o arquivo termina no meio de um bloco"), text.size());
+        throw ParseError(ParseError::Format::Vdf,
+                         QStringLiteral("o arquivo termina no meio de um bloco"), text.size());
     return raiz;
 }
 

@@ -7,11 +7,12 @@
 #include <QStringList>
 #include <QStringView>
 
-#include <exception>
 #include <initializer_list>
 #include <optional>
 #include <variant>
 #include <vector>
+
+#include "core/base/falhas.h"
 
 namespace lumora {
 
@@ -76,28 +77,11 @@ struct VdfEntry {
     VdfNode node;
 };
 
-class VdfException : public std::exception {
-public:
-    VdfException(QString message, qsizetype offset);
-
-    const QString& message() const { return message_; }
-    // Position in the text, in UTF-16 code units from 0.
-    qsizetype offset() const { return offset_; }
-    // "VdfException: <message> (offset <offset>)"
-    QString text() const;
-    const char* what() const noexcept override { return what_.constData(); }
-
-private:
-    QString message_;
-    qsizetype offset_;
-    QByteArray what_;
-};
-
-// Parses a whole decoded text into its root block. Throws VdfException only.
+// Parses a whole decoded text into its root block. Throws ParseError (Format::Vdf) only.
 VdfBlock parseVdf(QStringView text);
 
 // The same for a file Steam always writes whole: a text that ends inside an open block, or
-// closes one it never opened, is a damaged file and throws VdfException.
+// closes one it never opened, is a damaged file and throws ParseError.
 VdfBlock parseVdfInteiro(QStringView text);
 
 }  // namespace lumora

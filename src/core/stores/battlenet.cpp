@@ -9,11 +9,6 @@
 
 namespace lumora {
 
-ProtobufException::ProtobufException(const QString& mensagem, qsizetype posicao)
-    : std::runtime_error((QStringLiteral("ProtobufException: ") + mensagem +
-                          QStringLiteral(" (offset ") + QString::number(posicao) + u')')
-                             .toStdString()) {}
-
 namespace {
 
 // The wire format, one message's bytes at a time; `base` is where they start in the file.
@@ -71,7 +66,7 @@ public:
     }
 
     [[noreturn]] void falhar(const QString& mensagem) const {
-        throw ProtobufException(mensagem, base_ + i_);
+        throw ParseError(ParseError::Format::Protobuf, mensagem, base_ + i_);
     }
 
 private:
@@ -139,13 +134,13 @@ QList<ProdutoBattleNet> lerProductDb(QByteArrayView bytes, QString* erro) {
             const auto [b, onde] = l.bloco();
             try {
                 produtos.append(produto(b, onde));
-            } catch (const ProtobufException&) {
+            } catch (const ParseError&) {
                 // Its length was sound, so the next product starts where this one ends.
             }
             return true;
         });
-    } catch (const ProtobufException& e) {
-        if (erro) *erro = e.texto();
+    } catch (const ParseError& e) {
+        if (erro) *erro = e.text();
     }
     return produtos;
 }

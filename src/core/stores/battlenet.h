@@ -6,18 +6,11 @@
 #include <QString>
 #include <QStringList>
 
-#include <stdexcept>
+#include "core/base/falhas.h"
 
 #include "core/stores/jogo_instalado.h"
 
 namespace lumora {
-
-// A damaged product database; the text carries the byte offset.
-class ProtobufException : public std::runtime_error {
-public:
-    ProtobufException(const QString& mensagem, qsizetype posicao);
-    QString texto() const { return QString::fromUtf8(what()); }
-};
 
 // One product the agent knows.
 struct ProdutoBattleNet {
@@ -30,8 +23,8 @@ struct ProdutoBattleNet {
 
 // The products of product.db in file order. A product whose own bytes are damaged is
 // skipped; damage in the list itself ends the reading there, keeps the products before it and
-// puts the ProtobufException text in `*erro`. Every length is checked against the bytes left,
-// and nothing nests deeper than the four messages read.
+// puts the ParseError text ("ProtobufException: …") in `*erro`. Every length is checked against the
+// bytes left, and nothing nests deeper than the four messages read.
 QList<ProdutoBattleNet> lerProductDb(QByteArrayView bytes, QString* erro = nullptr);
 
 // The game's name from the product's uid or code; the folder's name when neither is known.

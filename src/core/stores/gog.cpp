@@ -2,10 +2,10 @@
 
 #include <QHash>
 
-#include <stdexcept>
 #include <vector>
 
 #include "core/base/arquivo.h"
+#include "core/base/falhas.h"
 #include "core/base/ferramentas.h"
 
 namespace lumora {
@@ -23,7 +23,7 @@ std::optional<QString> exportarViaReg(const QString& chave) {
     const ResultadoDoProcesso r =
         rodarProcesso(caminhoDaFerramenta(QStringLiteral("reg")),
                       {QStringLiteral("export"), chave, arquivo, QStringLiteral("/y")}, 10000);
-    if (r.esgotado) throw std::runtime_error(r.falha.toStdString());
+    if (r.esgotado) throw Erro(r.falha);
     if (!r.iniciou || r.codigo != 0) return std::nullopt;
     const Leitura leitura = lerArquivo(arquivo);
     if (!leitura.ok()) return std::nullopt;

@@ -15,7 +15,7 @@ QString chaveDoGog();
 
 // The key exported by `reg export KEY FILE /y` into a new folder "lumora_reg…" of the
 // temporary folder, which is always removed. Absent when the tool fails or writes nothing;
-// throws std::runtime_error (its text the sentence) when it did not answer within 10 s.
+// throws Erro (its text the sentence) when it did not answer within 10 s.
 std::optional<QString> exportarViaReg(const QString& chave);
 
 // The games of a .reg export, in the order their subkeys first appear; add-ons of a game that

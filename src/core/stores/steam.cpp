@@ -82,10 +82,8 @@ QList<JogoInstalado> jogosDaSteam(const SteamInstall& install, QStringList& erro
                 } else if (maisNova(*copia, copias[*it])) {
                     copias[*it] = std::move(*copia);
                 }
-            } catch (const VdfException& x) {
+            } catch (const ParseError& x) {
                 erros.append(e.caminho.texto() + QStringLiteral(": ") + x.text());
-            } catch (const TextoInvalido& x) {
-                erros.append(e.caminho.texto() + QStringLiteral(": ") + x.texto());
             } catch (const FalhaDoSistema& x) {
                 erros.append(x.texto());
             }
