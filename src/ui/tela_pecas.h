@@ -15,8 +15,8 @@ class Linha : public QWidget {
 public:
     Linha(const QString& texto, tema::Estilo estilo, QRgb cor, QWidget* parent = nullptr);
     void definir(const QString& texto, QRgb cor);
-    void setTabular(bool t) { tabular_ = t; }
-    void setAlinhamento(Qt::Alignment a) { alinhamento_ = a; }
+    void definirTabular(bool t) { tabular_ = t; }
+    void definirAlinhamento(Qt::Alignment a) { alinhamento_ = a; }
     const QString& texto() const { return texto_; }
     QRgb cor() const { return cor_; }
     QSize sizeHint() const override;

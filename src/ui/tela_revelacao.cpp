@@ -444,7 +444,7 @@ QWidget* cartaoMaisJogado(const JogoAchado& j, double fracao, bool primeiro, int
     linha->addWidget(new Linha(j.titulo, tema::Estilo::corpo, tema::textoPrincipal), 1);
     auto* horas = new Linha(milhar(j.minutos / 60) + u'h', tema::Estilo::corpoForte,
                             primeiro ? tema::acento : tema::textoPrincipal);
-    horas->setTabular(true);
+    horas->definirTabular(true);
     horas->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     horas->setObjectName(QStringLiteral("horas"));
     linha->addWidget(horas);

@@ -1,3 +1,4 @@
+#include "core/base/arquivo.h"
 #include "core/baixar/baixar.h"
 
 #include <QDir>
@@ -153,7 +154,7 @@ Sequencia<Baixando> sequenciaDoDownload(const InicioDoTrabalho& inicio, Trabalho
 Conclusao descartarPacote(const QString& caminho) {
     return Conclusao([caminho](Emissor<Nada> e) {
         // A file already gone, or one the system will not delete, is left as it is.
-        (void)detail::apagarArquivo(caminho);
+        (void)remover(caminho);
         e.fim();
     });
 }

@@ -469,23 +469,20 @@ bool Transferencia::rodar() {
         // Nothing resumes a partial download: a cancelled one leaves nothing behind.
         gravador_.abandonar();
         (void)arquivo_.fechar();
-        std::error_code ignorado;
-        std::filesystem::remove(caminhoFs(parcial_), ignorado);
+        (void)remover(parcial_);
         return false;
     }
     if (excedeu_) {
         gravador_.abandonar();
         (void)arquivo_.fechar();
-        std::error_code ignorado;
-        std::filesystem::remove(caminhoFs(parcial_), ignorado);
+        (void)remover(parcial_);
         throw *falha_;
     }
     // A write failure outranks whatever it made libcurl report. The partial file goes: a
     // full disk is not left full.
     if (const auto erro = gravador_.terminar()) {
         (void)arquivo_.fechar();
-        std::error_code ignorado;
-        std::filesystem::remove(caminhoFs(parcial_), ignorado);
+        (void)remover(parcial_);
         falharNoArquivo(erro, "não foi possível escrever no arquivo do download.");
     }
     if (falha_) throw *falha_;
@@ -494,8 +491,7 @@ bool Transferencia::rodar() {
     // A 200 with an empty body reaches no callback that opens the file.
     if (!arquivo_.aberto() && !aceitarResposta()) throw *falha_;
     if (const auto erro = arquivo_.fechar()) {
-        std::error_code ignorado;
-        std::filesystem::remove(caminhoFs(parcial_), ignorado);
+        (void)remover(parcial_);
         falharNoArquivo(erro, "não foi possível terminar o arquivo do download.");
     }
     return true;
@@ -532,29 +528,20 @@ std::error_code ArquivoDeEscrita::fechar() {
     return erro;
 }
 
-std::error_code apagarArquivo(const QString& caminho) {
-    std::error_code erro;
-    if (!std::filesystem::remove(caminhoFs(caminho), erro) && !erro)
-        erro = std::make_error_code(std::errc::no_such_file_or_directory);
-    return erro;
-}
-
 bool integro(const QString& arquivo, std::int64_t tamanho, const QString& sha256,
              std::stop_token parada) {
-    const auto caminho = caminhoFs(arquivo);
-    std::error_code erro;
     // A link is never trusted, wherever it points: the download replaces it with a file. The
     // folder is the user's own, so nobody else can swap the file after this look.
-    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(caminho, erro)))
-        return false;
+    const Consulta c = consultarSemSeguir(arquivo);
+    if (c.link || !c.arquivo()) return false;
 #ifdef _WIN32
     const DWORD atributos = GetFileAttributesW(caminhoLongo(arquivo).c_str());
     if (atributos == INVALID_FILE_ATTRIBUTES || (atributos & FILE_ATTRIBUTE_REPARSE_POINT))
         return false;
 #endif
-    const auto n = std::filesystem::file_size(caminho, erro);
-    if (erro || static_cast<std::int64_t>(n) != tamanho) return false;
+    if (c.tamanho != tamanho) return false;
 
+    std::error_code erro;
     arquivo::Entrada leitura;
     if (!leitura.abrir(caminhoNativo(arquivo), erro))
         falharNoArquivo(erro, "não foi possível ler o pacote já baixado.");
@@ -612,7 +599,7 @@ void trabalhar(const InicioDoTrabalho& inicio, const RespostaDoTrabalho& respost
             resposta.fim(final);
             return;
         }
-        std::filesystem::remove(caminhoFs(parcial), erro);
+        (void)remover(parcial);
         throw FalhaDoDownload{Tipo::recusa, chegouDiferente()};
     } catch (...) {
         if (!parada.stop_requested())

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <stop_token>
@@ -72,8 +71,5 @@ public:
 private:
     arquivo::Saida arquivo_;
 };
-
-// Deletes a file; gives the error, if any (a missing file is an error here).
-std::error_code apagarArquivo(const QString& caminho);
 
 }  // namespace lumora::detail

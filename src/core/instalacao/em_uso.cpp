@@ -43,9 +43,9 @@ QStringList quemSegura(const QStringList& arquivos) {
                     if (!quem.contains(*i)) quem.push_back(*i);
     }
 #ifdef Q_OS_WIN
-    std::vector<std::filesystem::path> caminhos;
+    std::vector<std::wstring> caminhos;
     caminhos.reserve(static_cast<std::size_t>(arquivos.size()));
-    for (const QString& a : arquivos) caminhos.push_back(caminhoFs(a));
+    for (const QString& a : arquivos) caminhos.push_back(a.toStdWString());
     std::error_code ec;
     for (const auto& p : win::quemSegura(caminhos, ec)) {
         const QString nome = QString::fromStdWString(p.nome);
@@ -61,9 +61,9 @@ std::optional<QString> fecharQuemSegura(const QStringList& arquivos) {
         for (const QString& a : arquivos) seguros().remove(a);
     }
 #ifdef Q_OS_WIN
-    std::vector<std::filesystem::path> caminhos;
+    std::vector<std::wstring> caminhos;
     caminhos.reserve(static_cast<std::size_t>(arquivos.size()));
-    for (const QString& a : arquivos) caminhos.push_back(caminhoFs(a));
+    for (const QString& a : arquivos) caminhos.push_back(a.toStdWString());
     if (const auto ec = win::fecharQuemSegura(caminhos)) return descreverErro(ec);
 #endif
     return std::nullopt;

@@ -26,7 +26,7 @@ public:
 
     // Opens the session and registers the files, in batches: one call with tens of thousands
     // of names is refused.
-    DWORD registrar(const std::vector<std::filesystem::path>& arquivos) {
+    DWORD registrar(const std::vector<std::wstring>& arquivos) {
         if (erro_ != ERROR_SUCCESS) return erro_;
         constexpr std::size_t lote = 1000;
         std::vector<LPCWSTR> nomes;
@@ -49,7 +49,7 @@ private:
 
 }  // namespace
 
-std::vector<ProcessoQueSegura> quemSegura(const std::vector<std::filesystem::path>& arquivos,
+std::vector<ProcessoQueSegura> quemSegura(const std::vector<std::wstring>& arquivos,
                                           std::error_code& ec) {
     std::vector<ProcessoQueSegura> quem;
     if (arquivos.empty()) return quem;
@@ -78,7 +78,7 @@ std::vector<ProcessoQueSegura> quemSegura(const std::vector<std::filesystem::pat
     return quem;
 }
 
-std::error_code fecharQuemSegura(const std::vector<std::filesystem::path>& arquivos) {
+std::error_code fecharQuemSegura(const std::vector<std::wstring>& arquivos) {
     if (arquivos.empty()) return {};
     Sessao sessao;
     if (const DWORD r = sessao.registrar(arquivos); r != ERROR_SUCCESS) return erro(r);

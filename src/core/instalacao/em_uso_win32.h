@@ -1,8 +1,7 @@
 #pragma once
 // Which processes hold files open, and asking them to close, through the Restart Manager.
-// Windows only and Qt-free: paths cross as std::filesystem::path, names as std::wstring.
+// Windows only and Qt-free: paths and names cross as std::wstring.
 #ifdef _WIN32
-#include <filesystem>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -15,12 +14,12 @@ struct ProcessoQueSegura {
 };
 
 // The processes that hold any of `arquivos`; `ec` set when the Restart Manager failed.
-std::vector<ProcessoQueSegura> quemSegura(const std::vector<std::filesystem::path>& arquivos,
+std::vector<ProcessoQueSegura> quemSegura(const std::vector<std::wstring>& arquivos,
                                           std::error_code& ec);
 
 // Asks the processes that hold any of `arquivos` to close (windows get their close message,
 // services and consoles their stop), and waits for them. Nothing is forced.
-std::error_code fecharQuemSegura(const std::vector<std::filesystem::path>& arquivos);
+std::error_code fecharQuemSegura(const std::vector<std::wstring>& arquivos);
 
 }  // namespace lumora::win
 #endif

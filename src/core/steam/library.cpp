@@ -277,7 +277,7 @@ Library readPcLibrary(const SteamInstall& install, const std::vector<SteamAccoun
         // the hours as if they were all of them.
         std::optional<VdfBlock> doc;
         try {
-            doc = parseVdfInteiro(decodificarSemMarca(l.bytes));
+            doc = parseVdfWhole(decodificarSemMarca(l.bytes));
         } catch (const ParseError& e) {
             library.notes.append(arquivo + QStringLiteral(": arquivo danificado (") + e.text() +
                                  u')');

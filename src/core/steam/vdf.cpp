@@ -365,7 +365,7 @@ VdfBlock parseVdf(QStringView text) {
     return detail::VdfParser(text).raiz();
 }
 
-VdfBlock parseVdfInteiro(QStringView text) {
+VdfBlock parseVdfWhole(QStringView text) {
     detail::VdfParser parser(text);
     VdfBlock raiz = parser.raiz();
     if (!parser.inteiro())

@@ -82,6 +82,6 @@ VdfBlock parseVdf(QStringView text);
 
 // The same for a file Steam always writes whole: a text that ends inside an open block, or
 // closes one it never opened, is a damaged file and throws ParseError.
-VdfBlock parseVdfInteiro(QStringView text);
+VdfBlock parseVdfWhole(QStringView text);
 
 }  // namespace lumora
