@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/baixar/baixar_io.h"
+#include "core/base/arquivo.h"
 #include "core/base/trabalho.h"
 
 namespace lumora {
@@ -88,12 +89,11 @@ QString descrever(const FalhaDoDownload& falha, const QString& pasta) {
 
 }  // namespace detail
 
-Sequencia<Baixando> baixarPacote(const PacoteRemoto& remoto) {
-    return baixarPacote(remoto, OpcoesDoDownload{});
-}
+namespace detail {
 
-Sequencia<Baixando> baixarPacote(const PacoteRemoto& remoto, const OpcoesDoDownload& opcoes) {
-    detail::InicioDoTrabalho inicio;
+Sequencia<Baixando> baixarPacote(const PacoteRemoto& remoto, const OpcoesDoDownload& opcoes,
+                                 Trabalho trabalhar) {
+    InicioDoTrabalho inicio;
     inicio.url = remoto.url.toEncoded();
     inicio.sha256 = remoto.sha256;
     inicio.tamanho = remoto.tamanho;
@@ -104,10 +104,8 @@ Sequencia<Baixando> baixarPacote(const PacoteRemoto& remoto, const OpcoesDoDownl
     inicio.velocidadeMinima = opcoes.velocidadeMinima;
     inicio.janelaDeVelocidade = opcoes.janelaDeVelocidade;
 
-    return detail::sequenciaDoDownload(inicio, &detail::trabalhar);
+    return sequenciaDoDownload(inicio, std::move(trabalhar));
 }
-
-namespace detail {
 
 Sequencia<Baixando> sequenciaDoDownload(const InicioDoTrabalho& inicio, Trabalho trabalhar) {
     // The emitter queues everything to the listener's thread and drops it once the listener
@@ -143,7 +141,7 @@ Sequencia<Baixando> sequenciaDoDownload(const InicioDoTrabalho& inicio, Trabalho
 Conclusao descartarPacote(const QString& caminho) {
     return Conclusao([caminho](Emissor<Nada> e) {
         // A file already gone, or one the system will not delete, is left as it is.
-        (void)detail::apagarArquivo(caminho);
+        (void)remover(caminho);
         e.fim();
     });
 }
