@@ -582,6 +582,7 @@ void TelaPrimeiroAcesso::escolherPasta() {
 }
 
 void TelaPrimeiroAcesso::mostrar() {
+    const int vez = ++mostrado_;
     const bool estaCarregando = carregando(estado_);
     const bool estaParado = parado(estado_);
     const Revelacao* r = revelacaoDe(estado_);
@@ -678,13 +679,30 @@ void TelaPrimeiroAcesso::mostrar() {
 
     // Reading column.
     if (r && temLista(*r)) {
-        corpo_->trocar(QStringLiteral("revelacao %1").arg(geracao_),
-                       [r] { return new RevelacaoView(*r); });
-        linhas_.clear();
-        tituloDaLista_->setText(tituloDaLista(*r).value_or(QString()));
-        const auto texto = rodape(*r);
-        rodape_->trocar(texto.value_or(QString()),
-                        [texto]() -> QWidget* { return texto ? rodapeDaLista(*texto) : nullptr; });
+        const QString chave = QStringLiteral("revelacao %1").arg(geracao_);
+        const auto lista = [this, chave] {
+            const Revelacao* agora = revelacaoDe(estado_);
+            corpo_->trocar(chave, [agora] { return new RevelacaoView(*agora); });
+            linhas_.clear();
+            tituloDaLista_->setText(tituloDaLista(*agora).value_or(QString()));
+            const auto texto = rodape(*agora);
+            rodape_->trocar(texto.value_or(QString()), [texto]() -> QWidget* {
+                return texto ? rodapeDaLista(*texto) : nullptr;
+            });
+        };
+        if (!isVisible() || corpo_->chave() == chave) {
+            lista();
+            return;
+        }
+        // A report arriving on screen takes two turns of the event loop, each inside one
+        // frame: the seal, the total and the call now, the report view (built, laid out and
+        // pictured for its cross-fade) in the next. A newer state drops the second.
+        QMetaObject::invokeMethod(
+            this,
+            [this, vez, lista] {
+                if (vez == mostrado_) lista();
+            },
+            Qt::QueuedConnection);
         return;
     }
     tituloDaLista_->clear();

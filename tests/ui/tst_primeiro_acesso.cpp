@@ -419,6 +419,32 @@ private Q_SLOTS:
         QVERIFY(!visivel<RevelacaoView>(&tela));
     }
 
+    // A report arriving on screen takes two turns: the seal first, the report view in the
+    // next. A scan started again between the two drops the second.
+    void relatorioEmDoisTurnos() {
+        Leitura l;
+        TelaPrimeiroAcesso tela({}, l.operacoes());
+        tela.resize(1280, 800);
+        tela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tela));
+        teste::drenarFila();
+        l.chamadas.back().emissor.evento(Pronto{comFatos(jogos({600, 300}), 900)});
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(selo(&tela).startsWith(QStringLiteral("Leitura concluída")));
+        QCOMPARE(conteudo(&tela, "corpoDaLeitura"), QStringLiteral("etapas"));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(conteudo(&tela, "corpoDaLeitura"), QStringLiteral("revelacao"));
+
+        tela.varrer();
+        l.chamadas.back().emissor.evento(Pronto{comFatos(jogos({600}), 600)});
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(selo(&tela).startsWith(QStringLiteral("Leitura concluída")));
+        tela.varrer();
+        teste::drenarFila();
+        QCOMPARE(selo(&tela), QStringLiteral("Lendo seus jogos"));
+        QCOMPARE(conteudo(&tela, "corpoDaLeitura"), QStringLiteral("etapas"));
+    }
+
     void jogoApontadoRecomecaSemPasta() {
         Leitura l;
         l.escolha = QStringLiteral("/home/ana/Jogos/Caverna");
