@@ -25,6 +25,7 @@
 #include "ui/progresso.h"
 #include "ui/tela.h"
 #include "ui/tema.h"
+#include "ui/troca.h"
 
 using namespace lumora;
 
@@ -215,17 +216,19 @@ int relatorio() {
         emissor->evento(Pronto{r});
         // The queued delivery, then each turn after it until the report view is there: the
         // screen may spread the state over turns, and each must fit a frame.
+        auto* corpo = tela.findChild<Troca*>(QStringLiteral("corpoDaLeitura"));
+        const auto chegou = [corpo] { return qobject_cast<RevelacaoView*>(corpo->atual()); };
         double turno = 0, turnoCpu = 0;
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 6; ++i) {
             QElapsedTimer t;
             t.start();
             const double cpu = tempoDaThread();
             QCoreApplication::sendPostedEvents();
             turno = std::max(turno, static_cast<double>(t.nsecsElapsed()) / 1e6);
             turnoCpu = std::max(turnoCpu, tempoDaThread() - cpu);
-            if (tela.findChild<RevelacaoView*>()) break;
+            if (chegou()) break;
         }
-        if (!tela.findChild<RevelacaoView*>()) {
+        if (!chegou()) {
             std::fputs("o relatório não chegou à tela\n", stderr);
             return 1;
         }

@@ -680,9 +680,11 @@ void TelaPrimeiroAcesso::mostrar() {
     // Reading column.
     if (r && temLista(*r)) {
         const QString chave = QStringLiteral("revelacao %1").arg(geracao_);
-        const auto lista = [this, chave] {
+        const auto lista = [this, chave](QWidget* pronta) {
             const Revelacao* agora = revelacaoDe(estado_);
-            corpo_->trocar(chave, [agora] { return new RevelacaoView(*agora); });
+            corpo_->trocar(chave, [agora, pronta]() -> QWidget* {
+                return pronta ? pronta : new RevelacaoView(*agora);
+            });
             linhas_.clear();
             tituloDaLista_->setText(tituloDaLista(*agora).value_or(QString()));
             const auto texto = rodape(*agora);
@@ -691,16 +693,32 @@ void TelaPrimeiroAcesso::mostrar() {
             });
         };
         if (!isVisible() || corpo_->chave() == chave) {
-            lista();
+            lista(nullptr);
             return;
         }
-        // A report arriving on screen takes two turns of the event loop, each inside one
-        // frame: the seal, the total and the call now, the report view (built, laid out and
-        // pictured for its cross-fade) in the next. A newer state drops the second.
+        // A report arriving on screen is spread over turns of the event loop, each inside one
+        // frame: the seal, the total and the call now; the report view built and laid out off
+        // screen (hidden, so nothing paints it) in the next; pictured for its cross-fade and
+        // shown, with the footer, in the one after. A newer state drops what is left.
         QMetaObject::invokeMethod(
             this,
             [this, vez, lista] {
-                if (vez == mostrado_) lista();
+                if (vez != mostrado_) return;
+                auto* vista = new RevelacaoView(*revelacaoDe(estado_), this);
+                vista->hide();
+                vista->resize(corpo_->size());
+                if (QWidget* dentro = vista->widget(); dentro && dentro->layout())
+                    dentro->layout()->activate();
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, vez, lista, vista = QPointer<QWidget>(vista)] {
+                        if (!vista) return;
+                        if (vez == mostrado_)
+                            lista(vista);
+                        else
+                            delete vista.data();
+                    },
+                    Qt::QueuedConnection);
             },
             Qt::QueuedConnection);
         return;

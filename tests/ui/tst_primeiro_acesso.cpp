@@ -419,9 +419,9 @@ private Q_SLOTS:
         QVERIFY(!visivel<RevelacaoView>(&tela));
     }
 
-    // A report arriving on screen takes two turns: the seal first, the report view in the
-    // next. A scan started again between the two drops the second.
-    void relatorioEmDoisTurnos() {
+    // A report arriving on screen is spread over turns: the seal first, the report view
+    // later. A scan started again in between drops the rest, and a view already built with it.
+    void relatorioEmTurnos() {
         Leitura l;
         TelaPrimeiroAcesso tela({}, l.operacoes());
         tela.resize(1280, 800);
@@ -432,8 +432,9 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents();
         QVERIFY(selo(&tela).startsWith(QStringLiteral("Leitura concluída")));
         QCOMPARE(conteudo(&tela, "corpoDaLeitura"), QStringLiteral("etapas"));
-        QCoreApplication::sendPostedEvents();
+        teste::drenarFila();
         QCOMPARE(conteudo(&tela, "corpoDaLeitura"), QStringLiteral("revelacao"));
+        QCOMPARE(tela.findChildren<RevelacaoView*>().size(), 1);
 
         tela.varrer();
         l.chamadas.back().emissor.evento(Pronto{comFatos(jogos({600}), 600)});
@@ -443,6 +444,14 @@ private Q_SLOTS:
         teste::drenarFila();
         QCOMPARE(selo(&tela), QStringLiteral("Lendo seus jogos"));
         QCOMPARE(conteudo(&tela, "corpoDaLeitura"), QStringLiteral("etapas"));
+
+        l.chamadas.back().emissor.evento(Pronto{comFatos(jogos({900}), 900)});
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();  // the view is built, not yet shown
+        tela.varrer();
+        teste::drenarFila();
+        QCOMPARE(conteudo(&tela, "corpoDaLeitura"), QStringLiteral("etapas"));
+        QVERIFY(tela.findChildren<RevelacaoView*>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
     }
 
     void jogoApontadoRecomecaSemPasta() {
