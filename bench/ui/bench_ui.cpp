@@ -17,14 +17,15 @@
 #include <time.h>
 #endif
 
-#include "core/base/trabalho.h"
 #include "app/app.h"
+#include "core/base/trabalho.h"
 #include "ui/janela.h"
 #include "ui/mosaico.h"
 #include "ui/movimento.h"
 #include "ui/progresso.h"
 #include "ui/tela.h"
 #include "ui/tema.h"
+#include "ui/troca.h"
 
 using namespace lumora;
 
@@ -176,10 +177,10 @@ int inicio(QApplication& app) {
     return codigo;
 }
 
-// The first screen receiving a finished scan: the UI-thread time from the report's arrival to
-// the state being applied (the report view built, the cross-fades' pictures taken), beside one
-// full repaint of the same screen. Both must fit a 16-ms frame. The first round pays for the
-// glyph caches and is left out.
+// The first screen receiving a finished scan: the UI-thread time of the longest turn of the
+// event loop from the report's arrival to the state being applied (the report view built, the
+// cross-fades' pictures taken), beside one full repaint of the same screen. Both must fit a 16-ms
+// frame. The first round pays for the glyph caches and is left out.
 int relatorio() {
     const QDateTime agora = QDateTime::currentDateTime();
     QList<JogoAchado> jogos;
@@ -213,12 +214,26 @@ int relatorio() {
         emissor->evento(Carregando{textosDasFases()[3]});
         QApplication::processEvents();
         emissor->evento(Pronto{r});
-        QElapsedTimer t;
-        t.start();
-        const double cpu = tempoDaThread();
-        QCoreApplication::sendPostedEvents();  // the queued delivery: the state applied
-        aplicar.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
-        processador.push_back(tempoDaThread() - cpu);
+        // The queued delivery, then each turn after it until the report view is there: the
+        // screen may spread the state over turns, and each must fit a frame.
+        auto* corpo = tela.findChild<Troca*>(QStringLiteral("corpoDaLeitura"));
+        const auto chegou = [corpo] { return qobject_cast<RevelacaoView*>(corpo->atual()); };
+        double turno = 0, turnoCpu = 0;
+        for (int i = 0; i < 6; ++i) {
+            QElapsedTimer t;
+            t.start();
+            const double cpu = tempoDaThread();
+            QCoreApplication::sendPostedEvents();
+            turno = std::max(turno, static_cast<double>(t.nsecsElapsed()) / 1e6);
+            turnoCpu = std::max(turnoCpu, tempoDaThread() - cpu);
+            if (chegou()) break;
+        }
+        if (!chegou()) {
+            std::fputs("o relatório não chegou à tela\n", stderr);
+            return 1;
+        }
+        aplicar.push_back(turno);
+        processador.push_back(turnoCpu);
         for (int i = 0; i < 60; ++i) QApplication::processEvents();  // let the fades end
         QElapsedTimer q;
         q.start();
@@ -237,8 +252,10 @@ int relatorio() {
         "referencia: um quadro inteiro da primeira tela com o relatório: %.2f ms (mediana de "
         "20)\n",
         b);
-    std::printf("relatório chegando (estado aplicado, vista montada): %.2f ms, pior %.2f ms\n", a,
-                aplicar.back());
+    std::printf(
+        "relatório chegando, o turno mais longo (estado aplicado, vista montada): %.2f ms, pior "
+        "%.2f ms\n",
+        a, aplicar.back());
 #ifdef Q_OS_UNIX
     std::printf("  só o processador da thread da interface: %.2f ms, pior %.2f ms\n",
                 processador[processador.size() / 2], processador.back());

@@ -7,7 +7,8 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "core/baixar/baixar.h"
+#include "app/rede_do_programa.h"
+#include "core/baixar/baixar_io.h"
 #include "core/disco/disco.h"
 #include "core/fluxo/pacote.h"
 #include "core/instalacao/instalacao.h"
@@ -33,7 +34,7 @@ SetupApp SetupApp::daLinhaDeComando(const QStringList& argumentos,
 
 OperacoesDoFluxo SetupApp::operacoesDoSistema() {
     OperacoesDoFluxo o;
-    o.baixar = [](const PacoteRemoto& r) { return baixarPacote(r); };
+    o.baixar = [](const PacoteRemoto& r) { return detail::baixarPacote(r, {}, &trabalharNaRede); };
     o.registrarInstalacao = [](const RegistroDeInstalacao& r) { return registrarNoSistema(r); };
     o.abrirClientInstalado = [](const QString& pasta) { return abrirNoSistema(pasta); };
     o.desempacotarPacote = [](const QString& pasta, const QString& pacote) {
@@ -55,7 +56,9 @@ std::unique_ptr<Fluxo> SetupApp::criarFluxo() const {
     if (!autoridades_.isEmpty()) {
         OpcoesDoDownload d;
         d.autoridades = autoridades_;
-        ops.baixar = [d](const PacoteRemoto& r) { return baixarPacote(r, d); };
+        ops.baixar = [d](const PacoteRemoto& r) {
+            return detail::baixarPacote(r, d, &trabalharNaRede);
+        };
     }
     if (encerrar_) {
         ops.abrirClientInstalado = [e = encerrar_](const QString& pasta) {
@@ -107,6 +110,42 @@ std::unique_ptr<QWidget> criarJanela(Fluxo& fluxo) {
         janela->resize(1280, 800);
     }
     return janela;
+}
+
+namespace {
+
+class PrimeiroQuadro : public QObject {
+public:
+    PrimeiroQuadro(QWidget& janela, std::function<void()> fazer, int espera)
+        : QObject(&janela), fazer_(std::move(fazer)) {
+        janela.installEventFilter(this);
+        QTimer::singleShot(espera, this, [this] { disparar(); });
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        // After the frame has reached the screen, not inside its painting.
+        if (e->type() == QEvent::Paint)
+            QMetaObject::invokeMethod(
+                this, [this] { disparar(); }, Qt::QueuedConnection);
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    void disparar() {
+        if (!fazer_) return;
+        const auto fazer = std::move(fazer_);
+        fazer_ = nullptr;
+        deleteLater();
+        fazer();
+    }
+    std::function<void()> fazer_;
+};
+
+}  // namespace
+
+void depoisDoPrimeiroQuadro(QWidget& janela, std::function<void()> fazer, int espera) {
+    new PrimeiroQuadro(janela, std::move(fazer), espera);
 }
 
 void trazerParaFrente(QWidget& janela) {

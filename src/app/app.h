@@ -49,6 +49,9 @@ private:
 void configurarAplicacao(QApplication& app);
 // The one window: title "lumora", the flow as its only screen.
 std::unique_ptr<QWidget> criarJanela(Fluxo& fluxo);
+// Runs `fazer` once `janela` has painted its first frame (queued after it), or `espera` ms
+// after this call if it has not by then (a window opened minimised).
+void depoisDoPrimeiroQuadro(QWidget& janela, std::function<void()> fazer, int espera = 250);
 // Shows the window over the others, restored if it was minimised.
 void trazerParaFrente(QWidget& janela);
 

@@ -40,6 +40,9 @@ int main(int argc, char** argv) {
         QObject::connect(&umaSo, &lumora::UmaSoJanela::chamada, janela.get(),
                          [&janela] { lumora::trazerParaFrente(*janela); });
         janela->show();
+        // The channel later launches call through lives in the network part, which the first
+        // frame does not need.
+        lumora::depoisDoPrimeiroQuadro(*janela, [&umaSo] { umaSo.ouvirAoFundo(); });
         codigo = app.exec();
         // Closing cancels the download; give its worker a moment to stop between chunks.
     }

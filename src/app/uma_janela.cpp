@@ -1,16 +1,15 @@
 #include "app/uma_janela.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QLocalSocket>
 #include <QStandardPaths>
-#include <QThread>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
 #include <unistd.h>
 #endif
+
+#include "app/rede_do_programa.h"
 
 namespace lumora {
 namespace {
@@ -45,25 +44,27 @@ QString UmaSoJanela::nomeDoUsuario() {
 }
 
 bool UmaSoJanela::tomar() {
-    // The lock decides who is first; the local server only carries the request to come
-    // forward (a stale server name after a crash is then safe to remove).
+    // The lock decides who is first; the local channel only carries the request to come
+    // forward (a stale name after a crash is then safe to remove).
     if (!trava_.tryLock(0)) {
         avisarAOutra();
         return false;
     }
-    servidor_ = std::make_unique<QLocalServer>();
-    servidor_->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(nome_);
-    if (servidor_->listen(nome_)) {
-        connect(servidor_.get(), &QLocalServer::newConnection, this, [this] {
-            while (QLocalSocket* s = servidor_->nextPendingConnection()) {
-                connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-                s->disconnectFromServer();
-                Q_EMIT chamada();
-            }
-        });
-    }
     return true;
+}
+
+void UmaSoJanela::ouvir() {
+    ouvirCom(redeDoPrograma());
+}
+
+void UmaSoJanela::ouvirAoFundo() {
+    carregarRedeAoFundo(this, [this](const rede::Rede* r) { ouvirCom(r); });
+}
+
+void UmaSoJanela::ouvirCom(const rede::Rede* r) {
+    if (ouvindo_ || !r) return;
+    ouvindo_ = true;
+    servidor_ = r->ouvir(nome_, [this] { Q_EMIT chamada(); });
 }
 
 bool UmaSoJanela::avisarAOutra() {
@@ -71,18 +72,9 @@ bool UmaSoJanela::avisarAOutra() {
     // Windows lets only the foreground process hand the foreground on.
     AllowSetForegroundWindow(ASFW_ANY);
 #endif
+    const rede::Rede* r = redeDoPrograma();
     // The first one may still be starting: it listens a moment after taking the lock.
-    const QDeadlineTimer prazo(3000);
-    while (!prazo.hasExpired()) {
-        QLocalSocket s;
-        s.connectToServer(nome_);
-        if (s.waitForConnected(500)) {
-            s.disconnectFromServer();
-            return true;
-        }
-        QThread::msleep(100);
-    }
-    return false;
+    return r && r->avisar(nome_, 3000);
 }
 
 }  // namespace lumora

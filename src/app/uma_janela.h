@@ -1,7 +1,6 @@
 #pragma once
 // One setup window per user: two setups at once would download into the same cache and
 // install into the same folder. A later launch asks the running one to come forward and ends.
-#include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
@@ -9,6 +8,10 @@
 #include <memory>
 
 namespace lumora {
+
+namespace rede {
+struct Rede;
+}
 
 class UmaSoJanela : public QObject {
     Q_OBJECT
@@ -18,9 +21,15 @@ public:
     // The setup of the current user, in the user's own temporary or runtime folder.
     UmaSoJanela();
 
-    // True for the first setup of the user, which from then on hears later launches. False
-    // when another one runs: it has been asked to come forward and this one should end.
+    // True for the first setup of the user. False when another one runs: it has been asked
+    // to come forward and this one should end.
     bool tomar();
+    // The first setup hears later launches from then on (`chamada`). The channel is in the
+    // network part (rede/rede.h): `ouvir` loads it here, `ouvirAoFundo` on a worker, for a
+    // program whose first frame should not wait for it. A later launch keeps asking for a
+    // few seconds meanwhile.
+    void ouvir();
+    void ouvirAoFundo();
 
     static QString nomeDoUsuario();
 
@@ -30,10 +39,12 @@ Q_SIGNALS:
 
 private:
     bool avisarAOutra();
+    void ouvirCom(const rede::Rede* r);
 
     QString nome_;
     QLockFile trava_;
-    std::unique_ptr<QLocalServer> servidor_;
+    std::unique_ptr<QObject> servidor_;
+    bool ouvindo_ = false;
 };
 
 }  // namespace lumora

@@ -582,6 +582,7 @@ void TelaPrimeiroAcesso::escolherPasta() {
 }
 
 void TelaPrimeiroAcesso::mostrar() {
+    const int vez = ++mostrado_;
     const bool estaCarregando = carregando(estado_);
     const bool estaParado = parado(estado_);
     const Revelacao* r = revelacaoDe(estado_);
@@ -678,13 +679,48 @@ void TelaPrimeiroAcesso::mostrar() {
 
     // Reading column.
     if (r && temLista(*r)) {
-        corpo_->trocar(QStringLiteral("revelacao %1").arg(geracao_),
-                       [r] { return new RevelacaoView(*r); });
-        linhas_.clear();
-        tituloDaLista_->setText(tituloDaLista(*r).value_or(QString()));
-        const auto texto = rodape(*r);
-        rodape_->trocar(texto.value_or(QString()),
-                        [texto]() -> QWidget* { return texto ? rodapeDaLista(*texto) : nullptr; });
+        const QString chave = QStringLiteral("revelacao %1").arg(geracao_);
+        const auto lista = [this, chave](QWidget* pronta) {
+            const Revelacao* agora = revelacaoDe(estado_);
+            corpo_->trocar(chave, [agora, pronta]() -> QWidget* {
+                return pronta ? pronta : new RevelacaoView(*agora);
+            });
+            linhas_.clear();
+            tituloDaLista_->setText(tituloDaLista(*agora).value_or(QString()));
+            const auto texto = rodape(*agora);
+            rodape_->trocar(texto.value_or(QString()), [texto]() -> QWidget* {
+                return texto ? rodapeDaLista(*texto) : nullptr;
+            });
+        };
+        if (!isVisible() || corpo_->chave() == chave) {
+            lista(nullptr);
+            return;
+        }
+        // A report arriving on screen is spread over turns of the event loop, each inside one
+        // frame: the seal, the total and the call now; the report view built and laid out off
+        // screen (hidden, so nothing paints it) in the next; pictured for its cross-fade and
+        // shown, with the footer, in the one after. A newer state drops what is left.
+        QMetaObject::invokeMethod(
+            this,
+            [this, vez, lista] {
+                if (vez != mostrado_) return;
+                auto* vista = new RevelacaoView(*revelacaoDe(estado_), this);
+                vista->hide();
+                vista->resize(corpo_->size());
+                if (QWidget* dentro = vista->widget(); dentro && dentro->layout())
+                    dentro->layout()->activate();
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, vez, lista, vista = QPointer<QWidget>(vista)] {
+                        if (!vista) return;
+                        if (vez == mostrado_)
+                            lista(vista);
+                        else
+                            delete vista.data();
+                    },
+                    Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
         return;
     }
     tituloDaLista_->clear();

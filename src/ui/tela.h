@@ -188,6 +188,7 @@ private:
     Assinatura apontando_;
     int geracao_ = 0;    // a new scan's number; states of an older one are dropped
     int anunciada_ = 0;  // the scan whose end was announced
+    int mostrado_ = 0;   // states shown so far; a later one drops what an earlier one queued
 
     Troca* convite_ = nullptr;  // invitation / nothing found / failure
     QPointer<Troca> total_;     // inside the invitation: skeleton, total, empty title

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "app/app.h"
+#include "app/rede_do_programa.h"
 #include "app/uma_janela.h"
 
 using namespace lumora;
@@ -73,6 +74,7 @@ private slots:
         const QString nome = "lumora-teste-" + QString::number(QCoreApplication::applicationPid());
         auto primeira = std::make_unique<UmaSoJanela>(nome, pasta.path());
         QVERIFY(primeira->tomar());
+        primeira->ouvir();
         QSignalSpy chamadas(primeira.get(), &UmaSoJanela::chamada);
 
         UmaSoJanela segunda(nome, pasta.path());
@@ -85,6 +87,85 @@ private slots:
         primeira.reset();
         UmaSoJanela depois(nome, pasta.path());
         QVERIFY(depois.tomar());
+    }
+
+    // The network part is loaded from an absolute path only, and anything there that is not
+    // this build's module is refused with a sentence, never loaded half-way.
+    void redeCarregada_data() {
+        QTest::addColumn<QString>("modulo");
+        QTest::addColumn<bool>("carrega");
+        const QString aqui = QCoreApplication::applicationDirPath();
+        QTest::newRow("o módulo ao lado") << aqui + "/lumora-rede.so" << true;
+        QTest::newRow("ausente") << aqui + "/nao-existe/lumora-rede.so" << false;
+        QTest::newRow("relativo") << "lumora-rede.so" << false;
+        QTest::newRow("não é biblioteca") << "texto" << false;
+        QTest::newRow("biblioteca sem a entrada") << "/proc/self/exe" << false;
+    }
+    void redeCarregada() {
+        QFETCH(QString, modulo);
+        QFETCH(bool, carrega);
+#ifdef Q_OS_WIN
+        QSKIP("linked into the executable on Windows");
+#else
+        QTemporaryDir pasta;
+        if (modulo == "texto") {
+            modulo = pasta.filePath("lumora-rede.so");
+            QFile f(modulo);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not a library\n");
+        }
+        QString erro = "antes";
+        const rede::Rede* r = detail::carregarRede(modulo, &erro);
+        QCOMPARE(r != nullptr, carrega);
+        if (carrega) {
+            QVERIFY(erro.isEmpty());
+            QVERIFY(r->baixar && r->ouvir && r->avisar);
+            QCOMPARE(redeDoPrograma(), r);  // the program's own, loaded once
+        } else {
+            QVERIFY2(erro.startsWith("Não consegui carregar a parte de rede do instalador ("),
+                     qPrintable(erro));
+            QVERIFY2(erro.contains(modulo), qPrintable(erro));
+        }
+#endif
+    }
+
+    // What waits for the first frame runs once, after the window has painted; a window that
+    // never paints (minimised, hidden) gets it after the wait instead.
+    void depoisDoPrimeiroQuadro_data() {
+        QTest::addColumn<bool>("mostrada");
+        QTest::newRow("mostrada") << true;
+        QTest::newRow("nunca pintada") << false;
+    }
+    void depoisDoPrimeiroQuadro() {
+        QFETCH(bool, mostrada);
+        QWidget janela;
+        janela.resize(200, 100);
+        bool pintou = false;
+        struct Olho : QObject {
+            bool* pintou;
+            explicit Olho(bool* p) : pintou(p) {}
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Paint) *pintou = true;
+                return false;
+            }
+        } olho(&pintou);
+        janela.installEventFilter(&olho);
+        int vezes = 0;
+        bool pintadaAntes = false;
+        lumora::depoisDoPrimeiroQuadro(
+            janela,
+            [&] {
+                ++vezes;
+                pintadaAntes = pintou;
+            },
+            mostrada ? 60000 : 50);
+        if (mostrada) janela.show();
+        QCOMPARE(vezes, 0);  // never inside the call, nor before the frame
+        QTRY_COMPARE(vezes, 1);
+        QCOMPARE(pintadaAntes, mostrada);
+        if (mostrada) janela.update();
+        QTest::qWait(100);
+        QCOMPARE(vezes, 1);
     }
 
     // The window comes back from the task bar when called forward.

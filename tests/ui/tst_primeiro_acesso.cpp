@@ -419,6 +419,41 @@ private Q_SLOTS:
         QVERIFY(!visivel<RevelacaoView>(&tela));
     }
 
+    // A report arriving on screen is spread over turns: the seal first, the report view
+    // later. A scan started again in between drops the rest, and a view already built with it.
+    void relatorioEmTurnos() {
+        Leitura l;
+        TelaPrimeiroAcesso tela({}, l.operacoes());
+        tela.resize(1280, 800);
+        tela.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tela));
+        teste::drenarFila();
+        l.chamadas.back().emissor.evento(Pronto{comFatos(jogos({600, 300}), 900)});
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(selo(&tela).startsWith(QStringLiteral("Leitura concluída")));
+        QCOMPARE(conteudo(&tela, "corpoDaLeitura"), QStringLiteral("etapas"));
+        teste::drenarFila();
+        QCOMPARE(conteudo(&tela, "corpoDaLeitura"), QStringLiteral("revelacao"));
+        QCOMPARE(tela.findChildren<RevelacaoView*>().size(), 1);
+
+        tela.varrer();
+        l.chamadas.back().emissor.evento(Pronto{comFatos(jogos({600}), 600)});
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(selo(&tela).startsWith(QStringLiteral("Leitura concluída")));
+        tela.varrer();
+        teste::drenarFila();
+        QCOMPARE(selo(&tela), QStringLiteral("Lendo seus jogos"));
+        QCOMPARE(conteudo(&tela, "corpoDaLeitura"), QStringLiteral("etapas"));
+
+        l.chamadas.back().emissor.evento(Pronto{comFatos(jogos({900}), 900)});
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();  // the view is built, not yet shown
+        tela.varrer();
+        teste::drenarFila();
+        QCOMPARE(conteudo(&tela, "corpoDaLeitura"), QStringLiteral("etapas"));
+        QVERIFY(tela.findChildren<RevelacaoView*>(QString(), Qt::FindDirectChildrenOnly).isEmpty());
+    }
+
     void jogoApontadoRecomecaSemPasta() {
         Leitura l;
         l.escolha = QStringLiteral("/home/ana/Jogos/Caverna");

@@ -6,6 +6,8 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include "fila.h"
+
 #include "core/fluxo/fluxo.h"
 #include "ui/aviso.h"
 #include "ui/instalador.h"
@@ -133,7 +135,9 @@ void assentar(QWidget& tela, QSize tamanho) {
     tela.resize(tamanho);
     tela.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tela));
-    // No cross-fade still running, layouts settled.
+    // Nothing queued (a report comes over several turns), no cross-fade still running,
+    // layouts settled.
+    teste::drenarFila();
     QTRY_VERIFY([&] {
         const auto trocas = tela.findChildren<Troca*>();
         return std::none_of(trocas.cbegin(), trocas.cend(), [](Troca* t) { return t->animando(); });

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/baixar/baixar_io.h"
+#include "core/base/arquivo.h"
 #include "core/base/trabalho.h"
 
 namespace lumora {
@@ -99,12 +100,11 @@ QString descreverFalhaDoDownload(std::exception_ptr falha, const QString& pasta)
 
 }  // namespace detail
 
-Sequencia<Baixando> baixarPacote(const PacoteRemoto& remoto) {
-    return baixarPacote(remoto, OpcoesDoDownload{});
-}
+namespace detail {
 
-Sequencia<Baixando> baixarPacote(const PacoteRemoto& remoto, const OpcoesDoDownload& opcoes) {
-    detail::InicioDoTrabalho inicio;
+Sequencia<Baixando> baixarPacote(const PacoteRemoto& remoto, const OpcoesDoDownload& opcoes,
+                                 Trabalho trabalhar) {
+    InicioDoTrabalho inicio;
     inicio.url = remoto.url.toEncoded();
     inicio.sha256 = remoto.sha256;
     inicio.tamanho = remoto.tamanho;
@@ -115,10 +115,8 @@ Sequencia<Baixando> baixarPacote(const PacoteRemoto& remoto, const OpcoesDoDownl
     inicio.velocidadeMinima = opcoes.velocidadeMinima;
     inicio.janelaDeVelocidade = opcoes.janelaDeVelocidade;
 
-    return detail::sequenciaDoDownload(inicio, &detail::trabalhar);
+    return sequenciaDoDownload(inicio, std::move(trabalhar));
 }
-
-namespace detail {
 
 Sequencia<Baixando> sequenciaDoDownload(const InicioDoTrabalho& inicio, Trabalho trabalhar) {
     // The emitter queues everything to the listener's thread and drops it once the listener

@@ -48,6 +48,9 @@ void trabalhar(const InicioDoTrabalho& inicio, const RespostaDoTrabalho& respost
 using Trabalho =
     std::function<void(const InicioDoTrabalho&, const RespostaDoTrabalho&, std::stop_token)>;
 Sequencia<Baixando> sequenciaDoDownload(const InicioDoTrabalho& inicio, Trabalho trabalhar);
+// `baixarPacote` with the worker given: the program's is in its network part (app/rede).
+Sequencia<Baixando> baixarPacote(const PacoteRemoto& remoto, const OpcoesDoDownload& opcoes,
+                                 Trabalho trabalhar);
 
 // Whether `arquivo` already holds the package: exists, has `tamanho` bytes and the digest.
 // Reads the file once when the length matches. A read error throws FalhaDoDownload.
