@@ -1,13 +1,15 @@
 #include "app/rede_do_programa.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
+#include <QDir>
+#include <QFile>
 #include <QPointer>
 
 #ifndef Q_OS_WIN
 #include <dlfcn.h>
 #endif
 
+#include "core/base/arquivo.h"
 #include "core/base/trabalho.h"
 
 namespace lumora {
@@ -25,14 +27,13 @@ Carga carregar() {
 #else
 Carga carregar() {
     // The executable's own folder, from the system rather than from argv[0].
-    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    if (exe.isEmpty()) {
+    const Caminho exe = caminhoReal(QStringLiteral("/proc/self/exe"));
+    if (exe.vazio() || exe.texto().startsWith(QLatin1String("/proc/"))) {
         return {nullptr, QStringLiteral("Não consegui carregar a parte de rede do instalador: a "
                                         "pasta do programa não foi achada.")};
     }
     Carga c;
-    c.rede = detail::carregarRede(QFileInfo(exe).absolutePath() + QStringLiteral("/lumora-rede.so"),
-                                  &c.erro);
+    c.rede = detail::carregarRede((exe.pai() / QStringLiteral("lumora-rede.so")).texto(), &c.erro);
     return c;
 }
 #endif
@@ -52,7 +53,7 @@ const rede::Rede* carregarRede(const QString& modulo, QString* erro) {
         }
         return nullptr;
     };
-    if (!QFileInfo(modulo).isAbsolute()) return falhou(QStringLiteral("caminho relativo"));
+    if (!QDir::isAbsolutePath(modulo)) return falhou(QStringLiteral("caminho relativo"));
     // Never unloaded: its code runs on the download's worker and behind the local channel.
     void* h = dlopen(QFile::encodeName(modulo).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!h) return falhou(QString::fromLocal8Bit(dlerror()));

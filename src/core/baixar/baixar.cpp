@@ -1,4 +1,3 @@
-#include "core/base/arquivo.h"
 #include "core/baixar/baixar.h"
 
 #include <QDir>
