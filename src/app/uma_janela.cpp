@@ -28,9 +28,7 @@ QString pastaDoUsuario() {
 }  // namespace
 
 UmaSoJanela::UmaSoJanela(QString nome, QString pasta)
-    : nome_(std::move(nome)), trava_(QDir(pasta).filePath(nome_ + QStringLiteral(".trava"))) {
-    trava_.setStaleLockTime(0);  // a lock outlives its owner only when the owner crashed
-}
+    : nome_(std::move(nome)), trava_(QDir(pasta).filePath(nome_ + QStringLiteral(".trava"))) {}
 
 UmaSoJanela::UmaSoJanela() : UmaSoJanela(nomeDoUsuario(), pastaDoUsuario()) {}
 
@@ -46,7 +44,7 @@ QString UmaSoJanela::nomeDoUsuario() {
 bool UmaSoJanela::tomar() {
     // The lock decides who is first; the local channel only carries the request to come
     // forward (a stale name after a crash is then safe to remove).
-    if (!trava_.tryLock(0)) {
+    if (trava_.travar(0)) {
         avisarAOutra();
         return false;
     }

@@ -1,11 +1,12 @@
 #pragma once
 // One setup window per user: two setups at once would download into the same cache and
 // install into the same folder. A later launch asks the running one to come forward and ends.
-#include <QLockFile>
 #include <QObject>
 #include <QString>
 
 #include <memory>
+
+#include "core/base/trava.h"
 
 namespace lumora {
 
@@ -42,7 +43,7 @@ private:
     void ouvirCom(const rede::Rede* r);
 
     QString nome_;
-    QLockFile trava_;
+    Trava trava_;  // dropped by the system when its holder ends, even by a crash
     std::unique_ptr<QObject> servidor_;
     bool ouvindo_ = false;
 };
