@@ -72,6 +72,8 @@ QByteArray imagemPe(quint16 maquina) {
     return b;
 }
 
+inline namespace arquivos_pe {
+
 QString pasta(const QString& base, const QString& relativo) {
     const QString p = QDir::cleanPath(base + u'/' + relativo);
     QDir().mkpath(p);
@@ -85,6 +87,8 @@ QString arquivo(const QString& base, const QString& relativo, const QByteArray& 
     if (!f.open(QIODevice::WriteOnly) || f.write(conteudo) != conteudo.size()) qFatal("escrita");
     return p;
 }
+
+}  // namespace arquivos_pe
 
 QString exe(const QString& base, const QString& relativo, quint16 maquina, qint64 tamanho) {
     const QString p = arquivo(base, relativo, imagemPe(maquina));

@@ -31,10 +31,14 @@ inline constexpr int inicioDosRecursos = 0x200;
 inline constexpr int entradaDaVersao = inicioDosRecursos + 0x48;
 inline constexpr int blocoDaVersao = inicioDosRecursos + 0x58;
 
+// The games tests' own pair, stricter than the Steam tests' (arvore.h): the path is cleaned and
+// a failed write stops the test. Their own namespace keeps the two apart in the one library.
+inline namespace arquivos_pe {
 // Creates `base`/`relativo` with its parents; gives the full path.
 QString pasta(const QString& base, const QString& relativo);
 // Writes `conteudo` to `base`/`relativo`, parents created; gives the full path.
 QString arquivo(const QString& base, const QString& relativo, const QByteArray& conteudo = {});
+}  // namespace arquivos_pe
 // An executable of `maquina` at `base`/`relativo`, `tamanho` bytes long (at least the headers).
 QString exe(const QString& base, const QString& relativo, quint16 maquina, qint64 tamanho = 0);
 // The same with a version resource.
