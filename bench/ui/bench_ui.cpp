@@ -17,6 +17,7 @@
 #include <time.h>
 #endif
 
+#include "apoio/palco_do_fluxo.h"
 #include "app/app.h"
 #include "core/base/trabalho.h"
 #include "ui/janela.h"
@@ -30,23 +31,6 @@
 using namespace lumora;
 
 namespace {
-
-OperacoesDoFluxo paradas() {
-    OperacoesDoFluxo o;
-    o.desempacotarPacote = [](const QString&, const QString&) {
-        return Sequencia<Progresso>([](Emissor<Progresso>) {});
-    };
-    o.registrarInstalacao = [](const RegistroDeInstalacao&) { return Conclusao::vazia(); };
-    o.abrirClientInstalado = [](const QString&) { return Conclusao::vazia(); };
-    o.lerNecessario = [](const QString&) {
-        return Sequencia<std::optional<QString>>::de({std::nullopt});
-    };
-    o.espacoLivre = [](const QString&) {
-        return Sequencia<std::optional<QString>>::de({std::nullopt});
-    };
-    o.pastaDeInstalacaoPadrao = [] { return QStringLiteral("C:\\lumora"); };
-    return o;
-}
 
 // The UI thread's own processor time in ms: what the work cost, without the time other
 // processes held the processor (on a loaded machine the wall time's worst case is mostly that).
@@ -75,7 +59,8 @@ double mediana(int n, F&& f) {
 
 int quadro() {
     movimento::forcar(true);
-    Fluxo fluxo(QStringLiteral("/p.tar.gz"), std::nullopt, paradas());
+    teste::PalcoSemRespostas palco;
+    Fluxo fluxo(QStringLiteral("/p.tar.gz"), std::nullopt, palco.operacoes());
     fluxo.continuar();
     fluxo.instalar(fluxo.opcoes());
     TelaInstalando tela(fluxo);

@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "apoio/fila.h"
 #include "core/base/trabalho.h"
-#include "fila.h"
 #include "ui/mosaico.h"
 #include "ui/movimento.h"
 

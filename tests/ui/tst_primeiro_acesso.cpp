@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QTest>
 
-#include "fila.h"
+#include "apoio/fila.h"
 #include "ui/aviso.h"
 #include "ui/janela.h"
 #include "ui/movimento.h"

@@ -12,10 +12,11 @@
 #include <mutex>
 #include <thread>
 
+#include "apoio/fila.h"
+#include "apoio/leitura_imediata.h"
+#include "apoio/palco_do_fluxo.h"
 #include "core/base/trabalho.h"
 #include "core/fluxo/fluxo.h"
-#include "fila.h"
-#include "leitura_imediata.h"
 #include "ui/movimento.h"
 #include "ui/vista_do_fluxo.h"
 
@@ -58,26 +59,16 @@ struct Trabalho {
     }
 };
 
-struct Palco {
+struct Palco : teste::PalcoDoFluxo {
     Trabalho<Baixando> baixar;
     Trabalho<Progresso> desempacotar;
 
     OperacoesDoFluxo operacoes() {
-        OperacoesDoFluxo o;
+        OperacoesDoFluxo o = PalcoDoFluxo::operacoes();
         o.baixar = [this](const PacoteRemoto&) { return baixar.sequencia(); };
         o.desempacotarPacote = [this](const QString&, const QString&) {
             return desempacotar.sequencia();
         };
-        o.registrarInstalacao = [](const RegistroDeInstalacao&) { return Conclusao::vazia(); };
-        o.abrirClientInstalado = [](const QString&) { return Conclusao::vazia(); };
-        o.descartarPacote = [](const QString&) { return Conclusao::vazia(); };
-        o.lerNecessario = [](const QString&) {
-            return Sequencia<std::optional<QString>>::de({QStringLiteral("369 MB")});
-        };
-        o.espacoLivre = [](const QString&) {
-            return Sequencia<std::optional<QString>>::de({QStringLiteral("120 GB")});
-        };
-        o.pastaDeInstalacaoPadrao = [] { return QStringLiteral("C:\\lumora"); };
         return o;
     }
 };

@@ -6,8 +6,8 @@
 #include <QScrollArea>
 #include <QTest>
 
-#include "fila.h"
-
+#include "apoio/fila.h"
+#include "apoio/palco_do_fluxo.h"
 #include "core/fluxo/fluxo.h"
 #include "ui/aviso.h"
 #include "ui/instalador.h"
@@ -63,25 +63,10 @@ OperacoesDaLeitura lendo(std::optional<Carga> estado) {
     return o;
 }
 
-struct Palco {
-    std::optional<Emissor<Progresso>> desempacotar;
-    OperacoesDoFluxo operacoes() {
-        OperacoesDoFluxo o;
-        o.desempacotarPacote = [this](const QString&, const QString&) {
-            return Sequencia<Progresso>([this](Emissor<Progresso> e) { desempacotar = e; });
-        };
-        o.registrarInstalacao = [](const RegistroDeInstalacao&) { return Conclusao::vazia(); };
-        o.abrirClientInstalado = [](const QString&) { return Conclusao::vazia(); };
-        o.lerNecessario = [](const QString&) {
-            return Sequencia<std::optional<QString>>::de({QStringLiteral("369 MB")});
-        };
-        o.espacoLivre = [](const QString&) {
-            return Sequencia<std::optional<QString>>::de({QStringLiteral("120,5 GB")});
-        };
-        o.pastaDeInstalacaoPadrao = [] {
-            return QStringLiteral("C:\\Users\\ana.beatriz\\AppData\\Local\\Programs\\lumora");
-        };
-        return o;
+struct Palco : teste::PalcoDoFluxo {
+    Palco() {
+        livre = QStringLiteral("120,5 GB");
+        pastaPadrao = QStringLiteral("C:\\Users\\ana.beatriz\\AppData\\Local\\Programs\\lumora");
     }
 };
 

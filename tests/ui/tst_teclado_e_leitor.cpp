@@ -7,9 +7,10 @@
 #include <QLabel>
 #include <QTest>
 
+#include "apoio/fila.h"
+#include "apoio/leitura_imediata.h"
+#include "apoio/palco_do_fluxo.h"
 #include "core/fluxo/fluxo.h"
-#include "fila.h"
-#include "leitura_imediata.h"
 #include "ui/acessivel.h"
 #include "ui/barra_de_progresso.h"
 #include "ui/instalador.h"
@@ -23,25 +24,7 @@ using namespace lumora;
 
 namespace {
 
-struct Palco {
-    std::optional<Emissor<Progresso>> desempacotar;
-    OperacoesDoFluxo operacoes() {
-        OperacoesDoFluxo o;
-        o.desempacotarPacote = [this](const QString&, const QString&) {
-            return Sequencia<Progresso>([this](Emissor<Progresso> e) { desempacotar = e; });
-        };
-        o.registrarInstalacao = [](const RegistroDeInstalacao&) { return Conclusao::vazia(); };
-        o.abrirClientInstalado = [](const QString&) { return Conclusao::vazia(); };
-        o.lerNecessario = [](const QString&) {
-            return Sequencia<std::optional<QString>>::de({QStringLiteral("369 MB")});
-        };
-        o.espacoLivre = [](const QString&) {
-            return Sequencia<std::optional<QString>>::de({QStringLiteral("120 GB")});
-        };
-        o.pastaDeInstalacaoPadrao = [] { return QStringLiteral("C:\\lumora"); };
-        return o;
-    }
-};
+using Palco = teste::PalcoDoFluxo;
 
 JogoAchado jogo(int i, std::int64_t minutos) {
     JogoAchado j;

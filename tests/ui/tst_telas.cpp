@@ -8,9 +8,10 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include "apoio/fila.h"
+#include "apoio/leitura_imediata.h"
+#include "apoio/palco_do_fluxo.h"
 #include "core/fluxo/fluxo.h"
-#include "fila.h"
-#include "leitura_imediata.h"
 #include "ui/aviso.h"
 #include "ui/barra_de_progresso.h"
 #include "ui/chamada.h"
@@ -26,34 +27,11 @@ using namespace lumora;
 
 namespace {
 
-struct Palco {
-    std::optional<Emissor<Progresso>> desempacotar;
-    std::map<QString, Emissor<std::optional<QString>>> perguntasDeEspaco;
-    int desempacotamentos = 0;
-
-    OperacoesDoFluxo operacoes() {
-        OperacoesDoFluxo o;
-        o.desempacotarPacote = [this](const QString&, const QString&) {
-            return Sequencia<Progresso>([this](Emissor<Progresso> e) {
-                ++desempacotamentos;
-                desempacotar = e;
-            });
-        };
-        o.registrarInstalacao = [](const RegistroDeInstalacao&) { return Conclusao::vazia(); };
-        o.abrirClientInstalado = [](const QString&) { return Conclusao::vazia(); };
-        o.lerNecessario = [](const QString&) {
-            return Sequencia<std::optional<QString>>::de({QStringLiteral("369 MB")});
-        };
-        o.espacoLivre = [this](const QString& pasta) {
-            return Sequencia<std::optional<QString>>(
-                [this, pasta](Emissor<std::optional<QString>> e) {
-                    perguntasDeEspaco.insert_or_assign(pasta, e);
-                });
-        };
-        o.pastaDeInstalacaoPadrao = [] {
-            return QStringLiteral("C:\\Users\\ana\\AppData\\Local\\Programs\\lumora");
-        };
-        return o;
+// The free space is answered by the test, folder by folder.
+struct Palco : teste::PalcoDoFluxo {
+    Palco() {
+        livreEmEspera = true;
+        pastaPadrao = QStringLiteral("C:\\Users\\ana\\AppData\\Local\\Programs\\lumora");
     }
 };
 

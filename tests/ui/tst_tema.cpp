@@ -15,8 +15,9 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include "apoio/leitura_imediata.h"
+#include "apoio/palco_do_fluxo.h"
 #include "core/fluxo/fluxo.h"
-#include "leitura_imediata.h"
 #include "ui/aviso.h"
 #include "ui/barra_de_progresso.h"
 #include "ui/chamada.h"
@@ -34,23 +35,6 @@ using namespace lumora;
 using tema::EstadoDoBotao;
 
 namespace {
-
-OperacoesDoFluxo operacoesParadas() {
-    OperacoesDoFluxo o;
-    o.desempacotarPacote = [](const QString&, const QString&) {
-        return Sequencia<Progresso>([](Emissor<Progresso>) {});
-    };
-    o.registrarInstalacao = [](const RegistroDeInstalacao&) { return Conclusao::vazia(); };
-    o.abrirClientInstalado = [](const QString&) { return Conclusao::vazia(); };
-    o.lerNecessario = [](const QString&) {
-        return Sequencia<std::optional<QString>>::de({std::nullopt});
-    };
-    o.espacoLivre = [](const QString&) {
-        return Sequencia<std::optional<QString>>::de({std::nullopt});
-    };
-    o.pastaDeInstalacaoPadrao = [] { return QStringLiteral("C:\\lumora"); };
-    return o;
-}
 
 // The first row of ink of each line of a white text rendered on black.
 QList<int> toposDasLinhas(QWidget& w) {
@@ -206,7 +190,8 @@ private slots:
     // Everything the keyboard reaches, and the logo and the bar, has a name to read out.
     void nomesAcessiveis() {
         movimento::forcar(true);
-        Fluxo fluxo(QStringLiteral("/p.tar.gz"), std::nullopt, operacoesParadas());
+        teste::PalcoSemRespostas palco;
+        Fluxo fluxo(QStringLiteral("/p.tar.gz"), std::nullopt, palco.operacoes());
         VistaDoFluxo vista(
             fluxo, [](QWidget*) { return std::optional<QString>(); }, leituraImediata());
         vista.resize(1280, 800);
@@ -414,7 +399,8 @@ private slots:
         QVERIFY(glifos(comum, codigo).value(onde) != x);
         QCOMPARE(glifos(tema::comoDigitado(comum), codigo).value(onde), x);
         // The failure texts of the first and the installing screens use that font.
-        Fluxo fluxo(QStringLiteral("/p.tar.gz"), std::nullopt, operacoesParadas());
+        teste::PalcoSemRespostas palco;
+        Fluxo fluxo(QStringLiteral("/p.tar.gz"), std::nullopt, palco.operacoes());
         TelaInstalando tela(fluxo);
         QCOMPARE(tela.findChild<QLabel*>(QStringLiteral("erro"))->font(),
                  tema::comoDigitado(comum));
@@ -444,7 +430,8 @@ private slots:
 
     // The screens' hero, lead, benefit lines and paragraphs are such texts.
     void telasUsamAsAlturas() {
-        Fluxo fluxo(QStringLiteral("/p.tar.gz"), std::nullopt, operacoesParadas());
+        teste::PalcoSemRespostas palco;
+        Fluxo fluxo(QStringLiteral("/p.tar.gz"), std::nullopt, palco.operacoes());
         VistaDoFluxo vista(fluxo, {}, leituraImediata());
         vista.resize(1280, 800);
         vista.show();

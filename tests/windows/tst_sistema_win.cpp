@@ -1,9 +1,9 @@
 // The Win32 bodies of core/base and core/sistema, run under Wine by scripts/check-windows --run.
 // What Wine cannot show (reported as "não coberto" when met):
 //  - OneDrive's cloud files, deduplicated files and other reparse points that are not links:
-//    Wine makes none, so only the tag rule (tests/base) covers them;
+//    Wine makes none, so only the tag rule (tests/core/base) covers them;
 //  - symbolic links and junctions where Wine's prefix cannot make them;
-//  - network drives that stall: the drive kinds are checked as a table in tests/steam;
+//  - network drives that stall: the drive kinds are checked as a table in tests/core/steam;
 //  - PowerShell, Controlled Folder Access, Restart Manager's view of real holders, and
 //    antivirus scanners: the retry is shown with a handle this driver holds itself.
 #include <windows.h>

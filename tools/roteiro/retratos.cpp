@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 
+#include "apoio/palco_do_fluxo.h"
 #include "core/fluxo/fluxo.h"
 #include "ui/aviso.h"
 #include "ui/chamada.h"
@@ -61,32 +62,6 @@ void assentar(QWidget* w) {
         5000);
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
 }
-
-// Stand-ins: a default folder, disk answers, and an unpack that the caller drives.
-struct Palco {
-    std::optional<Emissor<Progresso>> desempacotar;
-    bool semRespostas = false;  // the free space cannot be read
-    OperacoesDoFluxo operacoes() {
-        OperacoesDoFluxo o;
-        o.desempacotarPacote = [this](const QString&, const QString&) {
-            return Sequencia<Progresso>([this](Emissor<Progresso> e) { desempacotar = e; });
-        };
-        o.registrarInstalacao = [](const RegistroDeInstalacao&) { return Conclusao::vazia(); };
-        o.abrirClientInstalado = [](const QString&) { return Conclusao::vazia(); };
-        o.descartarPacote = [](const QString&) { return Conclusao::vazia(); };
-        o.lerNecessario = [](const QString&) {
-            return Sequencia<std::optional<QString>>::de({QStringLiteral("369 MB")});
-        };
-        o.espacoLivre = [this](const QString&) {
-            if (semRespostas) return Sequencia<std::optional<QString>>::de({std::nullopt});
-            return Sequencia<std::optional<QString>>::de({QStringLiteral("211,4 GB")});
-        };
-        o.pastaDeInstalacaoPadrao = [] {
-            return QStringLiteral("C:\\Users\\ana\\AppData\\Local\\Programs\\lumora");
-        };
-        return o;
-    }
-};
 
 QWidget* folha(QWidget* conteudo) {
     auto* w = new Janela(conteudo);
@@ -338,16 +313,19 @@ int retratar(const QStringList& args) {
         return quadro.save(saida) ? (std::printf("%s\n", qPrintable(saida)), 0) : 1;
     }
 
-    Palco palco;
+    // Stand-ins: a default folder, disk answers, and an unpack driven from here.
+    teste::PalcoDoFluxo palco;
+    palco.livre = QStringLiteral("211,4 GB");
+    palco.pastaPadrao = QStringLiteral("C:\\Users\\ana\\AppData\\Local\\Programs\\lumora");
     std::unique_ptr<Fluxo> fluxo;
     std::unique_ptr<QWidget> w;
     if (tela == QLatin1String("primeiro-acesso") || tela == QLatin1String("opcoes") ||
         tela == QLatin1String("instalando")) {
         // Without answers: staged (no space needed) and a free space that cannot be read.
-        palco.semRespostas = estado == QLatin1String("sem-respostas");
+        const bool semRespostas = estado == QLatin1String("sem-respostas");
+        if (semRespostas) palco.livre = std::nullopt;
         std::optional<QString> pacote;
-        if (!palco.semRespostas)
-            pacote = QStringLiteral("C:\\Users\\ana\\Downloads\\lumora.tar.gz");
+        if (!semRespostas) pacote = QStringLiteral("C:\\Users\\ana\\Downloads\\lumora.tar.gz");
         fluxo = std::make_unique<Fluxo>(pacote, std::nullopt, palco.operacoes());
         w = std::make_unique<VistaDoFluxo>(
             *fluxo,
