@@ -15,24 +15,24 @@
 namespace lumora {
 namespace {
 
-struct Carga {
+struct CargaDaRede {
     const rede::Rede* rede = nullptr;
     QString erro;
 };
 
 #ifdef Q_OS_WIN
-Carga carregar() {
+CargaDaRede carregar() {
     return {lumora_rede(rede::kVersao), {}};
 }
 #else
-Carga carregar() {
+CargaDaRede carregar() {
     // The executable's own folder, from the system rather than from argv[0].
     const Caminho exe = caminhoReal(QStringLiteral("/proc/self/exe"));
     if (exe.vazio() || exe.texto().startsWith(QLatin1String("/proc/"))) {
         return {nullptr, QStringLiteral("Não consegui carregar a parte de rede do instalador: a "
                                         "pasta do programa não foi achada.")};
     }
-    Carga c;
+    CargaDaRede c;
     c.rede = detail::carregarRede((exe.pai() / QStringLiteral("lumora-rede.so")).texto(), &c.erro);
     return c;
 }
@@ -72,7 +72,7 @@ const rede::Rede* carregarRede(const QString& modulo, QString* erro) {
 #endif
 
 const rede::Rede* redeDoPrograma(QString* erro) {
-    static const Carga carga = carregar();  // once, whichever thread asks first
+    static const CargaDaRede carga = carregar();  // once, whichever thread asks first
     if (erro) *erro = carga.erro;
     return carga.rede;
 }
