@@ -122,9 +122,11 @@ void desenharTabular(QPainter& p, const QPointF& linhaDeBase, const QFont& f, co
     for (const QChar c : texto) {
         const double w = fm.horizontalAdvance(c);
         if (c.isDigit()) {
-            const double recuo = rente && x == linhaDeBase.x() ? 0 : (celula - w) / 2;
-            p.drawText(QPointF(x + recuo, linhaDeBase.y()), QString(c));
-            x += celula;
+            // A flush first digit takes only its own width: a "1" in a whole cell would leave
+            // a gap before the next digit ("1 98").
+            const bool primeiro = rente && x == linhaDeBase.x();
+            p.drawText(QPointF(x + (primeiro ? 0 : (celula - w) / 2), linhaDeBase.y()), QString(c));
+            x += primeiro ? w : celula;
         } else {
             p.drawText(QPointF(x, linhaDeBase.y()), QString(c));
             x += w;

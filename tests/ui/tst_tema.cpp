@@ -346,6 +346,7 @@ private slots:
     void primeiroAlgarismoRente_data() {
         QTest::addColumn<int>("horas");
         QTest::newRow("150 horas") << 150;
+        QTest::newRow("198 horas") << 198;
         QTest::newRow("1.234 horas") << 1234;
         QTest::newRow("5.050 horas") << 5050;
     }
@@ -377,6 +378,26 @@ private slots:
                  qPrintable(QStringLiteral("%1 px em vez de %2")
                                 .arg(esquerda(desenhado))
                                 .arg(esquerda(texto))));
+        // Nor does it leave a gap behind it: a "1" in a whole digit cell read as "1 98".
+        QList<QPair<int, int>> trechos;  // runs of columns with ink: the glyphs
+        for (int x = 0, inicio = -1; x <= desenhado.width(); ++x) {
+            bool tinta = false;
+            for (int y = 0; x < desenhado.width() && y < desenhado.height() && !tinta; ++y)
+                tinta = qRed(desenhado.pixel(x, y)) > 100;
+            if (tinta && inicio < 0) inicio = x;
+            if (!tinta && inicio >= 0) {
+                trechos.append({inicio, x});
+                inicio = -1;
+            }
+        }
+        QVERIFY(trechos.size() >= 3);
+        const int depoisDoPrimeiro = trechos[1].first - trechos[0].second;
+        const int depoisDoSegundo = trechos[2].first - trechos[1].second;
+        QVERIFY2(
+            depoisDoPrimeiro <= depoisDoSegundo + 3,
+            qPrintable(QStringLiteral("%1 px depois do primeiro algarismo, %2 depois do segundo")
+                           .arg(depoisDoPrimeiro)
+                           .arg(depoisDoSegundo)));
     }
 
     // Error texts show codes as typed: the font's contextual alternates would draw the "x" of
