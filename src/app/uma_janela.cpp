@@ -44,7 +44,7 @@ QString UmaSoJanela::nomeDoUsuario() {
 bool UmaSoJanela::tomar() {
     // The lock decides who is first; the local channel only carries the request to come
     // forward (a stale name after a crash is then safe to remove).
-    if (trava_.travar(0)) {
+    if (!trava_.travar(0).ok()) {
         avisarAOutra();
         return false;
     }

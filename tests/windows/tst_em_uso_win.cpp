@@ -32,27 +32,29 @@ CASO(restartManagerArquivoLivre) {
     HANDLE h = criar(arquivo);
     VERIFICAR(h != INVALID_HANDLE_VALUE);
     CloseHandle(h);
-    std::error_code ec;
-    const auto quem = lumora::win::quemSegura({arquivo}, ec);
-    std::printf("  RmGetList, arquivo livre: %zu processos, código %d\n", quem.size(), ec.value());
-    VERIFICAR(!ec);
+    unsigned long erro = 1;
+    const auto quem = lumora::win::quemSegura({arquivo}, erro);
+    std::printf("  RmGetList, arquivo livre: %zu processos, código %lu\n", quem.size(), erro);
+    VERIFICAR(erro == 0);
     VERIFICAR(quem.empty());
     // Nothing to close: a clean end, and the file is still there.
-    VERIFICAR(!lumora::win::fecharQuemSegura({arquivo}));
+    VERIFICAR(lumora::win::fecharQuemSegura({arquivo}) == 0);
     VERIFICAR(GetFileAttributesW(arquivo.c_str()) != INVALID_FILE_ATTRIBUTES);
     // No file at all: nothing to ask the Restart Manager.
-    VERIFICAR(lumora::win::quemSegura({}, ec).empty());
+    erro = 1;
+    VERIFICAR(lumora::win::quemSegura({}, erro).empty());
+    VERIFICAR(erro == 0);
 }
 
 CASO(restartManagerArquivoSegurado) {
     const std::wstring arquivo = pastaDoEnsaio(L"segurado") + L"lumora_app.exe";
     HANDLE h = criar(arquivo);
     VERIFICAR(h != INVALID_HANDLE_VALUE);
-    std::error_code ec;
-    const auto quem = lumora::win::quemSegura({arquivo}, ec);
-    std::printf("  RmGetList, arquivo aberto por este processo: %zu processos, código %d\n",
-                quem.size(), ec.value());
-    VERIFICAR(!ec);
+    unsigned long erro = 1;
+    const auto quem = lumora::win::quemSegura({arquivo}, erro);
+    std::printf("  RmGetList, arquivo aberto por este processo: %zu processos, código %lu\n",
+                quem.size(), erro);
+    VERIFICAR(erro == 0);
     if (noWine()) {
         // Wine's RmGetList lists nobody, held or not.
         VERIFICAR(quem.empty());

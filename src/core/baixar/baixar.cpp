@@ -76,7 +76,7 @@ QString descrever(const FalhaDoDownload& falha, const QString& pasta) {
             return QStringLiteral(
                 "Não consegui baixar o client. Confira a internet e tente de novo.");
         case FalhaDoDownload::Tipo::arquivo:
-            if (falha.codigo == 112)
+            if (falha.erro && falha.erro->causa == Causa::DiscoCheio)
                 return QStringLiteral("Não há espaço em disco para baixar o client em ") + pasta +
                        QStringLiteral(".");
             return QStringLiteral("Não consegui gravar o download em ") + pasta +

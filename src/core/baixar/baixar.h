@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <optional>
 
+#include "core/base/arquivo.h"
 #include "core/base/eventos.h"
 #include "core/base/falhas.h"
 #include "core/base/sequencia.h"
@@ -51,13 +53,14 @@ struct FalhaDoDownload : Erro {
     enum class Tipo {
         recusa,   // the worker's own refusal; `texto()` is the finished sentence
         rede,     // socket, TLS, time-out or HTTP protocol error
-        arquivo,  // file-system error: `codigo` is the Windows-style code, `texto()` our words
+        arquivo,  // file-system error: `erro` is the system's, `texto()` our words
         outra,
     };
-    FalhaDoDownload(Tipo t, const QString& texto, int c = 0) : Erro(texto), tipo(t), codigo(c) {}
+    FalhaDoDownload(Tipo t, const QString& texto, std::optional<ErroDeSistema> e = {})
+        : Erro(texto), tipo(t), erro(std::move(e)) {}
 
     Tipo tipo = Tipo::outra;
-    int codigo = 0;
+    std::optional<ErroDeSistema> erro;
     // A network failure on the way through a proxy: the proxy (host:port) and what it did.
     enum class NoProxy {
         outra,

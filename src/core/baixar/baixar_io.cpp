@@ -46,8 +46,11 @@ QString outroBaixando() {
         "e tente de novo.");
 }
 
-[[noreturn]] void falharNoArquivo(const std::error_code& erro, const char* texto) {
-    throw FalhaDoDownload{Tipo::arquivo, QString::fromUtf8(texto), codigoDoSistema(erro)};
+[[noreturn]] void falharNoArquivo(const std::optional<ErroDeSistema>& erro, const char* texto) {
+    throw FalhaDoDownload{Tipo::arquivo, QString::fromUtf8(texto), erro};
+}
+[[noreturn]] void falharNoArquivo(std::error_code erro, const char* texto) {
+    falharNoArquivo(erroDoSistema(erro), texto);
 }
 
 // A chunked SHA-256 with OpenSSL (several times faster than QCryptographicHash).
@@ -107,11 +110,11 @@ public:
         }
         return true;
     }
-    // Waits until every queued byte is written and hashed; gives the first write error.
-    std::error_code terminar() {
+    // Waits until every queued byte is written and hashed; gives the first write's failure.
+    Resultado terminar() {
         if (atual_) entregar();
         parar(false);
-        return erro_;
+        return falha_;
     }
     // Drops what is still queued; the file may then be closed.
     void abandonar() { parar(true); }
@@ -159,9 +162,9 @@ private:
                 --cheios_;
             }
             Bloco& b = blocos_[proximo++ % blocos_.size()];
-            if (!erro_) {
-                erro_ = arquivo_.gravar(b.dados.data(), b.usados);
-                if (erro_)
+            if (falha_.ok()) {
+                falha_ = arquivo_.gravar(b.dados.data(), b.usados);
+                if (!falha_.ok())
                     falhou_.store(true, std::memory_order_relaxed);
                 else
                     sha_.somar(b.dados.data(), b.usados);
@@ -186,8 +189,8 @@ private:
     std::mutex mutex_;
     std::condition_variable mudou_;
     std::atomic<bool> falhou_{false};
-    std::error_code erro_;  // the writing thread's until it is joined
-    Sha256 sha_;            // likewise
+    Resultado falha_;  // the writing thread's until it is joined
+    Sha256 sha_;       // likewise
     std::thread linha_;
 };
 
@@ -296,10 +299,9 @@ FalhaDoDownload Transferencia::naRede(const QString& texto,
 
 bool Transferencia::abrirParcial() {
     if (arquivo_.aberto()) return true;
-    if (const auto erro = arquivo_.abrir(caminhoNativo(parcial_))) {
-        falha_ = FalhaDoDownload{Tipo::arquivo,
-                                 QStringLiteral("não foi possível criar o arquivo do download."),
-                                 codigoDoSistema(erro)};
+    if (const Resultado r = arquivo_.abrir(caminhoNativo(parcial_)); !r.ok()) {
+        falha_ = FalhaDoDownload{
+            Tipo::arquivo, QStringLiteral("não foi possível criar o arquivo do download."), r.erro};
         return false;
     }
     cronometro_ = Relogio::now();
@@ -480,52 +482,37 @@ bool Transferencia::rodar() {
     }
     // A write failure outranks whatever it made libcurl report. The partial file goes: a
     // full disk is not left full.
-    if (const auto erro = gravador_.terminar()) {
+    if (const Resultado r = gravador_.terminar(); !r.ok()) {
         (void)arquivo_.fechar();
         (void)remover(parcial_);
-        falharNoArquivo(erro, "não foi possível escrever no arquivo do download.");
+        falharNoArquivo(r.erro, "não foi possível escrever no arquivo do download.");
     }
     if (falha_) throw *falha_;
     if (*resultado != CURLE_OK)
         throw naRede(QString::fromUtf8(curl_easy_strerror(*resultado)), *resultado);
     // A 200 with an empty body reaches no callback that opens the file.
     if (!arquivo_.aberto() && !aceitarResposta()) throw *falha_;
-    if (const auto erro = arquivo_.fechar()) {
+    if (const Resultado r = arquivo_.fechar(); !r.ok()) {
         (void)remover(parcial_);
-        falharNoArquivo(erro, "não foi possível terminar o arquivo do download.");
+        falharNoArquivo(r.erro, "não foi possível terminar o arquivo do download.");
     }
     return true;
 }
 
 }  // namespace
 
-int codigoDoSistema(const std::error_code& erro) {
-    const int w = erroDoSistema(erro).codigoDoWindows();
-    if (w) return w;
-#ifdef Q_OS_WIN
-    if (erro.category() == std::system_category()) return erro.value();
-#endif
-    return -erro.value();
-}
-
-std::error_code ArquivoDeEscrita::abrir(const QString& caminho) {
-    std::error_code erro;
+Resultado ArquivoDeEscrita::abrir(const QString& caminho) {
     (void)fechar();
     // No link is followed: the cache folder sits in a temporary folder others may write to.
-    arquivo_.abrir(caminho, erro, false, false);
-    return erro;
+    return arquivo_.abrir(caminho, false, false);
 }
 
-std::error_code ArquivoDeEscrita::gravar(const char* dados, std::size_t n) {
-    std::error_code erro;
-    arquivo_.gravar(dados, n, erro);
-    return erro;
+Resultado ArquivoDeEscrita::gravar(const char* dados, std::size_t n) {
+    return arquivo_.gravar(dados, n);
 }
 
-std::error_code ArquivoDeEscrita::fechar() {
-    std::error_code erro;
-    arquivo_.fechar(erro);
-    return erro;
+Resultado ArquivoDeEscrita::fechar() {
+    return arquivo_.fechar();
 }
 
 bool integro(const QString& arquivo, std::int64_t tamanho, const QString& sha256,
@@ -541,20 +528,19 @@ bool integro(const QString& arquivo, std::int64_t tamanho, const QString& sha256
 #endif
     if (c.tamanho != tamanho) return false;
 
-    std::error_code erro;
     arquivo::Entrada leitura;
-    if (!leitura.abrir(caminhoNativo(arquivo), erro))
-        falharNoArquivo(erro, "não foi possível ler o pacote já baixado.");
+    if (const Resultado r = leitura.abrir(caminhoNativo(arquivo)); !r.ok())
+        falharNoArquivo(r.erro, "não foi possível ler o pacote já baixado.");
     Sha256 sha;
     std::vector<char> bloco(std::size_t{1} << 20);
     std::int64_t lidos = 0;
     for (;;) {
         if (parada.stop_requested()) return false;
-        const auto r = leitura.ler(bloco.data(), bloco.size(), erro);
-        if (r < 0) falharNoArquivo(erro, "não foi possível ler o pacote já baixado.");
-        if (r == 0) break;
-        sha.somar(bloco.data(), static_cast<std::size_t>(r));
-        lidos += r;
+        const arquivo::Contagem r = leitura.ler(bloco.data(), bloco.size());
+        if (!r.ok()) falharNoArquivo(r.erro, "não foi possível ler o pacote já baixado.");
+        if (r.bytes == 0) break;
+        sha.somar(bloco.data(), static_cast<std::size_t>(r.bytes));
+        lidos += r.bytes;
     }
     return lidos == tamanho && sha.fechar() == sha256;
 }
@@ -567,9 +553,8 @@ void trabalhar(const InicioDoTrabalho& inicio, const RespostaDoTrabalho& respost
         const QString final = arquivoDoPacote(inicio.pasta, inicio.sha256);
         const QString parcial = arquivoParcial(inicio.pasta, inicio.sha256);
 
-        std::error_code erro;
-        if (const auto falha = criarPastas(inicio.pasta))
-            falharNoArquivo(falha->codigo, "não foi possível criar a pasta.");
+        if (const Resultado r = criarPastas(inicio.pasta); !r.ok())
+            falharNoArquivo(r.erro, "não foi possível criar a pasta.");
         pastaSoDoUsuario(inicio.pasta);
 
         // One download per cache file: two writers into one partial file, each hashing its
@@ -594,8 +579,9 @@ void trabalhar(const InicioDoTrabalho& inicio, const RespostaDoTrabalho& respost
         if (transferencia.recebidos() == inicio.tamanho &&
             transferencia.resumo() == inicio.sha256) {
             // An antivirus scanner often holds a freshly written file for a moment.
-            erro = arquivo::substituirPor(caminhoNativo(parcial), caminhoNativo(final));
-            if (erro) falharNoArquivo(erro, "não foi possível pôr o pacote baixado no lugar.");
+            const Resultado r =
+                arquivo::substituirPor(caminhoNativo(parcial), caminhoNativo(final));
+            if (!r.ok()) falharNoArquivo(r.erro, "não foi possível pôr o pacote baixado no lugar.");
             resposta.fim(final);
             return;
         }

@@ -11,7 +11,6 @@
 #include <functional>
 #include <optional>
 #include <stop_token>
-#include <system_error>
 
 #include "core/baixar/baixar.h"
 #include "core/base/arquivo_io.h"
@@ -57,18 +56,13 @@ Sequencia<Baixando> baixarPacote(const PacoteRemoto& remoto, const OpcoesDoDownl
 bool integro(const QString& arquivo, std::int64_t tamanho, const QString& sha256,
              std::stop_token parada = {});
 
-// Windows' code for a system error, through the one table: 112 disk full, 5 access denied,
-// 32 in use, 2 not found; other Windows codes pass through, other POSIX codes come out
-// negated (so that none poses as a Windows code: EHOSTDOWN is 112 on Linux).
-int codigoDoSistema(const std::error_code& erro);
-
 // The partial file, written sequentially through the file layer.
 class ArquivoDeEscrita {
 public:
     // Creates or truncates. Does not follow a link in the last component.
-    std::error_code abrir(const QString& caminho);
-    std::error_code gravar(const char* dados, std::size_t n);
-    std::error_code fechar();
+    Resultado abrir(const QString& caminho);
+    Resultado gravar(const char* dados, std::size_t n);
+    Resultado fechar();
     bool aberto() const { return arquivo_.aberta(); }
 
 private:

@@ -405,26 +405,27 @@ void ArquivoMapeado::soltar() {
 ArquivoMapeado mapearArquivo(const Caminho& arquivo, std::int64_t limite) {
     const QString& caminho = arquivo.texto();
     ArquivoMapeado m;
-    if (detail::falhaEnsaiada(Operacao::Leitura, m.erro_)) return m;
+    m.resultado_.caminho = arquivo;
+    if (detail::falhaEnsaiada(Operacao::Leitura, m.resultado_.erro)) return m;
     HANDLE h = CreateFileW(caminhoLongo(caminho).c_str(), GENERIC_READ,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        m.erro_ = erroDoSistema(ultimoErro());
+        m.resultado_.erro = erroDoSistema(ultimoErro());
         return m;
     }
     LARGE_INTEGER t;
     if (!GetFileSizeEx(h, &t)) {
-        m.erro_ = erroDoSistema(ultimoErro());
+        m.resultado_.erro = erroDoSistema(ultimoErro());
     } else if (t.QuadPart > limite) {
-        m.erro_ = erroGrandeDemais();
+        m.resultado_.erro = erroGrandeDemais();
     } else if (t.QuadPart > 0) {
         HANDLE mapa = CreateFileMappingW(h, nullptr, PAGE_READONLY, 0, 0, nullptr);
         if (!mapa) {
-            m.erro_ = erroDoSistema(ultimoErro());
+            m.resultado_.erro = erroDoSistema(ultimoErro());
         } else {
             void* v = MapViewOfFile(mapa, FILE_MAP_READ, 0, 0, 0);
-            if (!v) m.erro_ = erroDoSistema(ultimoErro());
+            if (!v) m.resultado_.erro = erroDoSistema(ultimoErro());
             CloseHandle(mapa);  // the view keeps the mapping alive
             if (v) {
                 m.base_ = v;
@@ -437,8 +438,8 @@ ArquivoMapeado mapearArquivo(const Caminho& arquivo, std::int64_t limite) {
     return m;
 }
 
-std::optional<ErroDeSistema> criarPastas(const QString& pasta) {
-    if (auto f = detail::falhaEnsaiada(Operacao::Escrita)) return erroDoSistema(*f);
+namespace {
+std::optional<ErroDeSistema> criarNoWindows(const QString& pasta) {
     const std::wstring longo = caminhoLongo(pasta);
     QString c = QString::fromStdWString(longo);
     while (c.size() > 1 && c.endsWith(u'\\')) c.chop(1);
@@ -467,6 +468,13 @@ std::optional<ErroDeSistema> criarPastas(const QString& pasta) {
     if (fim == INVALID_FILE_ATTRIBUTES) return erroDoSistema(ultimoErro());
     if (!(fim & FILE_ATTRIBUTE_DIRECTORY)) return erroDoSistema({183, std::system_category()});
     return std::nullopt;
+}
+}  // namespace
+
+Resultado criarPastas(const Caminho& pasta) {
+    Resultado r{pasta, {}};
+    if (!detail::falhaEnsaiada(Operacao::Escrita, r.erro)) r.erro = criarNoWindows(pasta.texto());
+    return r;
 }
 
 #else
@@ -577,23 +585,24 @@ void ArquivoMapeado::soltar() {
 ArquivoMapeado mapearArquivo(const Caminho& arquivo, std::int64_t limite) {
     const QString& caminho = arquivo.texto();
     ArquivoMapeado m;
-    if (detail::falhaEnsaiada(Operacao::Leitura, m.erro_)) return m;
+    m.resultado_.caminho = arquivo;
+    if (detail::falhaEnsaiada(Operacao::Leitura, m.resultado_.erro)) return m;
     std::error_code ec;
     const int fd = abrirParaLer(caminho, ec);
     if (fd < 0) {
-        m.erro_ = erroDoSistema(ec);
+        m.resultado_.erro = erroDoSistema(ec);
         return m;
     }
     struct stat st;
     if (::fstat(fd, &st) != 0) {
-        m.erro_ = erroDoSistema(ultimoErro());
+        m.resultado_.erro = erroDoSistema(ultimoErro());
     } else if (st.st_size > limite) {
-        m.erro_ = erroGrandeDemais();
+        m.resultado_.erro = erroGrandeDemais();
     } else if (st.st_size > 0) {
         void* v =
             ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
         if (v == MAP_FAILED) {
-            m.erro_ = erroDoSistema(ultimoErro());
+            m.resultado_.erro = erroDoSistema(ultimoErro());
         } else {
             m.base_ = v;
             m.dados_ = static_cast<const char*>(v);
@@ -604,10 +613,14 @@ ArquivoMapeado mapearArquivo(const Caminho& arquivo, std::int64_t limite) {
     return m;
 }
 
-std::optional<ErroDeSistema> criarPastas(const QString& pasta) {
-    if (auto f = detail::falhaEnsaiada(Operacao::Escrita)) return erroDoSistema(*f);
-    if (pasta.isEmpty()) return erroDoSistema({ENOENT, std::generic_category()});
-    return criarPosix(caminhoNativo(pasta));
+Resultado criarPastas(const Caminho& pasta) {
+    Resultado r{pasta, {}};
+    if (detail::falhaEnsaiada(Operacao::Escrita, r.erro)) return r;
+    if (pasta.vazio())
+        r.erro = erroDoSistema({ENOENT, std::generic_category()});
+    else
+        r.erro = criarPosix(pasta.nativo());
+    return r;
 }
 
 #endif
@@ -620,7 +633,7 @@ ArquivoMapeado::ArquivoMapeado(ArquivoMapeado&& outro) noexcept
     : dados_(std::exchange(outro.dados_, nullptr)),
       tamanho_(std::exchange(outro.tamanho_, 0)),
       base_(std::exchange(outro.base_, nullptr)),
-      erro_(std::move(outro.erro_)) {}
+      resultado_(std::move(outro.resultado_)) {}
 
 ArquivoMapeado& ArquivoMapeado::operator=(ArquivoMapeado&& outro) noexcept {
     if (this != &outro) {
@@ -628,7 +641,7 @@ ArquivoMapeado& ArquivoMapeado::operator=(ArquivoMapeado&& outro) noexcept {
         dados_ = std::exchange(outro.dados_, nullptr);
         tamanho_ = std::exchange(outro.tamanho_, 0);
         base_ = std::exchange(outro.base_, nullptr);
-        erro_ = std::move(outro.erro_);
+        resultado_ = std::move(outro.resultado_);
     }
     return *this;
 }

@@ -231,8 +231,8 @@ public:
     ArquivoMapeado(const ArquivoMapeado&) = delete;
     ArquivoMapeado& operator=(const ArquivoMapeado&) = delete;
 
-    bool ok() const { return !erro_; }
-    const std::optional<ErroDeSistema>& erro() const { return erro_; }
+    bool ok() const { return resultado_.ok(); }
+    const Resultado& resultado() const { return resultado_; }
     QByteArrayView bytes() const { return {dados_, static_cast<qsizetype>(tamanho_)}; }
 
 private:
@@ -242,7 +242,7 @@ private:
     const char* dados_ = nullptr;
     std::int64_t tamanho_ = 0;
     void* base_ = nullptr;  // what to unmap; null for an empty file
-    std::optional<ErroDeSistema> erro_;
+    Resultado resultado_;
 };
 
 // Maps `caminho` (Windows-rule or native) whole; an empty file maps to no bytes. A file of
@@ -252,7 +252,7 @@ ArquivoMapeado mapearArquivo(const Caminho& caminho, std::int64_t limite = INT64
 
 // Creates `pasta` and its missing parents; an existing folder is fine, a file in its place
 // is not. On Windows the drive, or the server and share of a UNC path, are never created.
-std::optional<ErroDeSistema> criarPastas(const QString& pasta);
+Resultado criarPastas(const Caminho& pasta);
 
 namespace detail {
 // Length of the part of a Windows path that no folder creation may touch: "C:\" (3),

@@ -240,19 +240,14 @@ Listagem listar(const Caminho& pasta, const FiltroDePasta& filtro) {
 }
 
 Resultado substituirArquivo(const Caminho& destino, const QByteArray& bytes) {
-    Resultado r;
+    Resultado r = arquivo::gravarPorCima(destino.nativo(), bytes, QStringLiteral(".novo"));
     r.caminho = destino;
-    if (const std::error_code ec =
-            arquivo::gravarPorCima(destino.nativo(), bytes, QStringLiteral(".novo")))
-        r.erro = erroDoSistema(ec);
     return r;
 }
 
 Resultado renomear(const Caminho& origem, const Caminho& destino) {
-    Resultado r;
+    Resultado r = arquivo::substituirPor(origem.nativo(), destino.nativo());
     r.caminho = origem;
-    if (const std::error_code ec = arquivo::substituirPor(origem.nativo(), destino.nativo()))
-        r.erro = erroDoSistema(ec);
     return r;
 }
 

@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <system_error>
 
 namespace lumora::arquivo {
 
@@ -22,24 +21,25 @@ inline constexpr char16_t separador = u'\\';
 inline constexpr char16_t separador = u'/';
 #endif
 
-// `lumora::criarPastas` with the error as a code, for code that throws it on.
-bool criarPastas(const QString& pasta, std::error_code& ec);
-
 // Writes `bytes` to `destino` through the sibling `destino + sufixo`: the sibling is
 // replaced, written, flushed to disk and renamed over `destino` (as substituirPor). A reader of
 // `destino` sees the old file or the new one, never half of one. On failure the sibling is removed
 // and `destino` is left as it was.
-std::error_code gravarPorCima(const QString& destino, const QByteArray& bytes,
-                              const QString& sufixo);
+Resultado gravarPorCima(const QString& destino, const QByteArray& bytes, const QString& sufixo);
 
 // Renames `origem` over `destino` (same folder or disk), replacing a file there; a folder
 // moves whole to a name that is free. On Windows a file held for a moment (antivirus, the
 // search indexer, a running client) is tried again for about 3 s, and one still held is
 // reported as in use, not as access denied.
-std::error_code substituirPor(const QString& origem, const QString& destino);
+Resultado substituirPor(const QString& origem, const QString& destino);
 
 // The failure text of a write: "não consegui gravar PATH: DESCRIPTION (código N)".
-QString falhaAoGravar(const QString& caminho, const std::error_code& erro);
+QString falhaAoGravar(const QString& caminho, const ErroDeSistema& erro);
+
+// A count of bytes a call answers (a size, a read); 0 on failure.
+struct Contagem : Resultado {
+    std::int64_t bytes = 0;
+};
 
 // A file written from the start (created or truncated).
 class Saida {
@@ -53,13 +53,14 @@ public:
     // `seguirLink` false: a link in the last component is refused (on Windows a symbolic link,
     // junction or mount point; cloud files are not links), for files made in folders others
     // may write to.
-    bool abrir(const QString& caminho, std::error_code& ec, bool executavel = false,
-               bool seguirLink = true);
-    bool gravar(const void* dados, std::size_t n, std::error_code& ec);
-    bool fechar(std::error_code& ec);
+    Resultado abrir(const QString& caminho, bool executavel = false, bool seguirLink = true);
+    Resultado gravar(const void* dados, std::size_t n);
+    // A file never opened, or already closed, closes fine.
+    Resultado fechar();
     bool aberta() const;
 
 private:
+    QString caminho_;
 #ifdef Q_OS_WIN
     void* h_ = nullptr;
 #else
@@ -75,14 +76,15 @@ public:
     Entrada(const Entrada&) = delete;
     Entrada& operator=(const Entrada&) = delete;
 
-    bool abrir(const QString& caminho, std::error_code& ec);
-    std::int64_t tamanho(std::error_code& ec) const;
-    // Bytes read (0 at the end), or -1 with `ec` set.
-    std::int64_t ler(void* destino, std::size_t n, std::error_code& ec);
-    bool posicionar(std::int64_t posicao, std::error_code& ec);
+    Resultado abrir(const QString& caminho);
+    Contagem tamanho() const;
+    // The bytes read: 0 at the end.
+    Contagem ler(void* destino, std::size_t n);
+    Resultado posicionar(std::int64_t posicao);
     void fechar();
 
 private:
+    QString caminho_;
 #ifdef Q_OS_WIN
     void* h_ = nullptr;
 #else

@@ -38,20 +38,29 @@ Trava::~Trava() {
     win::fecharTrava(alca_, travada_);
 }
 
-std::optional<ErroDeSistema> Trava::travar(int milissegundos) {
+Resultado Trava::travar(int milissegundos) {
+    Resultado r{arquivo_, {}};
     unsigned long erro = 0;
     alca_ = win::abrirTrava(arquivo_.toStdWString(), erro);
-    if (!alca_) return erroDoSistema({static_cast<int>(erro), std::system_category()});
+    if (!alca_) {
+        r.erro = erroDoSistema({static_cast<int>(erro), std::system_category()});
+        return r;
+    }
     const QDeadlineTimer prazo(milissegundos);
     for (;;) {
         const unsigned long e = win::tentarTravar(alca_);
         if (e == 0) {
             travada_ = true;
-            return std::nullopt;
+            return r;
         }
-        if (e != 33)  // ERROR_LOCK_VIOLATION: another holder has it
-            return erroDoSistema({static_cast<int>(e), std::system_category()});
-        if (prazo.hasExpired()) return emUso();
+        if (e != 33) {  // ERROR_LOCK_VIOLATION: another holder has it
+            r.erro = erroDoSistema({static_cast<int>(e), std::system_category()});
+            return r;
+        }
+        if (prazo.hasExpired()) {
+            r.erro = emUso();
+            return r;
+        }
         QThread::msleep(intervalo);
     }
 }
@@ -63,20 +72,30 @@ Trava::~Trava() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-std::optional<ErroDeSistema> Trava::travar(int milissegundos) {
+Resultado Trava::travar(int milissegundos) {
+    Resultado r{arquivo_, {}};
     fd_ = ::open(QFile::encodeName(arquivo_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0) return erroDoSistema({errno, std::generic_category()});
+    if (fd_ < 0) {
+        r.erro = erroDoSistema({errno, std::generic_category()});
+        return r;
+    }
     const QDeadlineTimer prazo(milissegundos);
     // flock locks belong to the open file, so two threads of one process exclude each other
     // too, not only two processes.
     while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) return erroDoSistema({errno, std::generic_category()});
-        if (prazo.hasExpired()) return emUso();
+        if (errno != EWOULDBLOCK) {
+            r.erro = erroDoSistema({errno, std::generic_category()});
+            return r;
+        }
+        if (prazo.hasExpired()) {
+            r.erro = emUso();
+            return r;
+        }
         QThread::msleep(intervalo);
     }
     travada_ = true;
-    return std::nullopt;
+    return r;
 }
 
 #endif

@@ -3,8 +3,6 @@
 // even by a crash, so a stale lock never blocks the next holder.
 #include <QString>
 
-#include <optional>
-
 #include "core/base/arquivo.h"
 
 namespace lumora {
@@ -18,9 +16,9 @@ public:
     Trava(const Trava&) = delete;
     Trava& operator=(const Trava&) = delete;
 
-    // Waits up to `milissegundos` for the lock; the error when the file cannot be opened or
+    // Waits up to `milissegundos` for the lock. Fails when the file cannot be opened or
     // locked, with `EmUso` when another holder kept it all that time.
-    std::optional<ErroDeSistema> travar(int milissegundos);
+    Resultado travar(int milissegundos);
 
 private:
     QString arquivo_;

@@ -82,11 +82,14 @@ std::optional<ConsentimentoNoDisco> ConsentimentoNoDisco::daMaquina() {
 std::optional<QString> ConsentimentoNoDisco::gravarAgora(const Consentimento& c) const {
     const QString dir = pasta(arquivo_);
     if (!dir.isEmpty()) {
-        if (const auto e = criarPastas(dir)) return arquivo::falhaAoGravar(dir, e->codigo);
+        if (const Resultado r = criarPastas(dir); !r.ok())
+            return arquivo::falhaAoGravar(dir, *r.erro);
     }
     const QString sufixo = QStringLiteral(".gravando");
-    if (const auto e = arquivo::gravarPorCima(caminhoNativo(arquivo_), c.jsonCompacto(), sufixo))
-        return arquivo::falhaAoGravar(arquivo_ + sufixo, e);
+    if (const Resultado r =
+            arquivo::gravarPorCima(caminhoNativo(arquivo_), c.jsonCompacto(), sufixo);
+        !r.ok())
+        return arquivo::falhaAoGravar(arquivo_ + sufixo, *r.erro);
     return std::nullopt;
 }
 

@@ -126,10 +126,11 @@ Adicao adicionarJogo(const QString& arquivo, const QString& caminho) {
 
     // Each addition is a read-modify-write of the whole list: two at once would lose one.
     const std::lock_guard<std::mutex> nesteProcesso(adicoesDoProcesso());
-    if (const auto e = criarPastas(detail::paiDe(arquivo)))
-        return Recusado{falhaAoGuardar(arquivo, *e)};
+    if (const Resultado r = criarPastas(detail::paiDe(arquivo)); !r.ok())
+        return Recusado{falhaAoGuardar(arquivo, *r.erro)};
     Trava trava(arquivo + QStringLiteral(".trava"));
-    if (const auto e = trava.travar(esperaPelaLista)) return Recusado{falhaAoGuardar(arquivo, *e)};
+    if (const Resultado r = trava.travar(esperaPelaLista); !r.ok())
+        return Recusado{falhaAoGuardar(arquivo, *r.erro)};
     try {
         QStringList linhas = lerAdicionados(arquivo);
         if (!jaListado(linhas, novo, jogo)) {
@@ -256,7 +257,7 @@ QStringList jogosDentroDe(const QString& pasta, const QStringList& executaveis) 
 namespace detail {
 
 void gravar(const QString& arquivo, const QStringList& linhas) {
-    if (const auto e = criarPastas(paiDe(arquivo))) falhar(arquivo, *e);
+    if (const Resultado r = criarPastas(paiDe(arquivo)); !r.ok()) falhar(arquivo, *r.erro);
     QByteArray texto;
     for (const QString& linha : linhas) texto += linha.toUtf8() + "\r\n";
     const Resultado r = substituirArquivo(arquivo, texto);

@@ -46,8 +46,8 @@ QStringList quemSegura(const QStringList& arquivos) {
     std::vector<std::wstring> caminhos;
     caminhos.reserve(static_cast<std::size_t>(arquivos.size()));
     for (const QString& a : arquivos) caminhos.push_back(a.toStdWString());
-    std::error_code ec;
-    for (const auto& p : win::quemSegura(caminhos, ec)) {
+    unsigned long erro = 0;  // none held, as far as the system can tell
+    for (const auto& p : win::quemSegura(caminhos, erro)) {
         const QString nome = QString::fromStdWString(p.nome);
         if (!quem.contains(nome)) quem.push_back(nome);
     }
@@ -64,7 +64,8 @@ std::optional<QString> fecharQuemSegura(const QStringList& arquivos) {
     std::vector<std::wstring> caminhos;
     caminhos.reserve(static_cast<std::size_t>(arquivos.size()));
     for (const QString& a : arquivos) caminhos.push_back(a.toStdWString());
-    if (const auto ec = win::fecharQuemSegura(caminhos)) return descreverErro(ec);
+    if (const unsigned long e = win::fecharQuemSegura(caminhos))
+        return erroDoSistema({static_cast<int>(e), std::system_category()}).descricao();
 #endif
     return std::nullopt;
 }

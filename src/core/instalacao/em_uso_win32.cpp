@@ -8,10 +8,6 @@
 namespace lumora::win {
 namespace {
 
-std::error_code erro(DWORD codigo) {
-    return {static_cast<int>(codigo), std::system_category()};
-}
-
 class Sessao {
 public:
     Sessao() {
@@ -50,12 +46,13 @@ private:
 }  // namespace
 
 std::vector<ProcessoQueSegura> quemSegura(const std::vector<std::wstring>& arquivos,
-                                          std::error_code& ec) {
+                                          unsigned long& erro) {
+    erro = ERROR_SUCCESS;
     std::vector<ProcessoQueSegura> quem;
     if (arquivos.empty()) return quem;
     Sessao sessao;
     if (const DWORD r = sessao.registrar(arquivos); r != ERROR_SUCCESS) {
-        ec = erro(r);
+        erro = r;
         return quem;
     }
     std::vector<RM_PROCESS_INFO> info;
@@ -70,7 +67,7 @@ std::vector<ProcessoQueSegura> quemSegura(const std::vector<std::wstring>& arqui
         r = RmGetList(sessao.handle(), &precisa, &n, info.data(), &motivo);
     }
     if (r != ERROR_SUCCESS) {
-        ec = erro(r);
+        erro = r;
         return quem;
     }
     for (UINT i = 0; i < n && i < info.size(); ++i)
@@ -78,12 +75,11 @@ std::vector<ProcessoQueSegura> quemSegura(const std::vector<std::wstring>& arqui
     return quem;
 }
 
-std::error_code fecharQuemSegura(const std::vector<std::wstring>& arquivos) {
-    if (arquivos.empty()) return {};
+unsigned long fecharQuemSegura(const std::vector<std::wstring>& arquivos) {
+    if (arquivos.empty()) return ERROR_SUCCESS;
     Sessao sessao;
-    if (const DWORD r = sessao.registrar(arquivos); r != ERROR_SUCCESS) return erro(r);
-    if (const DWORD r = RmShutdown(sessao.handle(), 0, nullptr); r != ERROR_SUCCESS) return erro(r);
-    return {};
+    if (const DWORD r = sessao.registrar(arquivos); r != ERROR_SUCCESS) return r;
+    return RmShutdown(sessao.handle(), 0, nullptr);
 }
 
 }  // namespace lumora::win

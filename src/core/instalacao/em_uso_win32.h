@@ -1,9 +1,9 @@
 #pragma once
 // Which processes hold files open, and asking them to close, through the Restart Manager.
-// Windows only and Qt-free: paths and names cross as std::wstring.
+// Windows only and Qt-free: paths and names cross as std::wstring, failures as Windows error
+// codes (0 for success), as in core/base/sistema_win32.h; em_uso.cpp words them.
 #ifdef _WIN32
 #include <string>
-#include <system_error>
 #include <vector>
 
 namespace lumora::win {
@@ -13,13 +13,13 @@ struct ProcessoQueSegura {
     std::wstring nome;  // the application's name as the Restart Manager gives it
 };
 
-// The processes that hold any of `arquivos`; `ec` set when the Restart Manager failed.
+// The processes that hold any of `arquivos`; `erro` set when the Restart Manager failed.
 std::vector<ProcessoQueSegura> quemSegura(const std::vector<std::wstring>& arquivos,
-                                          std::error_code& ec);
+                                          unsigned long& erro);
 
 // Asks the processes that hold any of `arquivos` to close (windows get their close message,
 // services and consoles their stop), and waits for them. Nothing is forced.
-std::error_code fecharQuemSegura(const std::vector<std::wstring>& arquivos);
+unsigned long fecharQuemSegura(const std::vector<std::wstring>& arquivos);
 
 }  // namespace lumora::win
 #endif

@@ -28,9 +28,9 @@ namespace {
 
 QString descreverArquivo(const ErroDeArquivo& a, const QString& pasta) {
     const QString onde = a.caminho().isEmpty() ? pasta : a.caminho();
-    if (!a.codigo())
+    if (!a.erro())
         return QStringLiteral("Não consegui gravar ") + onde + QStringLiteral(": ") + a.mensagem();
-    const ErroDeSistema erro = erroDoSistema(a.codigo());
+    const ErroDeSistema& erro = *a.erro();
     if (a.leitura())
         return QStringLiteral("Não consegui ler o pacote ") + onde + QStringLiteral(": ") +
                erro.descricao() + u'.';

@@ -100,8 +100,7 @@ private:
     bool fechado_ = false;
 };
 
-void decodificar(arquivo::Entrada& arquivo, const QString& pacote, Canal& canal,
-                 std::stop_token parada) {
+void decodificar(arquivo::Entrada& arquivo, Canal& canal, std::stop_token parada) {
     Inflador inflador;
     detail::Sha256 sha;
     std::vector<std::uint8_t> entrada(tamanhoDaEntrada);
@@ -117,9 +116,9 @@ void decodificar(arquivo::Entrada& arquivo, const QString& pacote, Canal& canal,
     try {
         while (buf && !parada.stop_requested()) {
             if (inflador.precisaDeEntrada()) {
-                std::error_code ec;
-                const std::int64_t n = arquivo.ler(entrada.data(), entrada.size(), ec);
-                if (n < 0) throw ErroDeArquivo::naLeitura(pacote, ec);
+                const arquivo::Contagem lido = arquivo.ler(entrada.data(), entrada.size());
+                if (!lido.ok()) throw ErroDeArquivo::naLeitura(lido);
+                const std::int64_t n = lido.bytes;
                 if (n == 0) {
                     // End of the file: take what the decoder still holds.
                     for (;;) {
@@ -168,19 +167,16 @@ struct Decodificador {
 class Registro {
 public:
     Registro(const QString& caminho, bool pastaCriada) : caminho_(caminho) {
-        std::error_code ec;
-        if (!saida_.abrir(caminho, ec)) throw ErroDeArquivo(caminho, ec);
+        if (const Resultado r = saida_.abrir(caminho); !r.ok()) throw ErroDeArquivo(r);
         linha(pastaCriada ? pastaCriadaPeloSetup : pastaQueJaExistia);
     }
     void linha(const QString& texto) {
         const QByteArray b = (texto + u'\n').toUtf8();
-        std::error_code ec;
-        if (!saida_.gravar(b.constData(), static_cast<std::size_t>(b.size()), ec))
-            throw ErroDeArquivo(caminho_, ec);
+        const Resultado r = saida_.gravar(b.constData(), static_cast<std::size_t>(b.size()));
+        if (!r.ok()) throw ErroDeArquivo(r);
     }
     void fechar() {
-        std::error_code ec;
-        if (!saida_.fechar(ec)) throw ErroDeArquivo(caminho_, ec);
+        if (const Resultado r = saida_.fechar(); !r.ok()) throw ErroDeArquivo(r);
     }
 
 private:
@@ -212,21 +208,36 @@ void limparTentativa(const QString& destino, const QStringList& criadas) {
 }
 
 // The uncompressed size in a gzip file's last 4 bytes (modulo 4 GiB, of its last member);
-// nothing for a file too short to hold one, or when it cannot be read (`ec` says why). Reads
-// from the start again afterwards.
-std::optional<std::int64_t> tamanhoNoTrailer(arquivo::Entrada& arquivo, std::int64_t tamanho,
-                                             std::error_code& ec) {
-    if (tamanho < 18 || !arquivo.posicionar(tamanho - 4, ec)) return std::nullopt;
+// none for a file too short to hold one; not `ok()` when it cannot be read. Reads from the
+// start again afterwards.
+struct Trailer : Resultado {
+    std::optional<std::int64_t> tamanho;
+};
+Trailer tamanhoNoTrailer(arquivo::Entrada& arquivo, std::int64_t tamanho) {
+    Trailer t;
+    if (tamanho < 18) return t;
+    if (Resultado r = arquivo.posicionar(tamanho - 4); !r.ok()) {
+        static_cast<Resultado&>(t) = std::move(r);
+        return t;
+    }
     unsigned char fim[4];
     std::int64_t lidos = 0;
     while (lidos < 4) {
-        const std::int64_t n = arquivo.ler(fim + lidos, static_cast<std::size_t>(4 - lidos), ec);
-        if (n <= 0) return std::nullopt;
-        lidos += n;
+        arquivo::Contagem n = arquivo.ler(fim + lidos, static_cast<std::size_t>(4 - lidos));
+        if (!n.ok()) {
+            static_cast<Resultado&>(t) = std::move(n);
+            return t;
+        }
+        if (n.bytes == 0) return t;
+        lidos += n.bytes;
     }
-    if (!arquivo.posicionar(0, ec)) return std::nullopt;
-    return std::int64_t{fim[0]} | (std::int64_t{fim[1]} << 8) | (std::int64_t{fim[2]} << 16) |
-           (std::int64_t{fim[3]} << 24);
+    if (Resultado r = arquivo.posicionar(0); !r.ok()) {
+        static_cast<Resultado&>(t) = std::move(r);
+        return t;
+    }
+    t.tamanho = std::int64_t{fim[0]} | (std::int64_t{fim[1]} << 8) | (std::int64_t{fim[2]} << 16) |
+                (std::int64_t{fim[3]} << 24);
+    return t;
 }
 
 // Where the unpack is, in bytes of the package: the position in the tar stream over the
@@ -266,16 +277,18 @@ void trabalhar(const Emissor<Progresso>& e, const QString& pacote, const QString
     QStringList criadas;
     try {
         arquivo::Entrada arquivo;
-        std::error_code ec;
-        if (!arquivo.abrir(pacote, ec)) throw ErroDeArquivo::naLeitura(pacote, ec);
-        const std::int64_t total = arquivo.tamanho(ec);
-        if (total < 0) throw ErroDeArquivo::naLeitura(pacote, ec);
-        const std::optional<std::int64_t> tar = tamanhoNoTrailer(arquivo, total, ec);
-        if (ec) throw ErroDeArquivo::naLeitura(pacote, ec);
+        if (const Resultado r = arquivo.abrir(pacote); !r.ok()) throw ErroDeArquivo::naLeitura(r);
+        const arquivo::Contagem medida = arquivo.tamanho();
+        if (!medida.ok()) throw ErroDeArquivo::naLeitura(medida);
+        const std::int64_t total = medida.bytes;
+        const Trailer trailer = tamanhoNoTrailer(arquivo, total);
+        if (!trailer.ok()) throw ErroDeArquivo::naLeitura(trailer);
+        const std::optional<std::int64_t> tar = trailer.tamanho;
         // A run that was killed or failed left a half swap or a stale tree: settled first.
         detail::recuperar(destino);
         if (const Consulta d = consultar(destino); d.existe() && !d.pasta())
-            throw ErroDeArquivo(destino, std::make_error_code(std::errc::not_a_directory));
+            throw ErroDeArquivo(destino,
+                                erroDoSistema(std::make_error_code(std::errc::not_a_directory)));
         const QStringList anterior =
             detail::lerRegistro(destino + arquivo::separador + listaDoQueFoiGravado);
         // The same package again: only what no longer matches is written, the rest is left.
@@ -302,8 +315,8 @@ void trabalhar(const Emissor<Progresso>& e, const QString& pacote, const QString
                     QString c = p;
                     c.chop(1);  // the record's folders end in a backslash
                     c.replace(u'\\', arquivo::separador);
-                    if (!arquivo::criarPastas(destino + arquivo::separador + c, ec))
-                        throw ErroDeArquivo(destino, ec);
+                    if (const Resultado r = criarPastas(destino + arquivo::separador + c); !r.ok())
+                        throw ErroDeArquivo(destino, r.erro);
                 }
                 e.evento(Progresso{std::nullopt, total, total, reparo->bytes,
                                    reparo->arquivosNoTotal, textoDoReparo(0), true});
@@ -314,8 +327,8 @@ void trabalhar(const Emissor<Progresso>& e, const QString& pacote, const QString
         const bool criouAPasta = !consultar(destino).existe() ||
                                  (!anterior.isEmpty() && anterior.front() == pastaCriadaPeloSetup);
         criadas = pastasQueFaltam(detail::pastaDeTrabalho(destino));
-        if (!arquivo::criarPastas(trabalho + QStringLiteral("/arvore"), ec))
-            throw ErroDeArquivo(destino, ec);
+        if (const Resultado r = criarPastas(trabalho + QStringLiteral("/arvore")); !r.ok())
+            throw ErroDeArquivo(destino, r.erro);
         std::optional<Registro> registro;
         if (reparo) {
             const QSet<QString> escrever(reparo->arquivos.cbegin(), reparo->arquivos.cend());
@@ -346,9 +359,8 @@ void trabalhar(const Emissor<Progresso>& e, const QString& pacote, const QString
         QString sha256;
         {
             Decodificador decodificador{canal, {}};
-            decodificador.t = std::thread([&arquivo, &pacote, &canal, parada] {
-                decodificar(arquivo, pacote, canal, parada);
-            });
+            decodificador.t =
+                std::thread([&arquivo, &canal, parada] { decodificar(arquivo, canal, parada); });
 
             std::int64_t proximo = 0;
             std::int64_t descomprimidos = 0;
@@ -450,13 +462,12 @@ Conclusao fecharClient(const QString& pasta) {
 
 std::optional<QString> necessarioDoPacote(const QString& pacote) {
     arquivo::Entrada arquivo;
-    std::error_code ec;
-    if (!arquivo.abrir(pacote, ec)) return std::nullopt;
-    const std::int64_t tamanho = arquivo.tamanho(ec);
-    if (tamanho < 0) return std::nullopt;
-    const auto isize = tamanhoNoTrailer(arquivo, tamanho, ec);
-    if (!isize) return std::nullopt;
-    return formatarBytes(*isize);
+    if (!arquivo.abrir(pacote).ok()) return std::nullopt;
+    const arquivo::Contagem tamanho = arquivo.tamanho();
+    if (!tamanho.ok()) return std::nullopt;
+    const Trailer trailer = tamanhoNoTrailer(arquivo, tamanho.bytes);
+    if (!trailer.tamanho) return std::nullopt;
+    return formatarBytes(*trailer.tamanho);
 }
 
 Sequencia<std::optional<QString>> lerNecessario(const QString& pacote) {

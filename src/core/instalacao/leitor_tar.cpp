@@ -8,10 +8,10 @@
 
 namespace lumora {
 
-ErroDeArquivo::ErroDeArquivo(QString caminho, std::error_code codigo, QString mensagem)
-    : Erro(caminho + QStringLiteral(": ") + (codigo ? descreverErro(codigo) : mensagem)),
+ErroDeArquivo::ErroDeArquivo(QString caminho, std::optional<ErroDeSistema> erro, QString mensagem)
+    : Erro(caminho + QStringLiteral(": ") + (erro ? erro->descricao() : mensagem)),
       caminho_(std::move(caminho)),
-      codigo_(codigo),
+      erro_(std::move(erro)),
       mensagem_(std::move(mensagem)) {}
 
 }  // namespace lumora
@@ -89,8 +89,7 @@ void LeitorTar::aoFechar(std::function<void(const QString&, std::int64_t, const 
 }
 
 void LeitorTar::abortar() {
-    std::error_code ignorado;
-    arquivoAberto_.fechar(ignorado);
+    (void)arquivoAberto_.fechar();
 }
 
 void LeitorTar::consumir(const char* dados, std::size_t n) {
@@ -106,8 +105,8 @@ void LeitorTar::consumir(const char* dados, std::size_t n) {
                     remover(caminhoAberto_);
                     throw ErroDeFormato(QStringLiteral("maior do que o publicado"));
                 }
-                std::error_code ec;
-                if (!arquivoAberto_.gravar(dados + pos, k, ec)) falharNaGravacao(ec);
+                if (const Resultado r = arquivoAberto_.gravar(dados + pos, k); !r.ok())
+                    falharNaGravacao(r);
                 if (sha_) sha_->somar(dados + pos, k);
                 bytesGravados_ += static_cast<std::int64_t>(k);
                 tamanhoAberto_ += static_cast<std::int64_t>(k);
@@ -192,11 +191,10 @@ void LeitorTar::abrirEntrada() {
         }
         semLinks(partes, nome);
         criarPastaDe(caminho);
-        std::error_code ec;
-        if (!arquivoAberto_.abrir(caminho, ec, modoExecutavel(), false)) {
-            if (ec == std::errc::too_many_symbolic_link_levels)
+        if (const Resultado r = arquivoAberto_.abrir(caminho, modoExecutavel(), false); !r.ok()) {
+            if (r.erro->codigo == std::errc::too_many_symbolic_link_levels)
                 throw ErroDeFormato(QStringLiteral("caminho fora do destino: ") + nome);
-            throw ErroDeArquivo(caminho, ec);
+            throw ErroDeArquivo(r);
         }
         anotar(partes, false);
         caminhoAberto_ = caminho;
@@ -209,8 +207,7 @@ void LeitorTar::abrirEntrada() {
             partes.isEmpty() ? destino_
                              : destino_ + arquivo::separador + partes.join(arquivo::separador);
         semLinks(partes, nome);
-        std::error_code ec;
-        if (!arquivo::criarPastas(caminho, ec)) throw ErroDeArquivo(caminho, ec);
+        if (const Resultado r = criarPastas(caminho); !r.ok()) throw ErroDeArquivo(caminho, r.erro);
         anotar(partes, true);
     } else if (tipo == 'L' || tipo == 'x') {
         if (tamanho > limiteDeMetadados)
@@ -224,8 +221,7 @@ void LeitorTar::abrirEntrada() {
 
 void LeitorTar::fecharEntrada() {
     if (arquivoAberto_.aberta()) {
-        std::error_code ec;
-        if (!arquivoAberto_.fechar(ec)) falharNaGravacao(ec);
+        if (const Resultado r = arquivoAberto_.fechar(); !r.ok()) falharNaGravacao(r);
         ++arquivosGravados_;
         if (aoFechar_) aoFechar_(relativoAberto_, tamanhoAberto_, sha_->fechar());
     }
@@ -252,17 +248,16 @@ void LeitorTar::semLinks(const QStringList& partes, const QString& nome) {
 }
 
 // A half-written file is not left behind as if it were whole, nor left filling the disk.
-void LeitorTar::falharNaGravacao(const std::error_code& ec) {
+void LeitorTar::falharNaGravacao(const Resultado& falha) {
     abortar();
     remover(caminhoAberto_);
-    throw ErroDeArquivo(caminhoAberto_, ec);
+    throw ErroDeArquivo(caminhoAberto_, falha.erro);
 }
 
 void LeitorTar::criarPastaDe(const QString& caminho) {
     const QString pasta = caminho.left(caminho.lastIndexOf(arquivo::separador));
     if (pasta == ultimaPasta_) return;
-    std::error_code ec;
-    if (!arquivo::criarPastas(pasta, ec)) throw ErroDeArquivo(pasta, ec);
+    if (const Resultado r = criarPastas(pasta); !r.ok()) throw ErroDeArquivo(pasta, r.erro);
     ultimaPasta_ = pasta;
 }
 

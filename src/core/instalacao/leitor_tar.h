@@ -14,7 +14,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "core/base/arquivo_io.h"
 #include "core/base/falhas.h"
@@ -28,25 +27,28 @@ public:
     const QString& mensagem() const { return texto(); }
 };
 
-// A file-system operation failed. `codigo` is empty when there is no operating-system error.
+// A file-system operation failed. `erro` is empty when there is no operating-system error.
 // Its text is the path and the error's words; the unpack words it by the cause instead.
 class ErroDeArquivo : public Erro {
 public:
-    ErroDeArquivo(QString caminho, std::error_code codigo, QString mensagem = {});
+    ErroDeArquivo(QString caminho, std::optional<ErroDeSistema> erro, QString mensagem = {});
+    // A failed call of the file layer, at the path it names.
+    explicit ErroDeArquivo(const Resultado& falha)
+        : ErroDeArquivo(falha.caminho.texto(), falha.erro) {}
     // The package itself could not be read: worded as a read failure, whatever the cause.
-    static ErroDeArquivo naLeitura(QString caminho, std::error_code codigo) {
-        ErroDeArquivo e(std::move(caminho), codigo);
+    static ErroDeArquivo naLeitura(const Resultado& falha) {
+        ErroDeArquivo e(falha);
         e.leitura_ = true;
         return e;
     }
     bool leitura() const { return leitura_; }
     const QString& caminho() const { return caminho_; }
-    const std::error_code& codigo() const { return codigo_; }
+    const std::optional<ErroDeSistema>& erro() const { return erro_; }
     const QString& mensagem() const { return mensagem_; }
 
 private:
     QString caminho_;
-    std::error_code codigo_;
+    std::optional<ErroDeSistema> erro_;
     QString mensagem_;
     bool leitura_ = false;
 };
@@ -107,7 +109,7 @@ private:
     void criarPastaDe(const QString& caminho);
     QStringList partesSeguras(const QString& nome, bool podeSerRaiz) const;
     void anotar(const QStringList& partes, bool pasta);
-    [[noreturn]] void falharNaGravacao(const std::error_code& ec);
+    [[noreturn]] void falharNaGravacao(const Resultado& falha);
     void semLinks(const QStringList& partes, const QString& nome);
 
     QString destino_;

@@ -47,12 +47,11 @@ bool existe(const QString& caminho) {
 }
 
 void renomearOuFalhar(const QString& de, const QString& para) {
-    if (const auto ec = arquivo::substituirPor(de, para)) throw ErroDeArquivo(de, ec);
+    if (const Resultado r = arquivo::substituirPor(de, para); !r.ok()) throw ErroDeArquivo(r);
 }
 
 void criarPastasOuFalhar(const QString& pasta) {
-    std::error_code ec;
-    if (!arquivo::criarPastas(pasta, ec)) throw ErroDeArquivo(pasta, ec);
+    if (const Resultado r = criarPastas(pasta); !r.ok()) throw ErroDeArquivo(r);
 }
 
 QString paiDe(const QString& caminho) {
@@ -391,9 +390,10 @@ bool trocar(const QString& destino, std::stop_token parada) {
 
     recusarSeSegurado(velhos);
 
-    if (const auto ec = arquivo::gravarPorCima(arquivoDoPlano(trabalho), plano.texto(),
-                                               QStringLiteral(".gravando")))
-        throw ErroDeArquivo(arquivoDoPlano(trabalho), ec);
+    if (const Resultado r = arquivo::gravarPorCima(arquivoDoPlano(trabalho), plano.texto(),
+                                                   QStringLiteral(".gravando"));
+        !r.ok())
+        throw ErroDeArquivo(r);
     morrerSePedido("troca");
     try {
         if (!moverEntradas(plano.levados, destino, arvore, parada, "troca") ||
@@ -406,10 +406,9 @@ bool trocar(const QString& destino, std::stop_token parada) {
         if (plano.pastaExistia) {
             // Windows refuses to move a folder while anything inside is open, as "access
             // denied" more often than "in use": either way something holds the folder.
-            if (const auto ec = arquivo::substituirPor(destino, antigo)) {
-                const Causa causa = erroDoSistema(ec).causa;
-                if (causa != Causa::AcessoNegado && causa != Causa::EmUso)
-                    throw ErroDeArquivo(destino, ec);
+            if (const Resultado r = arquivo::substituirPor(destino, antigo); !r.ok()) {
+                const Causa causa = r.erro->causa;
+                if (causa != Causa::AcessoNegado && causa != Causa::EmUso) throw ErroDeArquivo(r);
                 throw FraseDeFalha(
                     QStringLiteral("Não consegui trocar os arquivos: algum programa está "
                                    "usando a pasta ") +

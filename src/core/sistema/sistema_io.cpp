@@ -60,9 +60,10 @@ std::optional<QString> registrarAgora(const RegistroDeInstalacao& r, std::stop_t
     const QString cancelado = QStringLiteral("registro cancelado");
     const QString script = caminhoDoScript(r.pasta);
     const QByteArray bytes = "\xEF\xBB\xBF" + scriptDeDesinstalacao(r.pasta).toUtf8();
-    if (const auto e =
-            arquivo::gravarPorCima(caminhoNativo(script), bytes, QStringLiteral(".gravando")))
-        return arquivo::falhaAoGravar(script, e);
+    if (const Resultado g =
+            arquivo::gravarPorCima(caminhoNativo(script), bytes, QStringLiteral(".gravando"));
+        !g.ok())
+        return arquivo::falhaAoGravar(script, *g.erro);
 
     const QString exe = executavelDoClient(r.pasta);
     if (parada.stop_requested()) return cancelado;

@@ -425,12 +425,10 @@ AppInfo analisar(QByteArrayView bytes, const std::vector<std::uint32_t>* so) {
 
 AppInfo ler(const QString& file, const std::vector<std::uint32_t>* so) {
     const ArquivoMapeado arquivo = mapearArquivo(file, kMaiorAppInfo);
-    if (!arquivo.ok()) {
-        if (arquivo.erro()->causa == Causa::NaoEncontrado) return AppInfo::empty();
-        if (grandeDemais(*arquivo.erro()))
-            return AppInfoBuilder().so(notaDeLeitura(file, *arquivo.erro()));
-        return AppInfoBuilder().so(QStringLiteral("appinfo.vdf ilegível: ") +
-                                   arquivo.erro()->descricao());
+    if (const auto& erro = arquivo.resultado().erro) {
+        if (erro->causa == Causa::NaoEncontrado) return AppInfo::empty();
+        if (grandeDemais(*erro)) return AppInfoBuilder().so(notaDeLeitura(file, *erro));
+        return AppInfoBuilder().so(QStringLiteral("appinfo.vdf ilegível: ") + erro->descricao());
     }
     const QByteArrayView bytes = arquivo.bytes();
 #if defined(Q_OS_LINUX) && defined(MADV_SEQUENTIAL)

@@ -118,7 +118,7 @@ QStringList librariesOf(const QString& raiz, QStringList& notes, const Consultar
         chaves.insert(chave);
         // One library that cannot be checked is noted on its own; the rest are still read.
         const Consulta c = consultar(nativo);
-        if (!c.ok() && !detail::dispositivoAusente(c.erro->codigo)) {
+        if (!c.ok() && !detail::dispositivoAusente(*c.erro)) {
             notes.append(notaDoErro(caminho, *c.erro));
             continue;
         }
@@ -205,7 +205,8 @@ LugaresDaSteam lugaresDoSistema() {
     };
 }
 
-bool dispositivoAusente(const std::error_code& ec) {
+bool dispositivoAusente(const ErroDeSistema& erro) {
+    const std::error_code& ec = erro.codigo;
 #ifdef Q_OS_WIN
     if (ec.category() == std::system_category()) {
         switch (ec.value()) {
@@ -259,7 +260,7 @@ SteamInstall discoverSteam(const std::optional<QString>& root, const LugaresDaSt
             const Consulta c = consultar(s);
             // A registry path on a drive that is not ready is a candidate that is not there;
             // an unreadable or looping one is told, and the other candidates still count.
-            if (!c.ok() && !dispositivoAusente(c.erro->codigo))
+            if (!c.ok() && !dispositivoAusente(*c.erro))
                 install.notes.append(notaDoErro(s, *c.erro));
             if (c.ok() && c.tipo == TipoDeArquivo::Pasta) tomar(pasta);
         }

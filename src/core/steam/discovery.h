@@ -8,7 +8,6 @@
 
 #include <functional>
 #include <optional>
-#include <system_error>
 #include <vector>
 
 #include "core/steam/busca.h"
@@ -57,7 +56,7 @@ struct LugaresDaSteam {
 
 // An error that says the drive or share holding a path is not there (an empty card reader, a
 // share that has gone away), not that the path itself is unreadable.
-bool dispositivoAusente(const std::error_code& ec);
+bool dispositivoAusente(const ErroDeSistema& erro);
 
 LugaresDaSteam lugaresDoSistema();
 SteamInstall discoverSteam(const std::optional<QString>& root, const LugaresDaSteam& lugares);

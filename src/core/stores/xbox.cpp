@@ -160,8 +160,7 @@ QList<JogoInstalado> jogosDoXbox(const QStringList& discos, QStringList& erros) 
         const Leitura raiz = lerArquivo(arquivoDaRaiz, maiorGamingRoot);
         if (!raiz.ok()) {
             // An empty card reader is a drive without games, not a problem to tell.
-            if (raiz.erro->causa != Causa::NaoEncontrado &&
-                !detail::dispositivoAusente(raiz.erro->codigo))
+            if (raiz.erro->causa != Causa::NaoEncontrado && !detail::dispositivoAusente(*raiz.erro))
                 erros.append(notaDeLeitura(arquivoDaRaiz, *raiz.erro));
             continue;
         }

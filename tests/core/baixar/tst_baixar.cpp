@@ -786,24 +786,33 @@ private slots:
     void descrever_data() {
         QTest::addColumn<int>("tipo");
         QTest::addColumn<QString>("texto");
-        QTest::addColumn<int>("codigo");
+        QTest::addColumn<int>("erro");  // errno; 0: none
         QTest::addColumn<QString>("esperado");
+        const QString naPasta = QStringLiteral("Não consegui gravar o download em C:\\T\\lumora: ");
+        const QString semEspaco =
+            QStringLiteral("Não há espaço em disco para baixar o client em C:\\T\\lumora.");
         QTest::newRow("recusa") << int(Tipo::recusa) << "Frase pronta." << 0 << "Frase pronta.";
         QTest::newRow("rede") << int(Tipo::rede) << "timeout" << 0 << semInternet;
-        QTest::newRow("disco cheio")
-            << int(Tipo::arquivo) << "x." << 112
-            << "Não há espaço em disco para baixar o client em C:\\T\\lumora.";
+        QTest::newRow("disco cheio") << int(Tipo::arquivo) << "x." << ENOSPC << semEspaco;
+        QTest::newRow("cota cheia") << int(Tipo::arquivo) << "x." << EDQUOT << semEspaco;
         QTest::newRow("outro erro de arquivo")
-            << int(Tipo::arquivo) << "não foi possível criar a pasta." << 5
-            << "Não consegui gravar o download em C:\\T\\lumora: não foi possível criar a pasta.";
+            << int(Tipo::arquivo) << "não foi possível criar a pasta." << EACCES
+            << naPasta + "não foi possível criar a pasta.";
+        QTest::newRow("em uso") << int(Tipo::arquivo) << "x." << ETXTBSY << naPasta + "x.";
+        // 112 on Linux, Windows' number for a full disk: still not one.
+        QTest::newRow("EHOSTDOWN is not disk full")
+            << int(Tipo::arquivo) << "x." << EHOSTDOWN << naPasta + "x.";
+        QTest::newRow("sem erro do sistema") << int(Tipo::arquivo) << "x." << 0 << naPasta + "x.";
         QTest::newRow("outra") << int(Tipo::outra) << "algo" << 0 << "O download parou: algo";
     }
     void descrever() {
         QFETCH(int, tipo);
         QFETCH(QString, texto);
-        QFETCH(int, codigo);
+        QFETCH(int, erro);
         QFETCH(QString, esperado);
-        const detail::FalhaDoDownload f{static_cast<Tipo>(tipo), texto, codigo};
+        std::optional<ErroDeSistema> sistema;
+        if (erro) sistema = erroDoSistema(std::error_code(erro, std::system_category()));
+        const detail::FalhaDoDownload f{static_cast<Tipo>(tipo), texto, sistema};
         QCOMPARE(detail::descrever(f, QStringLiteral("C:\\T\\lumora")), esperado);
     }
 
@@ -822,22 +831,6 @@ private slots:
                  QStringLiteral("O download parou: acesso negado"));
         QCOMPARE(detail::descreverFalhaDoDownload(std::make_exception_ptr(std::bad_alloc()), pasta),
                  QStringLiteral("O download parou: faltou memória"));
-    }
-
-    void codigoDoSistema_data() {
-        QTest::addColumn<int>("erro");
-        QTest::addColumn<int>("codigo");
-        QTest::newRow("ENOSPC") << ENOSPC << 112;
-        QTest::newRow("EDQUOT") << EDQUOT << 112;
-        QTest::newRow("EACCES") << EACCES << 5;
-        QTest::newRow("EPERM") << EPERM << 5;
-        QTest::newRow("ETXTBSY") << ETXTBSY << 32;
-        QTest::newRow("EHOSTDOWN is not disk full") << EHOSTDOWN << -EHOSTDOWN;
-    }
-    void codigoDoSistema() {
-        QFETCH(int, erro);
-        QFETCH(int, codigo);
-        QCOMPARE(detail::codigoDoSistema(std::error_code(erro, std::system_category())), codigo);
     }
 
     void descartaPacote_data() {

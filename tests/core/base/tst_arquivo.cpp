@@ -215,12 +215,13 @@ void TstArquivo::mapearArquivo() {
 
     const ArquivoMapeado n = lumora::mapearArquivo(d.filePath(QStringLiteral("não há")));
     QVERIFY(!n.ok());
-    QCOMPARE(n.erro()->causa, Causa::NaoEncontrado);
+    QCOMPARE(n.resultado().erro->causa, Causa::NaoEncontrado);
+    QCOMPARE(n.resultado().caminho.texto(), d.filePath(QStringLiteral("não há")));
 
     ensaio::falharAProxima(Operacao::Leitura, Causa::EmUso);
     const ArquivoMapeado e = lumora::mapearArquivo(cheio);
     QVERIFY(!e.ok());
-    QCOMPARE(e.erro()->causa, Causa::EmUso);
+    QCOMPARE(e.resultado().erro->causa, Causa::EmUso);
 }
 
 void TstArquivo::limiteDeTamanho_data() {
@@ -261,7 +262,7 @@ void TstArquivo::limiteDeTamanho() {
     }
     const ArquivoMapeado m = lumora::mapearArquivo(arquivo, limite);
     if (tamanho > 0) QCOMPARE(m.ok(), lido);
-    if (!lido && tamanho > 0) QVERIFY(grandeDemais(*m.erro()));
+    if (!lido && tamanho > 0) QVERIFY(grandeDemais(*m.resultado().erro));
 }
 
 void TstArquivo::criarPastas_data() {
@@ -285,13 +286,14 @@ void TstArquivo::criarPastas() {
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
     const QString pasta = d.path() + u'/' + relativo;
-    const auto erro = lumora::criarPastas(pasta);
+    const Resultado r = lumora::criarPastas(pasta);
+    QCOMPARE(r.caminho.texto(), pasta);
     if (causa < 0) {
-        QVERIFY2(!erro, erro ? qPrintable(erro->descricao()) : "");
+        QVERIFY2(r.ok(), qPrintable(r.nota()));
         QVERIFY(QFileInfo(QString(pasta).replace(u'\\', u'/')).isDir());
     } else {
-        QVERIFY(erro);
-        QCOMPARE(int(erro->causa), causa);
+        QVERIFY(!r.ok());
+        QCOMPARE(int(r.erro->causa), causa);
     }
 }
 
@@ -328,30 +330,45 @@ void TstArquivo::seamFalhaAProximaDoTipo() {
     const QString arquivo = d.filePath(QStringLiteral("x"));
     ensaio::falharAProxima(Operacao::Escrita, Causa::DiscoCheio, 1);
     QVERIFY(lumora::lerArquivo(arquivo).erro);  // a read: not counted (and not there)
-    QVERIFY(!lumora::criarPastas(d.filePath(QStringLiteral("p"))));  // first write: passes
-    const auto falha = lumora::criarPastas(d.filePath(QStringLiteral("q")));
-    QVERIFY(falha);
-    QCOMPARE(falha->causa, Causa::DiscoCheio);
-    QVERIFY(!lumora::criarPastas(d.filePath(QStringLiteral("q"))));  // once only
+    QVERIFY(lumora::criarPastas(d.filePath(QStringLiteral("p"))).ok());  // first write: passes
+    const Resultado falha = lumora::criarPastas(d.filePath(QStringLiteral("q")));
+    QVERIFY(!falha.ok());
+    QCOMPARE(falha.erro->causa, Causa::DiscoCheio);
+    QVERIFY(lumora::criarPastas(d.filePath(QStringLiteral("q"))).ok());  // once only
 
     arquivo::Saida s;
-    std::error_code ec;
-    QVERIFY(s.abrir(arquivo, ec));
+    QVERIFY(s.abrir(arquivo).ok());
     ensaio::falharAProxima(Operacao::Escrita, Causa::AcessoNegado);
-    QVERIFY(!s.gravar("abc", 3, ec));
-    QCOMPARE(erroDoSistema(ec).causa, Causa::AcessoNegado);
-    QVERIFY(s.gravar("abc", 3, ec));
-    QVERIFY(s.fechar(ec));
+    const Resultado negado = s.gravar("abc", 3);
+    QVERIFY(!negado.ok());
+    QCOMPARE(negado.erro->causa, Causa::AcessoNegado);
+    QCOMPARE(negado.caminho.texto(), arquivo);  // the write's failure names its file
+    QVERIFY(s.gravar("abc", 3).ok());
+    QVERIFY(s.fechar().ok());
+
+    arquivo::Entrada e;
+    QVERIFY(e.abrir(arquivo).ok());
+    QCOMPARE(e.tamanho().bytes, std::int64_t{3});
+    char lido[4] = {};
+    ensaio::falharAProxima(Operacao::Leitura, Causa::EmUso);
+    const arquivo::Contagem falhou = e.ler(lido, sizeof lido);
+    QCOMPARE(falhou.erro->causa, Causa::EmUso);
+    QCOMPARE(falhou.bytes, std::int64_t{0});
+    QCOMPARE(e.ler(lido, sizeof lido).bytes, std::int64_t{3});
+    QVERIFY(e.posicionar(1).ok());
+    QCOMPARE(e.ler(lido, sizeof lido).bytes, std::int64_t{2});
+    QCOMPARE(e.ler(lido, sizeof lido).bytes, std::int64_t{0});  // the end, not a failure
 }
 
 void TstArquivo::gravarPorCimaNaoDeixaMetade() {
     QTemporaryDir d;
     const QString destino = d.filePath(QStringLiteral("c.json"));
-    QVERIFY(!arquivo::gravarPorCima(destino, "velho", QStringLiteral(".tmp")));
+    QVERIFY(arquivo::gravarPorCima(destino, "velho", QStringLiteral(".tmp")).ok());
     ensaio::falharAProxima(Operacao::Escrita, Causa::DiscoCheio);
-    const std::error_code erro = arquivo::gravarPorCima(destino, "novo", QStringLiteral(".tmp"));
-    QCOMPARE(erroDoSistema(erro).causa, Causa::DiscoCheio);
-    QCOMPARE(arquivo::falhaAoGravar(destino, erro),
+    const Resultado r = arquivo::gravarPorCima(destino, "novo", QStringLiteral(".tmp"));
+    QCOMPARE(r.erro->causa, Causa::DiscoCheio);
+    QCOMPARE(r.caminho.texto(), destino);
+    QCOMPARE(arquivo::falhaAoGravar(destino, *r.erro),
              QStringLiteral("não consegui gravar %1: o disco está cheio (código %2)")
                  .arg(destino)
                  .arg(ENOSPC));

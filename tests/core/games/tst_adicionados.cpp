@@ -32,7 +32,7 @@ constexpr char varSegurar[] = "LUMORA_TESTE_SEGURAR";
 
 int segurar() {
     Trava t(qEnvironmentVariable(varSegurar));
-    if (t.travar(10000)) return 1;
+    if (!t.travar(10000).ok()) return 1;
     std::puts("travada");
     std::fflush(stdout);
     std::this_thread::sleep_for(std::chrono::minutes(10));

@@ -519,13 +519,13 @@ void TstDesempacote::descrever() {
     QFETCH(QString, esperado);
     std::exception_ptr falha =
         std::make_exception_ptr(FraseDeFalha(QStringLiteral("qualquer texto")));
-    const std::error_code ec(codigo, std::generic_category());
-    if (tipo == 0) falha = std::make_exception_ptr(ErroDeArquivo(caminho, ec));
+    const lumora::Resultado r{caminho, erroDoSistema({codigo, std::generic_category()})};
+    if (tipo == 0) falha = std::make_exception_ptr(ErroDeArquivo(r));
     if (tipo == 1)
         falha = std::make_exception_ptr(ErroDeArquivo(caminho, {}, QStringLiteral("sem motivo")));
     if (tipo == 2)
         falha = std::make_exception_ptr(ErroDeFormato(QStringLiteral("cabeçalho com soma errada")));
-    if (tipo == 4) falha = std::make_exception_ptr(ErroDeArquivo::naLeitura(caminho, ec));
+    if (tipo == 4) falha = std::make_exception_ptr(ErroDeArquivo::naLeitura(r));
     if (tipo == 5) falha = std::make_exception_ptr(std::bad_alloc());
     QCOMPARE(detail::descrever(falha, QStringLiteral("/pasta/lumora")), esperado);
 }
