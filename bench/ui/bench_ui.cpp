@@ -2,11 +2,13 @@
 // bench_ui quadro — paint time of one 1280×800 frame of the installing screen's backdrop
 //                   (mosaic, art column darkening, panel area, foot veils): the whole frame and
 //                   the part a tick of the loop repaints, beside one opaque 1280×800 blit.
-// bench_ui inicio — the real start-up path (theme, fonts, flow, window) up to the first painted
-//                   frame of the first screen; prints a line then, for the run script to time.
+// bench_ui inicio [QUADRO.png] — the real start-up path (theme, fonts, flow, window) up to the
+//                   first painted frame of the first screen; prints a line then, for the run
+//                   script to time, and saves that frame as it reached the screen when asked.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -133,7 +135,7 @@ int quadro() {
     return 0;
 }
 
-int inicio(QApplication& app) {
+int inicio(QApplication& app, const QString& quadro) {
     configurarAplicacao(app);
     const SetupApp setup(std::nullopt);
     auto fluxo = setup.criarFluxo();
@@ -143,16 +145,23 @@ int inicio(QApplication& app) {
         bool eventFilter(QObject* o, QEvent* e) override {
             if (e->type() == QEvent::Paint && !visto) {
                 visto = true;
-                QTimer::singleShot(0, [] {
+                QTimer::singleShot(0, [this] {
                     std::puts("pintou");
                     std::fflush(stdout);
+                    // The window system's copy: what was painted, not a fresh rendering.
+                    if (!quadro.isEmpty())
+                        janela->screen()->grabWindow(janela->winId()).save(quadro);
                     QApplication::quit();
                 });
             }
             return QObject::eventFilter(o, e);
         }
         bool visto = false;
+        QWidget* janela = nullptr;
+        QString quadro;
     } olho;
+    olho.janela = janela.get();
+    olho.quadro = quadro;
     janela->show();
     for (auto* j : janela->findChildren<Janela*>()) j->installEventFilter(&olho);
     const int codigo = app.exec();
@@ -258,7 +267,7 @@ int main(int argc, char** argv) {
         std::fputs("uso: bench_ui quadro|inicio|relatorio\n", stderr);
         return 2;
     }
-    if (args[1] == QLatin1String("inicio")) return inicio(app);
+    if (args[1] == QLatin1String("inicio")) return inicio(app, args.value(2));
     tema::construirTema(app);
     if (args[1] == QLatin1String("relatorio")) return relatorio();
     return quadro();

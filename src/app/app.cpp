@@ -2,10 +2,18 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QIconEngine>
 #include <QLocale>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
+
+#include <algorithm>
+#include <array>
+#include <map>
 
 #include "app/rede_do_programa.h"
 #include "core/baixar/baixar_io.h"
@@ -75,16 +83,64 @@ std::unique_ptr<Fluxo> SetupApp::criarFluxo() const {
     return std::make_unique<Fluxo>(pacote_, remoto, std::move(ops));
 }
 
+namespace {
+
+// The program's icon, each drawing decoded when a size is first asked for: the window system
+// asks for one or two (a title bar, a taskbar), never before start-up needs them, and the
+// large one is most of the decoding.
+class IconeDoPrograma : public QIconEngine {
+public:
+    QPixmap pixmap(const QSize& tamanho, QIcon::Mode modo, QIcon::State estado) override {
+        const int lado = ladoPara(tamanho);
+        QPixmap& p = desenhos_[lado];
+        if (p.isNull())
+            p = QPixmap::fromImage(
+                tema::imagemPng(QStringLiteral(":/marca/icone-%1.png").arg(lado)));
+        QPixmap saida = p.width() > tamanho.width() || p.height() > tamanho.height()
+                            ? p.scaled(tamanho, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                            : p;
+        if (modo == QIcon::Disabled || modo == QIcon::Selected) {
+            QStyleOption o;
+            saida = QApplication::style()->generatedIconPixmap(modo, saida, &o);
+        }
+        (void)estado;
+        return saida;
+    }
+    void paint(QPainter* p, const QRect& r, QIcon::Mode modo, QIcon::State estado) override {
+        p->drawPixmap(r, pixmap(r.size(), modo, estado));
+    }
+    QSize actualSize(const QSize& tamanho, QIcon::Mode, QIcon::State) override {
+        const int lado = std::min({ladoPara(tamanho), tamanho.width(), tamanho.height()});
+        return {lado, lado};
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> s;
+        for (const int lado : kLados) s << QSize(lado, lado);
+        return s;
+    }
+    QIconEngine* clone() const override { return new IconeDoPrograma(*this); }
+    QString key() const override { return QStringLiteral("lumora"); }
+
+private:
+    static constexpr std::array<int, 4> kLados{16, 32, 48, 256};
+    // The smallest drawing at least as large as asked, else the largest.
+    static int ladoPara(const QSize& tamanho) {
+        const int pedido = std::max(tamanho.width(), tamanho.height());
+        for (const int lado : kLados)
+            if (lado >= pedido) return lado;
+        return kLados.back();
+    }
+    std::map<int, QPixmap> desenhos_;
+};
+
+}  // namespace
+
 void configurarAplicacao(QApplication& app) {
     app.setApplicationName(QStringLiteral("lumora"));
     app.setApplicationDisplayName(QStringLiteral("lumora"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     // Title bar and taskbar (the executable's own icon resource is the same drawing).
-    QIcon icone;
-    for (const int lado : {16, 32, 48, 256})
-        icone.addPixmap(
-            QPixmap::fromImage(tema::imagemPng(QStringLiteral(":/marca/icone-%1.png").arg(lado))));
-    app.setWindowIcon(icone);
+    app.setWindowIcon(QIcon(new IconeDoPrograma));
     tema::construirTema(app);
 }
 

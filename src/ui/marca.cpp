@@ -149,26 +149,35 @@ Texto::Texto(const QString& texto, tema::Estilo estilo, QRgb cor, QWidget* paren
     setAccessibleName(QString(texto).replace(u'\n', u' '));
 }
 
+Texto::~Texto() = default;
+
 void Texto::destacarInicio(int n, QRgb cor) {
     destaque_ = n;
     corDoDestaque_ = cor;
+    layout_.reset();  // the colours are part of the layout's formats
     update();
 }
 
-int Texto::dispor(QTextLayout& l, double largura) const {
-    l.setText(QString(texto_).replace(u'\n', QChar::LineSeparator));
-    l.setFont(fonte_);
-    QTextOption o;
-    // A word wider than the column breaks rather than runs out of it.
-    o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    l.setTextOption(o);
-    if (destaque_ > 0) {
-        QTextLayout::FormatRange f;
-        f.start = 0;
-        f.length = destaque_;
-        f.format.setForeground(QColor::fromRgba(corDoDestaque_));
-        l.setFormats({f});
+QTextLayout& Texto::disposto(double largura) const {
+    if (!layout_) {
+        layout_ = std::make_unique<QTextLayout>(
+            QString(texto_).replace(u'\n', QChar::LineSeparator), fonte_);
+        QTextOption o;
+        // A word wider than the column breaks rather than runs out of it.
+        o.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout_->setTextOption(o);
+        if (destaque_ > 0) {
+            QTextLayout::FormatRange f;
+            f.start = 0;
+            f.length = destaque_;
+            f.format.setForeground(QColor::fromRgba(corDoDestaque_));
+            layout_->setFormats({f});
+        }
+        larguraDisposta_ = -1;
     }
+    if (largura == larguraDisposta_) return *layout_;
+    // Breaking the lines again keeps the shaped glyphs: only the first layout shapes.
+    QTextLayout& l = *layout_;
     l.beginLayout();
     int n = 0;
     for (QTextLine ln = l.createLine(); ln.isValid(); ln = l.createLine(), ++n) {
@@ -177,21 +186,27 @@ int Texto::dispor(QTextLayout& l, double largura) const {
         ln.setPosition(QPointF(0, n * linha_ + (linha_ - (ln.ascent() + ln.descent())) / 2));
     }
     l.endLayout();
-    return n;
+    larguraDisposta_ = largura;
+    return l;
 }
 
 int Texto::heightForWidth(int largura) const {
-    QTextLayout l;
-    return std::max(1, dispor(l, std::max(largura, 1))) * linha_;
+    largura = std::max(largura, 1);
+    const auto achada = alturas_.constFind(largura);
+    if (achada != alturas_.cend()) return *achada;
+    const int h = std::max(1, disposto(largura).lineCount()) * linha_;
+    alturas_.insert(largura, h);
+    return h;
 }
 
 QSize Texto::sizeHint() const {
-    QTextLayout l;
-    const int n = std::max(1, dispor(l, 1e6));
+    if (tamanho_) return *tamanho_;
+    const QTextLayout& l = disposto(1e6);
     double largura = 0;
     for (int i = 0; i < l.lineCount(); ++i)
         largura = std::max(largura, l.lineAt(i).naturalTextWidth());
-    return {static_cast<int>(std::ceil(largura)) + 1, n * linha_};
+    tamanho_ = QSize(static_cast<int>(std::ceil(largura)) + 1, std::max(1, l.lineCount()) * linha_);
+    return *tamanho_;
 }
 
 QSize Texto::minimumSizeHint() const {
@@ -199,8 +214,7 @@ QSize Texto::minimumSizeHint() const {
 }
 
 void Texto::paintEvent(QPaintEvent*) {
-    QTextLayout l;
-    dispor(l, width());
+    const QTextLayout& l = disposto(width());
     QPainter p(this);
     p.setPen(QColor::fromRgba(cor_));
     l.draw(&p, QPointF(0, 0));

@@ -1,8 +1,12 @@
 #pragma once
 // The brand marks: the logo, the mark with the version and the header of every screen column.
+#include <QHash>
 #include <QLabel>
 #include <QScrollArea>
 #include <QWidget>
+
+#include <memory>
+#include <optional>
 
 #include "ui/tema.h"
 
@@ -40,10 +44,13 @@ QLabel* rotuloQuebrado(const QString& texto, tema::Estilo estilo, QRgb cor,
 // Text that wraps at spaces and at "\n" with its lines exactly the type style's line height
 // apart, each line's glyphs centred in its line box (a label spaces lines by the font's own
 // height: 68 instead of 60 for the hero). Not selectable; texts a player may copy stay labels.
+// The text is shaped once and kept; a new width only breaks the lines again, and the layouts'
+// many questions about the same width are answered from what was measured.
 class Texto : public QWidget {
     Q_OBJECT
 public:
     Texto(const QString& texto, tema::Estilo estilo, QRgb cor, QWidget* parent = nullptr);
+    ~Texto() override;
     const QString& texto() const { return texto_; }
     tema::Estilo estilo() const { return estilo_; }
     // The first `n` characters in another colour (a benefit line's title).
@@ -57,7 +64,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    int dispor(QTextLayout& l, double largura) const;  // lays out, returns the lines
+    QTextLayout& disposto(double largura) const;  // the kept layout, broken at `largura`
     QString texto_;
     tema::Estilo estilo_;
     QFont fonte_;
@@ -65,6 +72,10 @@ private:
     int linha_;
     int destaque_ = 0;
     QRgb corDoDestaque_ = 0;
+    mutable std::unique_ptr<QTextLayout> layout_;
+    mutable double larguraDisposta_ = -1;
+    mutable QHash<int, int> alturas_;
+    mutable std::optional<QSize> tamanho_;
 };
 
 // A 1-px divider in the line colour, across (Qt::Horizontal) or down (Qt::Vertical).
