@@ -30,6 +30,14 @@ inline quint64 emFaixas(quint32 p) {
     return (v & 0xFF) | ((v & 0xFF00) << 8) | ((v & 0xFF0000) << 16) | ((v & 0xFF000000) << 24);
 }
 
+// a × (256 − w) + b × w, over 256, each channel of two premultiplied pixels at once.
+inline quint32 misturar(quint32 a, quint32 b, quint32 w) {
+    const quint32 v = 256 - w;
+    const quint32 rb = (((a & 0xFF00FF) * v + (b & 0xFF00FF) * w) >> 8) & 0xFF00FF;
+    const quint32 ag = (((a >> 8) & 0xFF00FF) * v + ((b >> 8) & 0xFF00FF) * w) & 0xFF00FF00;
+    return rb | ag;
+}
+
 // One box pass of radius r along rows (or columns) of premultiplied ARGB, running sums, for
 // boxes too wide for the lanes below.
 void caixaLarga(quint32* px, int n, int passo, int r, std::vector<quint32>& tmp) {
@@ -139,12 +147,56 @@ QImage fundoFosco(QSize tamanho, qreal dpr) {
     }
     const QSize final(static_cast<int>(std::ceil(tamanho.width() * dpr)),
                       static_cast<int>(std::ceil(tamanho.height() * dpr)));
+    // Scaled back with bilinear filtering.
+    return ampliarOpaca(img, QRectF(-margem, -margem, pequeno.width() * q, pequeno.height() * q),
+                        final, dpr);
+}
+
+QImage ampliarOpaca(const QImage& fonte, const QRectF& destino, QSize final, qreal dpr) {
+    const QImage img = fonte.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Pixel centres placed as a painter's smooth transform places them. Done here, rows then
+    // columns, rather than by the painter, whose general path for a scaled image costs several
+    // times as much on the window's first frame.
     QImage saida(final, QImage::Format_RGB32);
-    {
-        QPainter p(&saida);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.scale(dpr, dpr);
-        p.drawImage(QRectF(-margem, -margem, pequeno.width() * q, pequeno.height() * q), img);
+    if (saida.isNull() || img.isNull()) return saida;
+    struct Amostra {
+        int a, b;   // the two source pixels
+        quint32 w;  // weight of b, 0..256
+    };
+    const auto amostras = [&](int n, int limite, double inicio, double passo) {
+        std::vector<Amostra> v(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const double s =
+                std::clamp(((i + 0.5) / dpr - inicio) / passo - 0.5, 0.0, double(limite - 1));
+            const int a = static_cast<int>(std::floor(s));
+            v[static_cast<size_t>(i)] = {a, std::min(a + 1, limite - 1),
+                                         static_cast<quint32>(std::lround((s - a) * 256))};
+        }
+        return v;
+    };
+    const std::vector<Amostra> colunas =
+        amostras(final.width(), img.width(), destino.left(), destino.width() / img.width());
+    const std::vector<Amostra> linhas =
+        amostras(final.height(), img.height(), destino.top(), destino.height() / img.height());
+    // Each source row widened once, as it is first needed.
+    std::vector<std::vector<quint32>> largas(static_cast<size_t>(img.height()));
+    const auto larga = [&](int y) -> const std::vector<quint32>& {
+        auto& l = largas[static_cast<size_t>(y)];
+        if (l.empty()) {
+            const auto* px = reinterpret_cast<const quint32*>(img.constScanLine(y));
+            l.resize(colunas.size());
+            for (size_t x = 0; x < colunas.size(); ++x)
+                l[x] = misturar(px[colunas[x].a], px[colunas[x].b], colunas[x].w);
+        }
+        return l;
+    };
+    for (int y = 0; y < final.height(); ++y) {
+        const Amostra& s = linhas[static_cast<size_t>(y)];
+        const std::vector<quint32>& de = larga(s.a);
+        const std::vector<quint32>& para = larga(s.b);
+        auto* linha = reinterpret_cast<quint32*>(saida.scanLine(y));
+        for (size_t x = 0; x < colunas.size(); ++x)
+            linha[x] = 0xFF000000u | misturar(de[x], para[x], s.w);
     }
     saida.setDevicePixelRatio(dpr);
     return saida;

@@ -30,4 +30,8 @@ void desfocar(QImage& imagem, double sigma);
 // The window colour, the glows, blurred and tinted: what the frame paints under the content.
 QImage fundoFosco(QSize tamanho, qreal escalaDoDispositivo = 1);
 
+// `fonte` drawn with bilinear filtering over `destino` (logical pixels, at `dpr`) into an
+// opaque picture of `final` device pixels, as a painter with a smooth transform draws it.
+QImage ampliarOpaca(const QImage& fonte, const QRectF& destino, QSize final, qreal dpr);
+
 }  // namespace lumora

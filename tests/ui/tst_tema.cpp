@@ -477,6 +477,46 @@ private slots:
         QCOMPARE(beneficios.last()->height(), 48);  // the long one wraps once at 1280 px
     }
 
+    // The frost's own bilinear scaling draws what a painter with a smooth transform draws, at
+    // the frost's offset and eightfold scale and at a fractional one on a high-density screen.
+    void ampliacaoComoAPintura_data() {
+        QTest::addColumn<QRectF>("destino");
+        QTest::addColumn<QSize>("final");
+        QTest::addColumn<double>("dpr");
+        QTest::newRow("frost, 1x") << QRectF(-72, -72, 40 * 8, 30 * 8) << QSize(176, 96) << 1.0;
+        QTest::newRow("fractional, 2x") << QRectF(-5.5, -3, 123, 97) << QSize(230, 170) << 2.0;
+    }
+    void ampliacaoComoAPintura() {
+        QFETCH(QRectF, destino);
+        QFETCH(QSize, final);
+        QFETCH(double, dpr);
+        QImage fonte(40, 30, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < fonte.height(); ++y)
+            for (int x = 0; x < fonte.width(); ++x)
+                fonte.setPixel(
+                    x, y, qRgb((x * 37 + y * 11) % 256, (x * x + 3 * y) % 256, (x * y * 7) % 256));
+        QImage pintada(final, QImage::Format_RGB32);
+        pintada.fill(Qt::black);
+        {
+            QPainter p(&pintada);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.scale(dpr, dpr);
+            p.drawImage(destino, fonte);
+        }
+        const QImage nossa = ampliarOpaca(fonte, destino, final, dpr);
+        QCOMPARE(nossa.size(), final);
+        QCOMPARE(nossa.devicePixelRatio(), dpr);
+        int pior = 0;
+        for (int y = 0; y < final.height(); ++y)
+            for (int x = 0; x < final.width(); ++x) {
+                const QRgb a = nossa.pixel(x, y), b = pintada.pixel(x, y);
+                pior = std::max({pior, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
+                                 qAbs(qBlue(a) - qBlue(b))});
+            }
+        // Rounding apart (a half-pixel slip shows as tens of levels on this pattern).
+        QVERIFY2(pior <= 3, qPrintable(QStringLiteral("differs by %1").arg(pior)));
+    }
+
     void foscoUmaVezPorTamanho() {
         Janela j(new QWidget);
         j.resize(1280, 800);
