@@ -153,7 +153,7 @@ std::unique_ptr<QWidget> criarJanela(Fluxo& fluxo) {
     if (const QScreen* tela = QGuiApplication::primaryScreen()) {
         janela->setGeometry(geometriaDaJanela(tela->availableGeometry(), moldura));
         QWidget* w = janela.get();
-        QTimer::singleShot(0, w, [w, moldura] {
+        QTimer::singleShot(0, w, [w] {
             // Shown: when the real frame is larger than the guess, it decides.
             const QRect fora = w->frameGeometry(), dentro = w->geometry();
             const QMargins real(dentro.left() - fora.left(), dentro.top() - fora.top(),

@@ -15,7 +15,7 @@ namespace lumora {
 
 namespace {
 constexpr int larguraMaxima = 560;
-constexpr int margem = 24;
+constexpr int kMargemDoAviso = 24;
 }  // namespace
 
 BarraDeAviso* BarraDeAviso::mostrar(QWidget* sobre, const QString& texto,
@@ -73,12 +73,12 @@ bool BarraDeAviso::eventFilter(QObject* o, QEvent* e) {
 
 void BarraDeAviso::posicionar() {
     auto* pai = parentWidget();
-    const int largura = std::min(larguraMaxima, pai->width() - 2 * margem);
+    const int largura = std::min(larguraMaxima, pai->width() - 2 * kMargemDoAviso);
     setFixedWidth(std::max(0, largura));
     setFixedHeight(layout()->heightForWidth(width()) > 0 ? layout()->heightForWidth(width())
                                                          : sizeHint().height());
     // At the top: every screen keeps its actions in the lower part of the window.
-    move((pai->width() - width()) / 2, margem);
+    move((pai->width() - width()) / 2, kMargemDoAviso);
 }
 
 void BarraDeAviso::paintEvent(QPaintEvent*) {

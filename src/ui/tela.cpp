@@ -35,6 +35,9 @@ template <class... F>
 struct Visita : F... {
     using F::operator()...;
 };
+// Clang 14 does not yet deduce an aggregate's arguments on its own.
+template <class... F>
+Visita(F...) -> Visita<F...>;
 
 bool carregando(const Carga& c) {
     return std::holds_alternative<Carregando>(c);
