@@ -105,6 +105,8 @@ CASO(caminhoLongoComAcentos) {
     VERIFICAR(conteudo(arquivo) == "ab");
     VERIFICAR(!ehLink(arquivo));
     VERIFICAR(!ehLink(pasta));
+    VERIFICAR(!pontoDeReparse(arquivo));
+    VERIFICAR(pontoDeReparse(pasta + L"sumiu.txt"));  // unreadable counts as one
 }
 
 CASO(lerPastaComoArquivo) {
@@ -169,6 +171,23 @@ CASO(travaEntreAlcas) {
     fecharTrava(a, true);
     VERIFICAR(tentarTravar(b) == 0);
     fecharTrava(b, true);
+}
+
+// The lock whose file goes: held by the handle alone, and the file gone once it is closed.
+CASO(travaQueSomeComAAlca) {
+    const std::wstring arquivo = pastaDoEnsaio(L"trava-some") + L"pacote.trava";
+    unsigned long erro = 0;
+    void* a = abrirTravaQueSome(arquivo, erro);
+    VERIFICAR(a != nullptr);
+    if (!a) return;
+    VERIFICAR(GetFileAttributesW(arquivo.c_str()) != INVALID_FILE_ATTRIBUTES);
+    VERIFICAR(abrirTravaQueSome(arquivo, erro) == nullptr);
+    VERIFICAR(erro == ERROR_SHARING_VIOLATION);
+    fecharTrava(a, false);
+    VERIFICAR(GetFileAttributesW(arquivo.c_str()) == INVALID_FILE_ATTRIBUTES);
+    void* b = abrirTravaQueSome(arquivo, erro);
+    VERIFICAR(b != nullptr);
+    fecharTrava(b, false);
 }
 
 CASO(mensagemEmPortugues) {
@@ -274,6 +293,7 @@ CASO(linksNaoSaoSeguidos) {
         return;
     }
     VERIFICAR(ehLink(link));
+    VERIFICAR(pontoDeReparse(link));
     unsigned long erro = 0;
     VERIFICAR(abrirParaGravar(link, false, erro) == nullptr);
     VERIFICAR(erro == ERROR_CANT_ACCESS_FILE);

@@ -3,12 +3,10 @@
 #include "core/baixar/proxy.h"
 
 #include <QFile>
-#include <QLockFile>
 #include <QRegularExpression>
 
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -18,15 +16,9 @@
 #include <curl/curl.h>
 #include <openssl/evp.h>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include "core/base/arquivo.h"
 #include "core/base/caminhos.h"
+#include "core/base/trava.h"
 
 namespace lumora::detail {
 namespace {
@@ -48,9 +40,6 @@ QString outroBaixando() {
 
 [[noreturn]] void falharNoArquivo(const std::optional<ErroDeSistema>& erro, const char* texto) {
     throw FalhaDoDownload{Tipo::arquivo, QString::fromUtf8(texto), erro};
-}
-[[noreturn]] void falharNoArquivo(std::error_code erro, const char* texto) {
-    falharNoArquivo(erroDoSistema(erro), texto);
 }
 
 // A chunked SHA-256 with OpenSSL (several times faster than QCryptographicHash).
@@ -196,23 +185,17 @@ private:
 
 // The cache folder must be the user's own: a folder or link planted by someone else would
 // let them swap the package after it was verified.
-void pastaSoDoUsuario(const QString& pasta) {
-#ifdef _WIN32
-    Q_UNUSED(pasta);
-#else
-    struct stat st;
-    const QByteArray c = QFile::encodeName(pasta);
-    if (::lstat(c.constData(), &st) != 0)
-        falharNoArquivo(std::error_code(errno, std::generic_category()),
-                        "não foi possível abrir a pasta.");
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        falharNoArquivo(std::make_error_code(std::errc::permission_denied),
-                        "a pasta não é só deste usuário.");
-    // Others may not even read it; that they may write into it is what cannot stay.
-    if ((st.st_mode & 077) != 0 && ::chmod(c.constData(), 0700) != 0 && (st.st_mode & 022) != 0)
-        falharNoArquivo(std::error_code(errno, std::generic_category()),
-                        "não foi possível proteger a pasta.");
-#endif
+void exigirPastaDoUsuario(const QString& pasta) {
+    const Posse p = pastaSoDoUsuario(pasta);
+    if (p.ok()) return;
+    switch (p.etapa) {
+        case Posse::Etapa::Consulta:
+            falharNoArquivo(p.erro, "não foi possível abrir a pasta.");
+        case Posse::Etapa::Dono:
+            falharNoArquivo(p.erro, "a pasta não é só deste usuário.");
+        case Posse::Etapa::Permissoes:
+            falharNoArquivo(p.erro, "não foi possível proteger a pasta.");
+    }
 }
 
 bool digestValido(const QString& sha256) {
@@ -519,14 +502,10 @@ bool integro(const QString& arquivo, std::int64_t tamanho, const QString& sha256
              std::stop_token parada) {
     // A link is never trusted, wherever it points: the download replaces it with a file. The
     // folder is the user's own, so nobody else can swap the file after this look.
+    // On Windows no reparse point at all is taken, a cloud file's placeholder included.
+    if (!arquivoSemDesvio(arquivo)) return false;
     const Consulta c = consultarSemSeguir(arquivo);
-    if (c.link || !c.arquivo()) return false;
-#ifdef _WIN32
-    const DWORD atributos = GetFileAttributesW(caminhoLongo(arquivo).c_str());
-    if (atributos == INVALID_FILE_ATTRIBUTES || (atributos & FILE_ATTRIBUTE_REPARSE_POINT))
-        return false;
-#endif
-    if (c.tamanho != tamanho) return false;
+    if (c.link || !c.arquivo() || c.tamanho != tamanho) return false;
 
     arquivo::Entrada leitura;
     if (const Resultado r = leitura.abrir(caminhoNativo(arquivo)); !r.ok())
@@ -555,17 +534,15 @@ void trabalhar(const InicioDoTrabalho& inicio, const RespostaDoTrabalho& respost
 
         if (const Resultado r = criarPastas(inicio.pasta); !r.ok())
             falharNoArquivo(r.erro, "não foi possível criar a pasta.");
-        pastaSoDoUsuario(inicio.pasta);
+        exigirPastaDoUsuario(inicio.pasta);
 
         // One download per cache file: two writers into one partial file, each hashing its
-        // own stream, handed over a file that matched neither.
-        QLockFile trava(final + QStringLiteral(".trava"));
-        trava.setStaleLockTime(0);  // stale only when its owner is gone
-        if (!trava.tryLock(0)) {
-            if (trava.error() == QLockFile::LockFailedError)
-                throw FalhaDoDownload{Tipo::recusa, outroBaixando()};
-            falharNoArquivo(std::make_error_code(std::errc::permission_denied),
-                            "não foi possível travar o arquivo do download.");
+        // own stream, handed over a file that matched neither. The lock's file goes with it,
+        // so a finished download leaves only the package.
+        Trava trava(final + QStringLiteral(".trava"), ArquivoDaTrava::Some);
+        if (const Resultado r = trava.travar(0); !r.ok()) {
+            if (r.erro->causa == Causa::EmUso) throw FalhaDoDownload{Tipo::recusa, outroBaixando()};
+            falharNoArquivo(r.erro, "não foi possível travar o arquivo do download.");
         }
 
         if (integro(final, inicio.tamanho, inicio.sha256, parada)) {

@@ -115,6 +115,10 @@ Consulta consultar(const Caminho& caminho);
 // The entry itself, for code that must never go through a link or a junction: `link` says
 // whether it is one. Best effort: a path that cannot be looked at reads as Nada.
 Consulta consultarSemSeguir(const Caminho& caminho);
+// Whether `caminho` is a plain file reached without any detour: not a link and, on Windows,
+// carrying no reparse point of any kind (a cloud file's placeholder included). What cannot be
+// looked at is not.
+bool arquivoSemDesvio(const Caminho& caminho);
 // The same question for readers that cannot go on without its answer: throws FalhaDoSistema.
 bool ePasta(const Caminho& caminho);
 bool eArquivo(const Caminho& caminho);
@@ -253,6 +257,22 @@ ArquivoMapeado mapearArquivo(const Caminho& caminho, std::int64_t limite = INT64
 // Creates `pasta` and its missing parents; an existing folder is fine, a file in its place
 // is not. On Windows the drive, or the server and share of a UNC path, are never created.
 Resultado criarPastas(const Caminho& pasta);
+
+// The answer of pastaSoDoUsuario; on failure `etapa` says which step failed.
+struct Posse : Resultado {
+    enum class Etapa {
+        Consulta,   // the folder could not be looked at (the system's error)
+        Dono,       // a link, not a folder, or another user's (AcessoNegado)
+        Permissoes  // others may write into it and that could not be taken away
+    };
+    Etapa etapa = Etapa::Consulta;
+};
+
+// For a folder whose files are trusted once checked: it must be a real folder (a link is
+// refused, not followed) of this user, and others' access to it is taken away (0700). That
+// others may still read it when that fails is tolerated; that they may write into it is not.
+// On Windows the folder is taken as it is.
+Posse pastaSoDoUsuario(const Caminho& pasta);
 
 namespace detail {
 // Length of the part of a Windows path that no folder creation may touch: "C:\" (3),

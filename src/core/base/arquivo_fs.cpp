@@ -14,6 +14,9 @@
 #include "core/base/sistema_win32.h"
 #else
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace lumora {
@@ -131,6 +134,41 @@ Consulta consultarSemSeguir(const Caminho& caminho) {
              : S_ISDIR(st.st_mode) ? TipoDeArquivo::Pasta
                                    : TipoDeArquivo::Outro;
     if (r.tipo == TipoDeArquivo::Arquivo) r.tamanho = static_cast<std::int64_t>(st.st_size);
+#endif
+    return r;
+}
+
+bool arquivoSemDesvio(const Caminho& caminho) {
+#ifdef Q_OS_WIN
+    const Consulta c = consultarSemSeguir(caminho);
+    return !c.link && c.arquivo() && !win::pontoDeReparse(caminho.nativo().toStdWString());
+#else
+    struct stat st {};
+    return ::lstat(QFile::encodeName(caminho.nativo()).constData(), &st) == 0 &&
+           S_ISREG(st.st_mode);
+#endif
+}
+
+Posse pastaSoDoUsuario(const Caminho& pasta) {
+    Posse r;
+    r.caminho = pasta;
+#ifndef Q_OS_WIN
+    const QByteArray nome = QFile::encodeName(pasta.nativo());
+    struct stat st {};
+    if (::lstat(nome.constData(), &st) != 0) {
+        r.erro = erroDoSistema({errno, std::generic_category()});
+        return r;
+    }
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+        r.etapa = Posse::Etapa::Dono;
+        r.erro = erroDoSistema(std::make_error_code(std::errc::permission_denied));
+        return r;
+    }
+    if ((st.st_mode & 077) != 0 && ::chmod(nome.constData(), 0700) != 0 &&
+        (st.st_mode & 022) != 0) {
+        r.etapa = Posse::Etapa::Permissoes;
+        r.erro = erroDoSistema({errno, std::generic_category()});
+    }
 #endif
     return r;
 }

@@ -171,6 +171,11 @@ bool ehLink(const std::wstring& caminho) {
     return link;
 }
 
+bool pontoDeReparse(const std::wstring& caminho) {
+    const DWORD atributos = GetFileAttributesW(caminhoLongo(caminho).c_str());
+    return atributos == INVALID_FILE_ATTRIBUTES || (atributos & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 unsigned long substituir(const std::wstring& origem, const std::wstring& destino, int prazoMs) {
     const std::wstring de = caminhoLongo(origem);
     const std::wstring para = caminhoLongo(destino);
@@ -194,6 +199,17 @@ void* abrirTrava(const std::wstring& arquivo, unsigned long& erro) {
     HANDLE h = CreateFileW(caminhoLongo(arquivo).c_str(), GENERIC_READ | GENERIC_WRITE,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        erro = GetLastError();
+        return nullptr;
+    }
+    return h;
+}
+
+void* abrirTravaQueSome(const std::wstring& arquivo, unsigned long& erro) {
+    HANDLE h = CreateFileW(
+        caminhoLongo(arquivo).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         erro = GetLastError();
         return nullptr;

@@ -56,6 +56,9 @@ void* abrirParaGravar(const std::wstring& caminho, bool seguirLink, unsigned lon
 
 // True when `caminho` itself is a link (not followed).
 bool ehLink(const std::wstring& caminho);
+// True when `caminho` itself carries a reparse point of any kind (a link, a junction, a cloud
+// file's placeholder), and when its attributes cannot be read.
+bool pontoDeReparse(const std::wstring& caminho);
 
 // Moves `origem` over `destino` (replacing it), flushed through. Retries sharing and
 // access-denied failures with backoff for up to `prazoMs`. An access denied that comes from
@@ -68,6 +71,11 @@ void* abrirTrava(const std::wstring& arquivo, unsigned long& erro);
 // 0 when locked, ERROR_LOCK_VIOLATION (33) while another holder has it, else the error.
 unsigned long tentarTravar(void* alca);
 void fecharTrava(void* alca, bool travada);
+// The same lock held by the handle alone, for a file that goes with it: while it is open no
+// other handle opens `arquivo` (ERROR_SHARING_VIOLATION, 32), and the system removes the file
+// when it is closed, by fecharTrava(alca, false) or by the holder's end. A link in its place
+// is opened as itself, never followed.
+void* abrirTravaQueSome(const std::wstring& arquivo, unsigned long& erro);
 
 // Console output in code page `pagina` (GetOEMCP() for tools, GetACP() for the ANSI ones).
 std::wstring decodificar(const std::string& bytes, unsigned pagina);

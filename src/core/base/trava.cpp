@@ -11,6 +11,7 @@
 #else
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,20 +29,51 @@ ErroDeSistema emUso() {
 
 constexpr int intervalo = 5;  // ms between attempts while another holder has it
 
+#ifndef Q_OS_WIN
+// Whether the open file `fd` is still the one named `nome`.
+bool mesmoArquivo(int fd, const QByteArray& nome) {
+    struct stat aberto {};
+    struct stat noLugar {};
+    return ::fstat(fd, &aberto) == 0 && ::lstat(nome.constData(), &noLugar) == 0 &&
+           aberto.st_dev == noLugar.st_dev && aberto.st_ino == noLugar.st_ino;
+}
+#endif
+
 }  // namespace
 
-Trava::Trava(const QString& arquivo) : arquivo_(caminhoNativo(arquivo)) {}
+Trava::Trava(const Caminho& arquivo, ArquivoDaTrava destino)
+    : arquivo_(arquivo.nativo()), destino_(destino) {}
 
 #ifdef Q_OS_WIN
 
 Trava::~Trava() {
-    win::fecharTrava(alca_, travada_);
+    // The handle alone holds a lock whose file goes: closing it is the release.
+    win::fecharTrava(alca_, travada_ && destino_ == ArquivoDaTrava::Fica);
 }
 
 Resultado Trava::travar(int milissegundos) {
     Resultado r{arquivo_, {}};
     unsigned long erro = 0;
-    alca_ = win::abrirTrava(arquivo_.toStdWString(), erro);
+    if (destino_ == ArquivoDaTrava::Some) {
+        const QDeadlineTimer prazo(milissegundos);
+        for (;;) {
+            alca_ = win::abrirTravaQueSome(arquivo_.texto().toStdWString(), erro);
+            if (alca_) {
+                travada_ = true;
+                return r;
+            }
+            if (erro != 32) {  // ERROR_SHARING_VIOLATION: another holder has it open
+                r.erro = erroDoSistema({static_cast<int>(erro), std::system_category()});
+                return r;
+            }
+            if (prazo.hasExpired()) {
+                r.erro = emUso();
+                return r;
+            }
+            QThread::msleep(intervalo);
+        }
+    }
+    alca_ = win::abrirTrava(arquivo_.texto().toStdWString(), erro);
     if (!alca_) {
         r.erro = erroDoSistema({static_cast<int>(erro), std::system_category()});
         return r;
@@ -68,34 +100,52 @@ Resultado Trava::travar(int milissegundos) {
 #else
 
 Trava::~Trava() {
+    if (fd_ < 0) return;
+    // Removed while still held, and only if it is still this file: a holder waiting on it
+    // then finds it gone and locks the new one, so two holders never hold two files of the
+    // same name.
+    if (travada_ && destino_ == ArquivoDaTrava::Some) {
+        const QByteArray nome = QFile::encodeName(arquivo_.texto());
+        if (mesmoArquivo(fd_, nome)) ::unlink(nome.constData());
+    }
     // Closing the descriptor releases the lock.
-    if (fd_ >= 0) ::close(fd_);
+    ::close(fd_);
 }
 
 Resultado Trava::travar(int milissegundos) {
     Resultado r{arquivo_, {}};
-    fd_ = ::open(QFile::encodeName(arquivo_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd_ < 0) {
-        r.erro = erroDoSistema({errno, std::generic_category()});
-        return r;
-    }
+    const QByteArray nome = QFile::encodeName(arquivo_.texto());
+    const bool some = destino_ == ArquivoDaTrava::Some;
     const QDeadlineTimer prazo(milissegundos);
-    // flock locks belong to the open file, so two threads of one process exclude each other
-    // too, not only two processes.
-    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) {
+    for (;;) {
+        fd_ =
+            ::open(nome.constData(), O_RDWR | O_CREAT | O_CLOEXEC | (some ? O_NOFOLLOW : 0), 0644);
+        if (fd_ < 0) {
             r.erro = erroDoSistema({errno, std::generic_category()});
             return r;
         }
-        if (prazo.hasExpired()) {
-            r.erro = emUso();
+        // flock locks belong to the open file, so two threads of one process exclude each
+        // other too, not only two processes.
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR) continue;
+            if (errno != EWOULDBLOCK) {
+                r.erro = erroDoSistema({errno, std::generic_category()});
+                return r;
+            }
+            if (prazo.hasExpired()) {
+                r.erro = emUso();
+                return r;
+            }
+            QThread::msleep(intervalo);
+        }
+        if (!some || mesmoArquivo(fd_, nome)) {
+            travada_ = true;
             return r;
         }
-        QThread::msleep(intervalo);
+        // The holder before removed it on release: this file is no longer the lock.
+        ::close(fd_);
+        fd_ = -1;
     }
-    travada_ = true;
-    return r;
 }
 
 #endif

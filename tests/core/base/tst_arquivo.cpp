@@ -4,10 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -20,6 +22,7 @@ using namespace lumora;
 
 Q_DECLARE_METATYPE(lumora::Causa)
 Q_DECLARE_METATYPE(lumora::TipoDeArquivo)
+Q_DECLARE_METATYPE(lumora::Posse::Etapa)
 
 class TstArquivo : public QObject {
     Q_OBJECT
@@ -54,6 +57,8 @@ private Q_SLOTS:
     void listar();
     void listarComFiltro();
     void escritasLevamOCaminho();
+    void pastaSoDoUsuario_data();
+    void pastaSoDoUsuario();
 };
 
 void TstArquivo::causaPosix_data() {
@@ -475,6 +480,8 @@ void TstArquivo::consultarSemSeguir() {
     QTEST(c.tipo, "tipo");
     QTEST(c.existe(), "existe");
     QTEST(qint64(c.tamanho), "tamanho");
+    QCOMPARE(lumora::arquivoSemDesvio(Caminho(d.path()) / nome),
+             !c.link && c.tipo == TipoDeArquivo::Arquivo);
 }
 
 // A folder goes entry by entry; a link inside it, or the link given, goes as a link and what
@@ -654,6 +661,84 @@ void TstArquivo::escritasLevamOCaminho() {
     const Resultado cheia = lumora::remover(Caminho(d.path()) / QStringLiteral("cheia"));
     QVERIFY(!cheia.ok());
     QVERIFY(QFileInfo::exists(d.filePath(QStringLiteral("cheia/dentro"))));
+}
+
+// A folder whose files are trusted once checked: only a real folder of this user passes, and
+// others lose their access to it; a link is judged as itself, never followed.
+void TstArquivo::pastaSoDoUsuario_data() {
+    using E = Posse::Etapa;
+    QTest::addColumn<QString>("como");  // pasta, link, arquivo, alheia, nada
+    QTest::addColumn<int>("modo");
+    QTest::addColumn<bool>("imutavel");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<E>("etapa");
+    QTest::addColumn<Causa>("causa");
+    QTest::addColumn<int>("modoDepois");  // of the folder, or of the link's target
+    QTest::newRow("pasta 0755 fica 0700")
+        << "pasta" << 0755 << false << true << E::Consulta << Causa::Outra << 0700;
+    QTest::newRow("pasta 0777 fica 0700")
+        << "pasta" << 0777 << false << true << E::Consulta << Causa::Outra << 0700;
+    QTest::newRow("imutável 0755: outros só leem")
+        << "pasta" << 0755 << true << true << E::Consulta << Causa::Outra << 0755;
+    QTest::newRow("imutável 0777: outros escrevem")
+        << "pasta" << 0777 << true << false << E::Permissoes << Causa::AcessoNegado << 0777;
+    QTest::newRow("link para pasta própria")
+        << "link" << 0777 << false << false << E::Dono << Causa::AcessoNegado << 0777;
+    QTest::newRow("arquivo") << "arquivo" << 0600 << false << false << E::Dono
+                             << Causa::AcessoNegado << 0600;
+    QTest::newRow("pasta de outro usuário")
+        << "alheia" << 0755 << false << false << E::Dono << Causa::AcessoNegado << 0755;
+    QTest::newRow("nada") << "nada" << 0 << false << false << E::Consulta << Causa::NaoEncontrado
+                          << 0;
+}
+
+void TstArquivo::pastaSoDoUsuario() {
+    QFETCH(QString, como);
+    QFETCH(int, modo);
+    QFETCH(bool, imutavel);
+    QFETCH(bool, ok);
+    QFETCH(Posse::Etapa, etapa);
+    QFETCH(Causa, causa);
+    QFETCH(int, modoDepois);
+    QTemporaryDir d;
+    const QString pasta = d.filePath(QStringLiteral("cache"));
+    const QString alvo =
+        como == QStringLiteral("link") ? d.filePath(QStringLiteral("alvo")) : pasta;
+    const QByteArray nomeDoAlvo = QFile::encodeName(alvo);
+    if (como == QStringLiteral("arquivo")) {
+        QFile f(alvo);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    } else if (como != QStringLiteral("nada")) {
+        QVERIFY(QDir().mkpath(alvo));
+    }
+    if (modo != 0) QCOMPARE(::chmod(nomeDoAlvo.constData(), static_cast<mode_t>(modo)), 0);
+    if (como == QStringLiteral("link")) QVERIFY(QFile::link(alvo, pasta));
+    if (como == QStringLiteral("alheia") && ::chown(nomeDoAlvo.constData(), 65534, 65534) != 0)
+        QSKIP("cannot give the folder to another user here (needs root)");
+    struct Desfazer {
+        QString pasta;
+        ~Desfazer() {
+            if (!pasta.isEmpty()) QProcess::execute(QStringLiteral("chattr"), {"-i", pasta});
+        }
+    } desfazer;
+    if (imutavel) {
+        if (QProcess::execute(QStringLiteral("chattr"), {"+i", alvo}) != 0)
+            QSKIP("chattr +i is not available here (needs root and a file system with it)");
+        desfazer.pasta = alvo;
+    }
+
+    const Posse p = lumora::pastaSoDoUsuario(pasta);
+    QCOMPARE(p.caminho, Caminho(pasta));
+    QCOMPARE(p.ok(), ok);
+    if (!ok) {
+        QCOMPARE(p.etapa, etapa);
+        QCOMPARE(p.erro->causa, causa);
+    }
+    struct stat st {};
+    if (modoDepois != 0) {
+        QCOMPARE(::stat(nomeDoAlvo.constData(), &st), 0);
+        QCOMPARE(static_cast<int>(st.st_mode & 07777), modoDepois);
+    }
 }
 
 QTEST_GUILESS_MAIN(TstArquivo)
