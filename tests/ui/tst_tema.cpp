@@ -6,6 +6,7 @@
 #include <QGlyphRun>
 #include <QLabel>
 #include <QPainter>
+#include <QPicture>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -535,6 +536,64 @@ private slots:
         QVERIFY(direita.red() > esquerda.red() + 4);
         QVERIFY(direita.red() > direita.blue() + 4);
         QVERIFY(b.pixelColor(2, 697).red() > b.pixelColor(1021, 697).red());
+    }
+
+    // The frame writes its ground straight into a raster surface: what lands there is what a
+    // painter drawing the whole ground picture puts there, inside the painted region only, at
+    // any offset and scale; a device that is not a raster picture gets it through the painter.
+    void foscoDiretoComoAPintura_data() {
+        QTest::addColumn<double>("escala");
+        QTest::addColumn<QRegion>("regiao");
+        QTest::addColumn<QPoint>("onde");
+        const QRegion duas = QRegion(12, 16, 50, 30) + QRegion(120, 90, 70, 100);
+        QTest::newRow("whole, 1x") << 1.0 << QRegion() << QPoint(4, 8);
+        QTest::newRow("two rectangles, 1x") << 1.0 << duas << QPoint(4, 8);
+        QTest::newRow("two rectangles, 2x") << 2.0 << duas << QPoint(4, 8);
+        QTest::newRow("two rectangles, 1.25x") << 1.25 << duas << QPoint(4, 8);
+        // At 1.25 the frame then starts between pixels: the painter places it.
+        QTest::newRow("off the pixel grid, 1.25x") << 1.25 << duas << QPoint(1, 3);
+    }
+    void foscoDiretoComoAPintura() {
+        QFETCH(double, escala);
+        QFETCH(QRegion, regiao);
+        QFETCH(QPoint, onde);
+        // The whole picture drawn by the painter, at the scale it paints at.
+        struct Pintada : QWidget {
+            void paintEvent(QPaintEvent*) override {
+                QPainter p(this);
+                const Ampliacao f = fosco(size(), p.deviceTransform().m11());
+                p.drawImage(QRectF(rect()), f.imagem(QRect(QPoint(0, 0), f.tamanho())));
+            }
+        } pintada;
+        Janela direta(new QWidget);
+        const QSize tamanho(240, 200);
+        pintada.resize(tamanho);
+        direta.resize(tamanho);
+        const QColor marca(1, 200, 3);
+        const auto desenhar = [&](QWidget& w) {
+            QImage s((tamanho + QSize(16, 16)) * escala, QImage::Format_ARGB32_Premultiplied);
+            s.setDevicePixelRatio(escala);
+            s.fill(marca);
+            w.render(&s, onde, regiao);
+            return s;
+        };
+        const QImage esperada = desenhar(pintada);
+        QCOMPARE(desenhar(direta), esperada);
+        QVERIFY(esperada.pixelColor(0, 0) == marca);
+        QVERIFY(esperada.pixelColor(static_cast<int>(30 * escala), static_cast<int>(30 * escala)) !=
+                marca);
+        // Through a recording, which has no pixels to write into (nor keeps a region).
+        if (!regiao.isEmpty()) return;
+        QPicture gravada;
+        direta.render(&gravada, QPoint(), regiao);
+        QImage tocada((tamanho + QSize(16, 16)) * escala, QImage::Format_ARGB32_Premultiplied);
+        tocada.setDevicePixelRatio(escala);
+        tocada.fill(marca);
+        {
+            QPainter p(&tocada);
+            p.drawPicture(onde, gravada);
+        }
+        QCOMPARE(tocada, esperada);
     }
 
     void desfoqueConservaEEspalha() {
