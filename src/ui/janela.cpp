@@ -3,10 +3,10 @@
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QRadialGradient>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -15,15 +15,6 @@
 namespace lumora {
 
 namespace {
-void brilho(QPainter& p, const QRectF& disco, double opacidade) {
-    QRadialGradient g(disco.center(), disco.width() / 2);
-    g.setColorAt(0, tema::comOpacidade(tema::acento, opacidade));
-    g.setColorAt(1, tema::comOpacidade(tema::acento, 0));
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawEllipse(disco);
-}
-
 // The four 8-bit channels of a pixel spread into 16-bit lanes, so one addition moves all four
 // running sums (a lane holds at most 255 × the box width, far below 2^16).
 inline quint64 emFaixas(quint32 p) {
@@ -91,14 +82,47 @@ void caixa(quint32* px, int n, int passo, int r, std::vector<quint32>& tmp) {
 }
 }  // namespace
 
-void pintarBrilhos(QPainter& p, QSizeF t) {
+std::array<Disco, 2> discosDosBrilhos(QSizeF t) {
     const auto& a = tema::brilhoDeCima;
     const auto& b = tema::brilhoDeBaixo;
     // Mostly outside the window: only their soft inner parts reach two corners.
-    brilho(p, QRectF(t.width() + a.alem2 - a.diametro, -a.alem1, a.diametro, a.diametro),
-           a.opacidade);
-    brilho(p, QRectF(-b.alem1, t.height() + b.alem2 - b.diametro, b.diametro, b.diametro),
-           b.opacidade);
+    return {
+        {{QRectF(t.width() + a.alem2 - a.diametro, -a.alem1, a.diametro, a.diametro), a.opacidade},
+         {QRectF(-b.alem1, t.height() + b.alem2 - b.diametro, b.diametro, b.diametro),
+          b.opacidade}}};
+}
+
+void pintarBrilhos(QImage& img, QSizeF tamanho, QPointF origem, double passo) {
+    // Pixel by pixel rather than by a painter's gradient brush: Qt's raster engine hands a fill
+    // of this many spans to its thread pool, and starting those threads and waiting for them
+    // costs the first frame far more than these few thousand pixels.
+    img = std::move(img).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRgb acento = tema::acento;
+    for (const Disco& d : discosDosBrilhos(tamanho)) {
+        const QPointF c = d.caixa.center();
+        const double raio = d.caixa.width() / 2;
+        const QRect alcance =
+            QRectF((d.caixa.topLeft() - origem) / passo, d.caixa.size() / passo).toAlignedRect() &
+            img.rect();
+        for (int y = alcance.top(); y <= alcance.bottom(); ++y) {
+            auto* linha = reinterpret_cast<QRgb*>(img.scanLine(y));
+            const double dy = origem.y() + (y + 0.5) * passo - c.y();
+            for (int x = alcance.left(); x <= alcance.right(); ++x) {
+                const double dx = origem.x() + (x + 0.5) * passo - c.x();
+                const double t = std::sqrt(dx * dx + dy * dy) / raio;
+                if (t >= 1) continue;
+                // The accent at the centre's opacity fading linearly to none at the rim,
+                // premultiplied, over what is there.
+                const double a = d.opacidade * (1 - t);
+                const QRgb p = linha[x];
+                const auto canal = [&](int fonte, int fundo) {
+                    return static_cast<int>(std::lround(fonte * a + fundo * (1 - a)));
+                };
+                linha[x] = qRgba(canal(qRed(acento), qRed(p)), canal(qGreen(acento), qGreen(p)),
+                                 canal(qBlue(acento), qBlue(p)), canal(255, qAlpha(p)));
+            }
+        }
+    }
 }
 
 void desfocar(QImage& img, double sigma) {
@@ -134,17 +158,22 @@ Ampliacao fosco(QSize tamanho, qreal dpr) {
                         static_cast<int>(std::ceil((tamanho.height() + 2 * margem) / q)));
     QImage img(pequeno, QImage::Format_ARGB32_Premultiplied);
     img.fill(QColor::fromRgba(tema::janela));
-    {
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(1 / q, 1 / q);
-        p.translate(margem, margem);
-        pintarBrilhos(p, QSizeF(tamanho));
-    }
+    pintarBrilhos(img, QSizeF(tamanho), QPointF(-margem, -margem), q);
     desfocar(img, tema::sigmaDoFosco / q);
-    {
-        QPainter p(&img);
-        p.fillRect(img.rect(), tema::comOpacidade(tema::superficie, tema::tintaDoFosco));
+    // The tint over it, by hand for the same reason as the glows.
+    const QRgb tinta =
+        qPremultiply(tema::comOpacidade(tema::superficie, tema::tintaDoFosco).rgba());
+    const int resto = 255 - qAlpha(tinta);
+    const auto sobre = [resto](int fonte, int fundo) {
+        return fonte + (fundo * resto + 127) / 255;
+    };
+    for (int y = 0; y < img.height(); ++y) {
+        auto* linha = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = linha[x];
+            linha[x] = qRgba(sobre(qRed(tinta), qRed(p)), sobre(qGreen(tinta), qGreen(p)),
+                             sobre(qBlue(tinta), qBlue(p)), sobre(qAlpha(tinta), qAlpha(p)));
+        }
     }
     const QSize final(static_cast<int>(std::ceil(tamanho.width() * dpr)),
                       static_cast<int>(std::ceil(tamanho.height() * dpr)));

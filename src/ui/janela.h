@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -58,8 +59,16 @@ private:
     int calculos_ = 0;
 };
 
-// The two ambient glows for a window of `tamanho`, painted in window coordinates.
-void pintarBrilhos(QPainter& p, QSizeF tamanho);
+// The two ambient glows for a window of `tamanho`: discs in window coordinates, the accent
+// fading from `opacidade` at the centre to nothing at the rim.
+struct Disco {
+    QRectF caixa;
+    double opacidade;
+};
+std::array<Disco, 2> discosDosBrilhos(QSizeF tamanho);
+// The glows drawn over `img` (made premultiplied ARGB), whose pixel (0, 0) starts at the
+// window point `origem` and whose pixels are `passo` window pixels wide.
+void pintarBrilhos(QImage& img, QSizeF tamanho, QPointF origem, double passo);
 
 // A Gaussian blur of `sigma` pixels (three box passes each way), edges clamped.
 void desfocar(QImage& imagem, double sigma);

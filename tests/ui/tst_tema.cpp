@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPicture>
 #include <QPushButton>
+#include <QRadialGradient>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -594,6 +595,50 @@ private slots:
             p.drawPicture(onde, gravada);
         }
         QCOMPARE(tocada, esperada);
+    }
+
+    // The glows drawn pixel by pixel are a painter's radial gradients over their discs, at the
+    // frost's eighth and at full size.
+    void brilhosComoAPintura_data() {
+        QTest::addColumn<QPointF>("origem");
+        QTest::addColumn<double>("passo");
+        QTest::addColumn<QSize>("tamanho");
+        QTest::newRow("the frost's eighth") << QPointF(-72, -72) << 8.0 << QSize(178, 118);
+        QTest::newRow("full size, top right") << QPointF(880, -40) << 1.0 << QSize(400, 300);
+    }
+    void brilhosComoAPintura() {
+        QFETCH(QPointF, origem);
+        QFETCH(double, passo);
+        QFETCH(QSize, tamanho);
+        const QSizeF janela(1280, 800);
+        QImage nossa(tamanho, QImage::Format_ARGB32_Premultiplied);
+        nossa.fill(QColor::fromRgba(tema::janela));
+        QImage pintada = nossa;
+        pintarBrilhos(nossa, janela, origem, passo);
+        {
+            QPainter p(&pintada);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(1 / passo, 1 / passo);
+            p.translate(-origem);
+            p.setPen(Qt::NoPen);
+            for (const Disco& d : discosDosBrilhos(janela)) {
+                QRadialGradient g(d.caixa.center(), d.caixa.width() / 2);
+                g.setColorAt(0, tema::comOpacidade(tema::acento, d.opacidade));
+                g.setColorAt(1, tema::comOpacidade(tema::acento, 0));
+                p.setBrush(g);
+                p.drawEllipse(d.caixa);
+            }
+        }
+        int pior = 0, maisForte = 0;
+        for (int y = 0; y < tamanho.height(); ++y)
+            for (int x = 0; x < tamanho.width(); ++x) {
+                const QRgb a = nossa.pixel(x, y), b = pintada.pixel(x, y);
+                maisForte = std::max(maisForte, qRed(b));
+                pior = std::max({pior, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
+                                 qAbs(qBlue(a) - qBlue(b))});
+            }
+        QVERIFY(maisForte > 30);  // a glow is in the picture
+        QVERIFY2(pior <= 2, qPrintable(QStringLiteral("differs by %1").arg(pior)));
     }
 
     void desfoqueConservaEEspalha() {
