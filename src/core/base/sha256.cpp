@@ -6,8 +6,11 @@
 
 #include <type_traits>
 
-#ifdef LUMORA_LIBCRYPTO
+#ifndef Q_OS_WIN
 #include <dlfcn.h>
+#ifndef LUMORA_LIBCRYPTO
+#error "LUMORA_LIBCRYPTO names the libcrypto to load (CMakeLists.txt)"
+#endif
 #endif
 
 namespace lumora {
@@ -34,7 +37,7 @@ struct Carga {
 
 Carga carregar() {
     Carga c;
-#ifdef LUMORA_LIBCRYPTO
+#ifndef Q_OS_WIN
     // By the name the program was linked against, found where the system's loader would have
     // found it at start-up. Never unloaded.
     void* h = dlopen(LUMORA_LIBCRYPTO, RTLD_NOW | RTLD_LOCAL);
