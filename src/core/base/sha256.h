@@ -1,8 +1,8 @@
 #pragma once
 // A chunked SHA-256 (OpenSSL's: several times faster than QCryptographicHash). Off Windows,
-// libcrypto is loaded the first time a digest is taken instead of with the program: mapping
-// and relocating it before main cost the first frame about as much as the whole digest layer
-// is worth there. The Windows executable links it in.
+// libcrypto is loaded the first time a digest is taken instead of with the program: mapped
+// and relocated before main it cost start-up some 120 page faults and its symbol lookups, for
+// nothing the first frame uses. The Windows executable links it in.
 #include <QString>
 
 #include <cstddef>
