@@ -1,11 +1,12 @@
 #include "ui/janela.h"
 
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QRadialGradient>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -14,15 +15,6 @@
 namespace lumora {
 
 namespace {
-void brilho(QPainter& p, const QRectF& disco, double opacidade) {
-    QRadialGradient g(disco.center(), disco.width() / 2);
-    g.setColorAt(0, tema::comOpacidade(tema::acento, opacidade));
-    g.setColorAt(1, tema::comOpacidade(tema::acento, 0));
-    p.setPen(Qt::NoPen);
-    p.setBrush(g);
-    p.drawEllipse(disco);
-}
-
 // The four 8-bit channels of a pixel spread into 16-bit lanes, so one addition moves all four
 // running sums (a lane holds at most 255 × the box width, far below 2^16).
 inline quint64 emFaixas(quint32 p) {
@@ -90,14 +82,47 @@ void caixa(quint32* px, int n, int passo, int r, std::vector<quint32>& tmp) {
 }
 }  // namespace
 
-void pintarBrilhos(QPainter& p, QSizeF t) {
+std::array<Disco, 2> discosDosBrilhos(QSizeF t) {
     const auto& a = tema::brilhoDeCima;
     const auto& b = tema::brilhoDeBaixo;
     // Mostly outside the window: only their soft inner parts reach two corners.
-    brilho(p, QRectF(t.width() + a.alem2 - a.diametro, -a.alem1, a.diametro, a.diametro),
-           a.opacidade);
-    brilho(p, QRectF(-b.alem1, t.height() + b.alem2 - b.diametro, b.diametro, b.diametro),
-           b.opacidade);
+    return {
+        {{QRectF(t.width() + a.alem2 - a.diametro, -a.alem1, a.diametro, a.diametro), a.opacidade},
+         {QRectF(-b.alem1, t.height() + b.alem2 - b.diametro, b.diametro, b.diametro),
+          b.opacidade}}};
+}
+
+void pintarBrilhos(QImage& img, QSizeF tamanho, QPointF origem, double passo) {
+    // Pixel by pixel rather than by a painter's gradient brush: Qt's raster engine hands a fill
+    // of this many spans to its thread pool, and starting those threads and waiting for them
+    // costs the first frame far more than these few thousand pixels.
+    img = std::move(img).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRgb acento = tema::acento;
+    for (const Disco& d : discosDosBrilhos(tamanho)) {
+        const QPointF c = d.caixa.center();
+        const double raio = d.caixa.width() / 2;
+        const QRect alcance =
+            QRectF((d.caixa.topLeft() - origem) / passo, d.caixa.size() / passo).toAlignedRect() &
+            img.rect();
+        for (int y = alcance.top(); y <= alcance.bottom(); ++y) {
+            auto* linha = reinterpret_cast<QRgb*>(img.scanLine(y));
+            const double dy = origem.y() + (y + 0.5) * passo - c.y();
+            for (int x = alcance.left(); x <= alcance.right(); ++x) {
+                const double dx = origem.x() + (x + 0.5) * passo - c.x();
+                const double t = std::sqrt(dx * dx + dy * dy) / raio;
+                if (t >= 1) continue;
+                // The accent at the centre's opacity fading linearly to none at the rim,
+                // premultiplied, over what is there.
+                const double a = d.opacidade * (1 - t);
+                const QRgb p = linha[x];
+                const auto canal = [&](int fonte, int fundo) {
+                    return static_cast<int>(std::lround(fonte * a + fundo * (1 - a)));
+                };
+                linha[x] = qRgba(canal(qRed(acento), qRed(p)), canal(qGreen(acento), qGreen(p)),
+                                 canal(qBlue(acento), qBlue(p)), canal(255, qAlpha(p)));
+            }
+        }
+    }
 }
 
 void desfocar(QImage& img, double sigma) {
@@ -121,7 +146,7 @@ void desfocar(QImage& img, double sigma) {
     }
 }
 
-QImage fundoFosco(QSize tamanho, qreal dpr) {
+Ampliacao fosco(QSize tamanho, qreal dpr) {
     // The ground under the frost is black and two radial gradients, nothing finer than the
     // blur keeps: it is drawn and blurred at an eighth of the size (sigma ÷ 8) and scaled
     // back, which differs from the full-size blur by at most one level in a channel and costs
@@ -133,36 +158,35 @@ QImage fundoFosco(QSize tamanho, qreal dpr) {
                         static_cast<int>(std::ceil((tamanho.height() + 2 * margem) / q)));
     QImage img(pequeno, QImage::Format_ARGB32_Premultiplied);
     img.fill(QColor::fromRgba(tema::janela));
-    {
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(1 / q, 1 / q);
-        p.translate(margem, margem);
-        pintarBrilhos(p, QSizeF(tamanho));
-    }
+    pintarBrilhos(img, QSizeF(tamanho), QPointF(-margem, -margem), q);
     desfocar(img, tema::sigmaDoFosco / q);
-    {
-        QPainter p(&img);
-        p.fillRect(img.rect(), tema::comOpacidade(tema::superficie, tema::tintaDoFosco));
+    // The tint over it, by hand for the same reason as the glows.
+    const QRgb tinta =
+        qPremultiply(tema::comOpacidade(tema::superficie, tema::tintaDoFosco).rgba());
+    const int resto = 255 - qAlpha(tinta);
+    const auto sobre = [resto](int fonte, int fundo) {
+        return fonte + (fundo * resto + 127) / 255;
+    };
+    for (int y = 0; y < img.height(); ++y) {
+        auto* linha = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = linha[x];
+            linha[x] = qRgba(sobre(qRed(tinta), qRed(p)), sobre(qGreen(tinta), qGreen(p)),
+                             sobre(qBlue(tinta), qBlue(p)), sobre(qAlpha(tinta), qAlpha(p)));
+        }
     }
     const QSize final(static_cast<int>(std::ceil(tamanho.width() * dpr)),
                       static_cast<int>(std::ceil(tamanho.height() * dpr)));
     // Scaled back with bilinear filtering.
-    return ampliarOpaca(img, QRectF(-margem, -margem, pequeno.width() * q, pequeno.height() * q),
-                        final, dpr);
+    return {img, QRectF(-margem, -margem, pequeno.width() * q, pequeno.height() * q), final, dpr};
 }
 
-QImage ampliarOpaca(const QImage& fonte, const QRectF& destino, QSize final, qreal dpr) {
-    const QImage img = fonte.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+Ampliacao::Ampliacao(const QImage& fonte, const QRectF& destino, QSize final, qreal dpr)
+    : fonte_(fonte.convertToFormat(QImage::Format_ARGB32_Premultiplied)), final_(final), dpr_(dpr) {
+    if (fonte_.isNull() || final.isEmpty()) return;
     // Pixel centres placed as a painter's smooth transform places them. Done here, rows then
     // columns, rather than by the painter, whose general path for a scaled image costs several
     // times as much on the window's first frame.
-    QImage saida(final, QImage::Format_RGB32);
-    if (saida.isNull() || img.isNull()) return saida;
-    struct Amostra {
-        int a, b;   // the two source pixels
-        quint32 w;  // weight of b, 0..256
-    };
     const auto amostras = [&](int n, int limite, double inicio, double passo) {
         std::vector<Amostra> v(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) {
@@ -174,32 +198,53 @@ QImage ampliarOpaca(const QImage& fonte, const QRectF& destino, QSize final, qre
         }
         return v;
     };
-    const std::vector<Amostra> colunas =
-        amostras(final.width(), img.width(), destino.left(), destino.width() / img.width());
-    const std::vector<Amostra> linhas =
-        amostras(final.height(), img.height(), destino.top(), destino.height() / img.height());
-    // Each source row widened once, as it is first needed.
-    std::vector<std::vector<quint32>> largas(static_cast<size_t>(img.height()));
-    const auto larga = [&](int y) -> const std::vector<quint32>& {
-        auto& l = largas[static_cast<size_t>(y)];
-        if (l.empty()) {
-            const auto* px = reinterpret_cast<const quint32*>(img.constScanLine(y));
-            l.resize(colunas.size());
-            for (size_t x = 0; x < colunas.size(); ++x)
-                l[x] = misturar(px[colunas[x].a], px[colunas[x].b], colunas[x].w);
-        }
+    colunas_ =
+        amostras(final.width(), fonte_.width(), destino.left(), destino.width() / fonte_.width());
+    linhas_ = amostras(final.height(), fonte_.height(), destino.top(),
+                       destino.height() / fonte_.height());
+}
+
+void Ampliacao::escrever(const QRect& pedida, uchar* destino, qsizetype passo) const {
+    const QRect area = pedida & QRect(QPoint(0, 0), final_);
+    if (area.isEmpty() || colunas_.empty() || linhas_.empty()) return;
+    destino += (area.top() - pedida.top()) * passo + (area.left() - pedida.left()) * 4;
+    const auto n = static_cast<size_t>(area.width());
+    const Amostra* colunas = colunas_.data() + area.left();
+    // Two source rows widened across the area, each kept while the output rows between them
+    // last: the rows come in order, so each is widened about once.
+    std::vector<quint32> largas(2 * n);
+    int em[2] = {-1, -1};
+    const auto larga = [&](int y, int manter) -> const quint32* {
+        for (int k = 0; k < 2; ++k)
+            if (em[k] == y) return largas.data() + k * n;
+        const int k = em[0] == manter ? 1 : 0;
+        em[k] = y;
+        quint32* l = largas.data() + k * n;
+        const auto* px = reinterpret_cast<const quint32*>(fonte_.constScanLine(y));
+        for (size_t x = 0; x < n; ++x)
+            l[x] = misturar(px[colunas[x].a], px[colunas[x].b], colunas[x].w);
         return l;
     };
-    for (int y = 0; y < final.height(); ++y) {
-        const Amostra& s = linhas[static_cast<size_t>(y)];
-        const std::vector<quint32>& de = larga(s.a);
-        const std::vector<quint32>& para = larga(s.b);
-        auto* linha = reinterpret_cast<quint32*>(saida.scanLine(y));
-        for (size_t x = 0; x < colunas.size(); ++x)
-            linha[x] = 0xFF000000u | misturar(de[x], para[x], s.w);
+    for (int y = area.top(); y <= area.bottom(); ++y, destino += passo) {
+        const Amostra& s = linhas_[static_cast<size_t>(y)];
+        const quint32* de = larga(s.a, s.b);
+        const quint32* para = larga(s.b, s.a);
+        auto* linha = reinterpret_cast<quint32*>(destino);
+        for (size_t x = 0; x < n; ++x) linha[x] = 0xFF000000u | misturar(de[x], para[x], s.w);
     }
-    saida.setDevicePixelRatio(dpr);
+}
+
+QImage Ampliacao::imagem(const QRect& area) const {
+    QImage saida(area.size(), QImage::Format_RGB32);
+    if (saida.isNull()) return saida;
+    if (!(area & QRect(QPoint(0, 0), final_)).contains(area)) saida.fill(Qt::black);
+    escrever(area, saida.bits(), saida.bytesPerLine());
+    saida.setDevicePixelRatio(dpr_);
     return saida;
+}
+
+QImage ampliarOpaca(const QImage& fonte, const QRectF& destino, QSize final, qreal dpr) {
+    return Ampliacao(fonte, destino, final, dpr).imagem(QRect(QPoint(0, 0), final));
 }
 
 Janela::Janela(QWidget* conteudo, QWidget* parent) : QWidget(parent) {
@@ -209,16 +254,56 @@ Janela::Janela(QWidget* conteudo, QWidget* parent) : QWidget(parent) {
     l->addWidget(conteudo);
 }
 
-void Janela::paintEvent(QPaintEvent* e) {
-    const qreal dpr = devicePixelRatioF();
-    if (fosco_.isNull() || fosco_.deviceIndependentSize().toSize() != size() ||
-        fosco_.devicePixelRatio() != dpr) {
-        fosco_ = fundoFosco(size(), dpr);
+const Ampliacao& Janela::foscoPara(qreal dpr) {
+    if (!fosco_ || tamanhoDoFosco_ != size() || fosco_->dpr() != dpr) {
+        fosco_ = fosco(size(), dpr);
+        tamanhoDoFosco_ = size();
         ++calculos_;
     }
+    return *fosco_;
+}
+
+void Janela::paintEvent(QPaintEvent* e) {
     QPainter p(this);
-    const QRect r = e->rect();
-    p.drawImage(r, fosco_, QRectF(r.topLeft() * dpr, r.size() * dpr));
+    // Where the painter draws into a raster picture (a window's surface, a grab) and only
+    // places and scales, the ground is written straight into it: a picture of the window's
+    // size in between would cost its fresh pages, more than computing the ground itself.
+    QPaintEngine* motor = p.paintEngine();
+    const QTransform t = p.deviceTransform();
+    if (motor && motor->type() == QPaintEngine::Raster && motor->paintDevice() &&
+        motor->paintDevice()->devType() == QInternal::Image && t.type() <= QTransform::TxScale &&
+        t.m11() == t.m22() && t.m11() > 0 && !p.hasClipping() && p.opacity() == 1 &&
+        p.compositionMode() == QPainter::CompositionMode_SourceOver) {
+        auto* superficie = static_cast<QImage*>(motor->paintDevice());
+        const QPointF origem = t.map(QPointF(0, 0));
+        const QPoint o = origem.toPoint();
+        const auto formato = superficie->format();
+        if (QPointF(o) == origem &&
+            (formato == QImage::Format_RGB32 || formato == QImage::Format_ARGB32 ||
+             formato == QImage::Format_ARGB32_Premultiplied)) {
+            const Ampliacao& f = foscoPara(t.m11());
+            // The system clip is the painted region in the surface's pixels.
+            const QRect minha(o, f.tamanho());
+            QRegion regiao = motor->systemClip();
+            regiao = (regiao.isEmpty() ? QRegion(minha) : regiao & minha) & superficie->rect();
+            uchar* bits = superficie->bits();
+            const qsizetype passo = superficie->bytesPerLine();
+            for (const QRect& r : regiao)
+                f.escrever(r.translated(-o), bits + r.top() * passo + r.left() * 4, passo);
+            return;
+        }
+    }
+    const qreal dpr = devicePixelRatioF();
+    const Ampliacao& f = foscoPara(dpr);
+    const QRectF r = e->rect();
+    const QRect area =
+        QRect(QPoint(static_cast<int>(std::floor(r.left() * dpr)),
+                     static_cast<int>(std::floor(r.top() * dpr))),
+              QPoint(static_cast<int>(std::ceil((r.left() + r.width()) * dpr)) - 1,
+                     static_cast<int>(std::ceil((r.top() + r.height()) * dpr)) - 1)) &
+        QRect(QPoint(0, 0), f.tamanho());
+    if (area.isEmpty()) return;
+    p.drawImage(QRectF(QPointF(area.topLeft()) / dpr, QSizeF(area.size()) / dpr), f.imagem(area));
 }
 
 }  // namespace lumora

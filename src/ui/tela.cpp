@@ -217,7 +217,9 @@ protected:
         QLinearGradient g(QPointF(width(), 0), QPointF(0, height()));
         g.setColorAt(0, tema::comOpacidade(tema::acento, tema::gradienteDaLeitura));
         g.setColorAt(1, tema::comOpacidade(tema::acento, 0));
-        p.fillRect(rect(), g);
+        // In bands: Qt's raster engine hands a fill of more than about 96 rows to its thread
+        // pool, and starting those threads costs the first frame more than the fill itself.
+        for (int y = 0; y < height(); y += 64) p.fillRect(QRect(0, y, width(), 64) & rect(), g);
     }
 };
 

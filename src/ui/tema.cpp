@@ -60,8 +60,26 @@ Tipo tipo(Estilo e) {
     return {"LumoraUI", 14, 400, 20, 0};
 }
 
+// The shipped families' own names, by our name for them.
+struct Nomes {
+    QString ui, display, mono;
+};
+Nomes& nomesReais() {
+    static Nomes n;
+    return n;
+}
+
 QFont montar(const char* familia, int tamanho, int peso, double espacamento) {
-    QFont f(QString::fromLatin1(familia));
+    // By the registered family's own name: our name resolves through a substitution, and Qt
+    // asks the system for fallback fonts for every name it tries and fails, and again for a
+    // font reached through one, each a sort of every installed font before the first frame.
+    registrarFontes();
+    const QLatin1String nosso(familia);
+    const Nomes& n = nomesReais();
+    const QString& real = nosso == QLatin1String("LumoraDisplay") ? n.display
+                          : nosso == QLatin1String("LumoraMono")  ? n.mono
+                                                                  : n.ui;
+    QFont f(real.isEmpty() ? QString(nosso) : real);
     f.setPixelSize(tamanho);
     f.setWeight(static_cast<QFont::Weight>(peso));
     if (espacamento != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, espacamento);
@@ -252,7 +270,14 @@ bool registrarFontes() {
                 }
                 if (real.isEmpty()) real = nomes.first();
             }
-            if (!real.isEmpty()) QFont::insertSubstitution(QLatin1String(f.nome), real);
+            if (real.isEmpty()) continue;
+            // Rich text names our families.
+            QFont::insertSubstitution(QLatin1String(f.nome), real);
+            const QLatin1String nome(f.nome);
+            Nomes& n = nomesReais();
+            (nome == QLatin1String("LumoraDisplay") ? n.display
+             : nome == QLatin1String("LumoraMono")  ? n.mono
+                                                    : n.ui) = real;
         }
         return todas;
     }();

@@ -6,7 +6,9 @@
 #include <QGlyphRun>
 #include <QLabel>
 #include <QPainter>
+#include <QPicture>
 #include <QPushButton>
+#include <QRadialGradient>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -535,6 +537,108 @@ private slots:
         QVERIFY(direita.red() > esquerda.red() + 4);
         QVERIFY(direita.red() > direita.blue() + 4);
         QVERIFY(b.pixelColor(2, 697).red() > b.pixelColor(1021, 697).red());
+    }
+
+    // The frame writes its ground straight into a raster surface: what lands there is what a
+    // painter drawing the whole ground picture puts there, inside the painted region only, at
+    // any offset and scale; a device that is not a raster picture gets it through the painter.
+    void foscoDiretoComoAPintura_data() {
+        QTest::addColumn<double>("escala");
+        QTest::addColumn<QRegion>("regiao");
+        QTest::addColumn<QPoint>("onde");
+        const QRegion duas = QRegion(12, 16, 50, 30) + QRegion(120, 90, 70, 100);
+        QTest::newRow("whole, 1x") << 1.0 << QRegion() << QPoint(4, 8);
+        QTest::newRow("two rectangles, 1x") << 1.0 << duas << QPoint(4, 8);
+        QTest::newRow("two rectangles, 2x") << 2.0 << duas << QPoint(4, 8);
+        QTest::newRow("two rectangles, 1.25x") << 1.25 << duas << QPoint(4, 8);
+        // At 1.25 the frame then starts between pixels: the painter places it.
+        QTest::newRow("off the pixel grid, 1.25x") << 1.25 << duas << QPoint(1, 3);
+    }
+    void foscoDiretoComoAPintura() {
+        QFETCH(double, escala);
+        QFETCH(QRegion, regiao);
+        QFETCH(QPoint, onde);
+        // The whole picture drawn by the painter, at the scale it paints at.
+        struct Pintada : QWidget {
+            void paintEvent(QPaintEvent*) override {
+                QPainter p(this);
+                const Ampliacao f = fosco(size(), p.deviceTransform().m11());
+                p.drawImage(QRectF(rect()), f.imagem(QRect(QPoint(0, 0), f.tamanho())));
+            }
+        } pintada;
+        Janela direta(new QWidget);
+        const QSize tamanho(240, 200);
+        pintada.resize(tamanho);
+        direta.resize(tamanho);
+        const QColor marca(1, 200, 3);
+        const auto desenhar = [&](QWidget& w) {
+            QImage s((tamanho + QSize(16, 16)) * escala, QImage::Format_ARGB32_Premultiplied);
+            s.setDevicePixelRatio(escala);
+            s.fill(marca);
+            w.render(&s, onde, regiao);
+            return s;
+        };
+        const QImage esperada = desenhar(pintada);
+        QCOMPARE(desenhar(direta), esperada);
+        QVERIFY(esperada.pixelColor(0, 0) == marca);
+        QVERIFY(esperada.pixelColor(static_cast<int>(30 * escala), static_cast<int>(30 * escala)) !=
+                marca);
+        // Through a recording, which has no pixels to write into (nor keeps a region).
+        if (!regiao.isEmpty()) return;
+        QPicture gravada;
+        direta.render(&gravada, QPoint(), regiao);
+        QImage tocada((tamanho + QSize(16, 16)) * escala, QImage::Format_ARGB32_Premultiplied);
+        tocada.setDevicePixelRatio(escala);
+        tocada.fill(marca);
+        {
+            QPainter p(&tocada);
+            p.drawPicture(onde, gravada);
+        }
+        QCOMPARE(tocada, esperada);
+    }
+
+    // The glows drawn pixel by pixel are a painter's radial gradients over their discs, at the
+    // frost's eighth and at full size.
+    void brilhosComoAPintura_data() {
+        QTest::addColumn<QPointF>("origem");
+        QTest::addColumn<double>("passo");
+        QTest::addColumn<QSize>("tamanho");
+        QTest::newRow("the frost's eighth") << QPointF(-72, -72) << 8.0 << QSize(178, 118);
+        QTest::newRow("full size, top right") << QPointF(880, -40) << 1.0 << QSize(400, 300);
+    }
+    void brilhosComoAPintura() {
+        QFETCH(QPointF, origem);
+        QFETCH(double, passo);
+        QFETCH(QSize, tamanho);
+        const QSizeF janela(1280, 800);
+        QImage nossa(tamanho, QImage::Format_ARGB32_Premultiplied);
+        nossa.fill(QColor::fromRgba(tema::janela));
+        QImage pintada = nossa;
+        pintarBrilhos(nossa, janela, origem, passo);
+        {
+            QPainter p(&pintada);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(1 / passo, 1 / passo);
+            p.translate(-origem);
+            p.setPen(Qt::NoPen);
+            for (const Disco& d : discosDosBrilhos(janela)) {
+                QRadialGradient g(d.caixa.center(), d.caixa.width() / 2);
+                g.setColorAt(0, tema::comOpacidade(tema::acento, d.opacidade));
+                g.setColorAt(1, tema::comOpacidade(tema::acento, 0));
+                p.setBrush(g);
+                p.drawEllipse(d.caixa);
+            }
+        }
+        int pior = 0, maisForte = 0;
+        for (int y = 0; y < tamanho.height(); ++y)
+            for (int x = 0; x < tamanho.width(); ++x) {
+                const QRgb a = nossa.pixel(x, y), b = pintada.pixel(x, y);
+                maisForte = std::max(maisForte, qRed(b));
+                pior = std::max({pior, qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
+                                 qAbs(qBlue(a) - qBlue(b))});
+            }
+        QVERIFY(maisForte > 30);  // a glow is in the picture
+        QVERIFY2(pior <= 2, qPrintable(QStringLiteral("differs by %1").arg(pior)));
     }
 
     void desfoqueConservaEEspalha() {

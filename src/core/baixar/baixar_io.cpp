@@ -14,10 +14,10 @@
 #include <vector>
 
 #include <curl/curl.h>
-#include <openssl/evp.h>
 
 #include "core/base/arquivo.h"
 #include "core/base/caminhos.h"
+#include "core/base/sha256.h"
 #include "core/base/trava.h"
 
 namespace lumora::detail {
@@ -42,31 +42,13 @@ QString outroBaixando() {
     throw FalhaDoDownload{Tipo::arquivo, QString::fromUtf8(texto), erro};
 }
 
-// A chunked SHA-256 with OpenSSL (several times faster than QCryptographicHash).
-class Sha256 {
+// The digest, its absence a download failure.
+class Sha256DoDownload : public Sha256 {
 public:
-    Sha256() : ctx_(EVP_MD_CTX_new()) {
-        if (!ctx_ || EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr) != 1) {
-            EVP_MD_CTX_free(ctx_);
-            throw FalhaDoDownload{Tipo::outra, QStringLiteral("o SHA-256 não está disponível.")};
-        }
+    Sha256DoDownload() try : Sha256() {
+    } catch (const SemSha256&) {
+        throw FalhaDoDownload{Tipo::outra, QStringLiteral("o SHA-256 não está disponível.")};
     }
-    ~Sha256() { EVP_MD_CTX_free(ctx_); }
-    Sha256(const Sha256&) = delete;
-    Sha256& operator=(const Sha256&) = delete;
-
-    void somar(const void* dados, std::size_t n) { EVP_DigestUpdate(ctx_, dados, n); }
-    // 64 lower-case hex digits.
-    QString fechar() {
-        unsigned char resumo[EVP_MAX_MD_SIZE];
-        unsigned int n = 0;
-        EVP_DigestFinal_ex(ctx_, resumo, &n);
-        return QString::fromLatin1(
-            QByteArray(reinterpret_cast<const char*>(resumo), static_cast<int>(n)).toHex());
-    }
-
-private:
-    EVP_MD_CTX* ctx_;
 };
 
 // Writes the partial file and takes its digest on a thread of its own, so that neither adds
@@ -178,8 +160,8 @@ private:
     std::mutex mutex_;
     std::condition_variable mudou_;
     std::atomic<bool> falhou_{false};
-    Resultado falha_;  // the writing thread's until it is joined
-    Sha256 sha_;       // likewise
+    Resultado falha_;       // the writing thread's until it is joined
+    Sha256DoDownload sha_;  // likewise
     std::thread linha_;
 };
 
@@ -510,7 +492,7 @@ bool integro(const QString& arquivo, std::int64_t tamanho, const QString& sha256
     arquivo::Entrada leitura;
     if (const Resultado r = leitura.abrir(caminhoNativo(arquivo)); !r.ok())
         falharNoArquivo(r.erro, "não foi possível ler o pacote já baixado.");
-    Sha256 sha;
+    Sha256DoDownload sha;
     std::vector<char> bloco(std::size_t{1} << 20);
     std::int64_t lidos = 0;
     for (;;) {

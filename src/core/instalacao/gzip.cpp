@@ -4,9 +4,41 @@
 
 #include <QString>
 
+#include <stdexcept>
+
+#include "core/base/tardia.h"
 #include "core/instalacao/leitor_tar.h"
 
 namespace lumora {
+
+namespace {
+// ISA-L, bound when the first package is unpacked (core/base/tardia.h).
+struct Isal {
+    decltype(&::isal_inflate_init) isal_inflate_init;
+    decltype(&::isal_inflate_reset) isal_inflate_reset;
+    decltype(&::isal_inflate) isal_inflate;
+    QString erro;
+};
+
+const Isal& isal() {
+    static const Isal s = [] {
+        Isal t{};
+#ifdef Q_OS_WIN
+        void* h = nullptr;
+#else
+        void* h = tardia::abrir(LUMORA_LIBISAL, &t.erro);
+#endif
+        LUMORA_LIGAR(t, h, &t.erro, isal_inflate_init);
+        LUMORA_LIGAR(t, h, &t.erro, isal_inflate_reset);
+        LUMORA_LIGAR(t, h, &t.erro, isal_inflate);
+        return t;
+    }();
+    if (!s.erro.isEmpty())
+        throw std::runtime_error(
+            QStringLiteral("não consegui carregar o ISA-L (%1)").arg(s.erro).toStdString());
+    return s;
+}
+}  // namespace
 
 struct Inflador::Estado {
     inflate_state st;
@@ -33,7 +65,7 @@ QString textoDoErro(int codigo) {
 }  // namespace
 
 Inflador::Inflador() : e_(std::make_unique<Estado>()) {
-    isal_inflate_init(&e_->st);
+    isal().isal_inflate_init(&e_->st);
     e_->st.crc_flag = ISAL_GZIP;
 }
 
@@ -65,7 +97,7 @@ std::size_t Inflador::inflar(std::uint8_t* saida, std::size_t capacidade) {
             }
             std::uint8_t* in = st.next_in;
             const std::uint32_t n = st.avail_in;
-            isal_inflate_reset(&st);
+            isal().isal_inflate_reset(&st);
             st.crc_flag = ISAL_GZIP;
             st.next_in = in;
             st.avail_in = n;
@@ -74,7 +106,7 @@ std::size_t Inflador::inflar(std::uint8_t* saida, std::size_t capacidade) {
         const std::uint32_t antes = st.avail_in;
         st.next_out = saida + produzidos;
         st.avail_out = static_cast<std::uint32_t>(capacidade - produzidos);
-        const int r = isal_inflate(&st);
+        const int r = isal().isal_inflate(&st);
         const std::size_t agora = static_cast<std::size_t>(st.next_out - saida);
         if (r != ISAL_DECOMP_OK) throw ErroDeFormato(textoDoErro(r));
         if (st.block_state == ISAL_BLOCK_FINISH) {

@@ -102,7 +102,7 @@ private:
 
 void decodificar(arquivo::Entrada& arquivo, Canal& canal, std::stop_token parada) {
     Inflador inflador;
-    detail::Sha256 sha;
+    Sha256 sha;
     std::vector<std::uint8_t> entrada(tamanhoDaEntrada);
     std::int64_t lidos = 0;
     std::uint8_t* buf = canal.pegarLivre();

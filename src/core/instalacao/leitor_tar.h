@@ -53,9 +53,9 @@ private:
     bool leitura_ = false;
 };
 
-namespace detail {
-
 class Sha256;
+
+namespace detail {
 
 class LeitorTar {
 public:

@@ -9,25 +9,9 @@
 #include <optional>
 #include <stop_token>
 
-struct evp_md_ctx_st;
+#include "core/base/sha256.h"
 
 namespace lumora::detail {
-
-// A chunked SHA-256 (OpenSSL's: several times faster than QCryptographicHash).
-class Sha256 {
-public:
-    Sha256();
-    ~Sha256();
-    Sha256(const Sha256&) = delete;
-    Sha256& operator=(const Sha256&) = delete;
-
-    void somar(const void* dados, std::size_t n);
-    // 64 lower-case hex digits; the digest starts again afterwards.
-    QString fechar();
-
-private:
-    evp_md_ctx_st* ctx_;
-};
 
 // The digest of a whole file and its size, or none when it cannot be read. `lidos` hears
 // each chunk's length; a stop ends the read with none.

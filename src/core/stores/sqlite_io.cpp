@@ -8,16 +8,57 @@
 #include <memory>
 
 #include "core/base/arquivo.h"
+#include "core/base/tardia.h"
 
 namespace lumora {
 
 namespace {
 
+// SQLite, bound when the first launcher database is read (core/base/tardia.h).
+struct Sqlite {
+    decltype(&::sqlite3_open_v2) sqlite3_open_v2;
+    decltype(&::sqlite3_close_v2) sqlite3_close_v2;
+    decltype(&::sqlite3_errmsg) sqlite3_errmsg;
+    decltype(&::sqlite3_limit) sqlite3_limit;
+    decltype(&::sqlite3_prepare_v2) sqlite3_prepare_v2;
+    decltype(&::sqlite3_finalize) sqlite3_finalize;
+    decltype(&::sqlite3_step) sqlite3_step;
+    decltype(&::sqlite3_column_count) sqlite3_column_count;
+    decltype(&::sqlite3_column_type) sqlite3_column_type;
+    decltype(&::sqlite3_column_text) sqlite3_column_text;
+    decltype(&::sqlite3_column_bytes) sqlite3_column_bytes;
+    QString erro;
+};
+
+const Sqlite& sqlite() {
+    static const Sqlite s = [] {
+        Sqlite t{};
+#ifdef Q_OS_WIN
+        void* h = nullptr;
+#else
+        void* h = tardia::abrir(LUMORA_LIBSQLITE, &t.erro);
+#endif
+        LUMORA_LIGAR(t, h, &t.erro, sqlite3_open_v2);
+        LUMORA_LIGAR(t, h, &t.erro, sqlite3_close_v2);
+        LUMORA_LIGAR(t, h, &t.erro, sqlite3_errmsg);
+        LUMORA_LIGAR(t, h, &t.erro, sqlite3_limit);
+        LUMORA_LIGAR(t, h, &t.erro, sqlite3_prepare_v2);
+        LUMORA_LIGAR(t, h, &t.erro, sqlite3_finalize);
+        LUMORA_LIGAR(t, h, &t.erro, sqlite3_step);
+        LUMORA_LIGAR(t, h, &t.erro, sqlite3_column_count);
+        LUMORA_LIGAR(t, h, &t.erro, sqlite3_column_type);
+        LUMORA_LIGAR(t, h, &t.erro, sqlite3_column_text);
+        LUMORA_LIGAR(t, h, &t.erro, sqlite3_column_bytes);
+        return t;
+    }();
+    return s;
+}
+
 struct FecharBanco {
-    void operator()(sqlite3* b) const { sqlite3_close_v2(b); }
+    void operator()(sqlite3* b) const { sqlite().sqlite3_close_v2(b); }
 };
 struct FinalizarConsulta {
-    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+    void operator()(sqlite3_stmt* s) const { sqlite().sqlite3_finalize(s); }
 };
 
 // A copy of `origem` at `destino`; absent when it went well, else the worded cause.
@@ -45,13 +86,18 @@ QByteArray nomeParaSqlite(const QString& caminho) {
 
 QString erroDoBanco(const QString& arquivo, sqlite3* banco) {
     return arquivo + QStringLiteral(": banco de dados ilegível (") +
-           QString::fromUtf8(banco ? sqlite3_errmsg(banco) : "sem memória") + u')';
+           QString::fromUtf8(banco ? sqlite().sqlite3_errmsg(banco) : "sem memória") + u')';
 }
 
 }  // namespace
 
 TabelaSqlite consultarSqlite(const QString& arquivo, const char* sql) {
     TabelaSqlite t;
+    if (!sqlite().erro.isEmpty()) {
+        t.erro =
+            arquivo + QStringLiteral(": não consegui carregar o SQLite (") + sqlite().erro + u')';
+        return t;
+    }
     const PastaTemporaria pasta(QStringLiteral("lumora_db"));
     if (!pasta.ok()) {
         t.erro = arquivo + QStringLiteral(": sem pasta temporária para a cópia");
@@ -69,7 +115,7 @@ TabelaSqlite consultarSqlite(const QString& arquivo, const char* sql) {
     }
 
     sqlite3* bruto = nullptr;
-    const int aberto = sqlite3_open_v2(
+    const int aberto = sqlite().sqlite3_open_v2(
         nomeParaSqlite(copia).constData(), &bruto,
         SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE, nullptr);
     std::unique_ptr<sqlite3, FecharBanco> banco(bruto);
@@ -78,24 +124,25 @@ TabelaSqlite consultarSqlite(const QString& arquivo, const char* sql) {
         return t;
     }
     // A damaged file may claim any size; a hand-made one may be slow to query.
-    sqlite3_limit(banco.get(), SQLITE_LIMIT_LENGTH, 1 << 20);
+    sqlite().sqlite3_limit(banco.get(), SQLITE_LIMIT_LENGTH, 1 << 20);
     sqlite3_stmt* consulta = nullptr;
-    if (sqlite3_prepare_v2(banco.get(), sql, -1, &consulta, nullptr) != SQLITE_OK) {
+    if (sqlite().sqlite3_prepare_v2(banco.get(), sql, -1, &consulta, nullptr) != SQLITE_OK) {
         t.erro = erroDoBanco(arquivo, banco.get());
         return t;
     }
     std::unique_ptr<sqlite3_stmt, FinalizarConsulta> guarda(consulta);
-    const int colunas = sqlite3_column_count(consulta);
+    const int colunas = sqlite().sqlite3_column_count(consulta);
     int passo = SQLITE_ROW;
-    while ((passo = sqlite3_step(consulta)) == SQLITE_ROW) {
+    while ((passo = sqlite().sqlite3_step(consulta)) == SQLITE_ROW) {
         QStringList linha;
         for (int c = 0; c < colunas; ++c) {
-            if (sqlite3_column_type(consulta, c) == SQLITE_NULL) {
+            if (sqlite().sqlite3_column_type(consulta, c) == SQLITE_NULL) {
                 linha.append(QString());
                 continue;
             }
-            const auto* texto = reinterpret_cast<const char*>(sqlite3_column_text(consulta, c));
-            linha.append(QString::fromUtf8(texto, sqlite3_column_bytes(consulta, c)));
+            const auto* texto =
+                reinterpret_cast<const char*>(sqlite().sqlite3_column_text(consulta, c));
+            linha.append(QString::fromUtf8(texto, sqlite().sqlite3_column_bytes(consulta, c)));
         }
         t.linhas.append(linha);
     }
