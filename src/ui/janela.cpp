@@ -12,6 +12,10 @@
 
 #include "ui/tema.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace lumora {
 
 namespace {
@@ -28,6 +32,31 @@ inline quint32 misturar(quint32 a, quint32 b, quint32 w) {
     const quint32 rb = (((a & 0xFF00FF) * v + (b & 0xFF00FF) * w) >> 8) & 0xFF00FF;
     const quint32 ag = (((a >> 8) & 0xFF00FF) * v + ((b >> 8) & 0xFF00FF) * w) & 0xFF00FF00;
     return rb | ag;
+}
+
+// misturar over whole rows, made opaque: `saida`[x] = de[x] × (256 − w) + para[x] × w. This is
+// most of the window's first frame, so four pixels at a time where SSE2 is there (the same
+// sums in 16-bit lanes, so the same pixels).
+void misturarLinha(const quint32* de, const quint32* para, quint32 w, quint32* saida, size_t n) {
+    size_t x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i opaco = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i pa = _mm_set1_epi16(static_cast<short>(256 - w));
+    const __m128i pb = _mm_set1_epi16(static_cast<short>(w));
+    const auto metade = [&](__m128i a, __m128i b) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, pa), _mm_mullo_epi16(b, pb)), 8);
+    };
+    for (; x + 4 <= n; x += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(de + x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(para + x));
+        const __m128i baixa = metade(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
+        const __m128i alta = metade(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(saida + x),
+                         _mm_or_si128(_mm_packus_epi16(baixa, alta), opaco));
+    }
+#endif
+    for (; x < n; ++x) saida[x] = 0xFF000000u | misturar(de[x], para[x], w);
 }
 
 // One box pass of radius r along rows (or columns) of premultiplied ARGB, running sums, for
@@ -229,8 +258,7 @@ void Ampliacao::escrever(const QRect& pedida, uchar* destino, qsizetype passo) c
         const Amostra& s = linhas_[static_cast<size_t>(y)];
         const quint32* de = larga(s.a, s.b);
         const quint32* para = larga(s.b, s.a);
-        auto* linha = reinterpret_cast<quint32*>(destino);
-        for (size_t x = 0; x < n; ++x) linha[x] = 0xFF000000u | misturar(de[x], para[x], s.w);
+        misturarLinha(de, para, s.w, reinterpret_cast<quint32*>(destino), n);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QResource>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QToolTip>
 
 // Outside any namespace, as Qt's resource macro requires: the resources live in this static
 // library and would otherwise be dropped by the linker.
@@ -106,6 +107,8 @@ public:
     void drawPrimitive(PrimitiveElement pe, const QStyleOption* o, QPainter* p,
                        const QWidget* w) const override {
         switch (pe) {
+            case PE_PanelTipLabel:
+                return p->fillRect(o->rect, QColor::fromRgba(linha));
             case PE_PanelButtonCommand:
             case PE_PanelButtonBevel:
             case PE_PanelButtonTool:
@@ -141,8 +144,70 @@ public:
         }
     }
 
+    // Scroll bars: a thin muted pill on no track, no arrow buttons. Tool tips: a flat
+    // line-coloured box. Drawn here rather than by a style sheet on the application, which
+    // would route every widget of every screen through Qt's style sheet engine: that alone
+    // was about a tenth of the time to the first frame.
+    int pixelMetric(PixelMetric m, const QStyleOption* o, const QWidget* w) const override {
+        switch (m) {
+            case PM_ScrollBarExtent:
+                return larguraDaRolagem;
+            case PM_ScrollBarSliderMin:
+                return minimoDaAlca;
+            case PM_ToolTipLabelFrameWidth:
+                return respiroDaDica - 1;  // the label adds one
+            default:
+                return QProxyStyle::pixelMetric(m, o, w);
+        }
+    }
+
+    QRect subControlRect(ComplexControl cc, const QStyleOptionComplex* o, SubControl sc,
+                         const QWidget* w) const override {
+        const auto* b = qstyleoption_cast<const QStyleOptionSlider*>(o);
+        if (cc != CC_ScrollBar || !b) return QProxyStyle::subControlRect(cc, o, sc, w);
+        const bool deitada = b->orientation == Qt::Horizontal;
+        const QRect r = b->rect;
+        const int comprimento = deitada ? r.width() : r.height();
+        // The handle is to the bar as the page is to the whole.
+        const qint64 faixa = qint64(b->maximum) - b->minimum;
+        const qint64 proporcional =
+            faixa <= 0 ? comprimento : qint64(b->pageStep) * comprimento / (faixa + b->pageStep);
+        const int alca = static_cast<int>(
+            std::min<qint64>(comprimento, std::max<qint64>(minimoDaAlca, proporcional)));
+        const int inicio = sliderPositionFromValue(b->minimum, b->maximum, b->sliderPosition,
+                                                   comprimento - alca, b->upsideDown);
+        const auto trecho = [&](int de, int ate) {
+            return deitada ? QRect(r.left() + de, r.top(), ate - de, r.height())
+                           : QRect(r.left(), r.top() + de, r.width(), ate - de);
+        };
+        switch (sc) {
+            case SC_ScrollBarGroove:
+                return r;
+            case SC_ScrollBarSlider:
+                return trecho(inicio, inicio + alca);
+            case SC_ScrollBarSubPage:
+                return trecho(0, inicio);
+            case SC_ScrollBarAddPage:
+                return trecho(inicio + alca, comprimento);
+            default:  // no arrow buttons
+                return {};
+        }
+    }
+
     void drawComplexControl(ComplexControl cc, const QStyleOptionComplex* o, QPainter* p,
                             const QWidget* w) const override {
+        if (cc == CC_ScrollBar) {
+            const QRect alca = subControlRect(cc, o, SC_ScrollBarSlider, w);
+            if (alca.isEmpty()) return;
+            p->save();
+            p->setRenderHint(QPainter::Antialiasing);
+            p->setPen(Qt::NoPen);
+            p->setBrush(QColor::fromRgba(linhaForte));
+            const double raio = std::min(alca.width(), alca.height()) / 2.0;
+            p->drawRoundedRect(QRectF(alca), raio, raio);
+            p->restore();
+            return;
+        }
         if (cc == CC_ToolButton) {
             if (auto* t = qstyleoption_cast<const QStyleOptionToolButton*>(o)) {
                 QStyleOptionToolButton c = *t;
@@ -319,25 +384,10 @@ void construirTema(QApplication& app) {
         p.setColor(QPalette::Disabled, papel, QColor::fromRgba(textoApagado));
     app.setPalette(p);
     app.setFont(fonte(Estilo::corpo));
-    // Dividers are 1 px in the line colour; scroll areas and labels never paint a ground.
-    app.setStyleSheet(
-        QStringLiteral("QToolTip { background: %1; color: %2; border: none; padding: 6px; }"
-                       "QFrame[frameShape=\"4\"], QFrame[frameShape=\"5\"] { color: %1; "
-                       "background: %1; border: none;"
-                       " max-height: 1px; }"
-                       "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; "
-                       "border: none; }"
-                       "QLabel { background: transparent; }"
-                       // Scroll bars: a thin muted pill on no track, no arrow buttons.
-                       "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
-                       "QScrollBar:horizontal { background: transparent; height: 6px; margin: 0; }"
-                       "QScrollBar::handle { background: %3; border-radius: 3px; }"
-                       "QScrollBar::handle:vertical { min-height: 32px; }"
-                       "QScrollBar::handle:horizontal { min-width: 32px; }"
-                       "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; "
-                       "border: none; background: none; }"
-                       "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
-            .arg(css(linha), css(textoPrincipal), css(linhaForte)));
+    QPalette dica = QToolTip::palette();
+    dica.setColor(QPalette::ToolTipBase, QColor::fromRgba(linha));
+    dica.setColor(QPalette::ToolTipText, QColor::fromRgba(textoPrincipal));
+    QToolTip::setPalette(dica);
 }
 
 }  // namespace lumora::tema

@@ -76,6 +76,10 @@ inline constexpr int anelDeFoco = 2;
 inline constexpr int alturaDoLogotipo = 22;
 inline constexpr int vaoDaMarca = 8;
 inline constexpr double sombraDaChamada = 24;  // blur radius of the primary button's glow
+// Scroll bars: width and the handle's least length. Tool tips: space inside the box.
+inline constexpr int larguraDaRolagem = 6;
+inline constexpr int minimoDaAlca = 32;
+inline constexpr int respiroDaDica = 6;
 
 // The window frame's ambient glows: diameter, centre opacity, and where the disc's edges sit
 // beyond the window's (top and right for the first, left and bottom for the second).

@@ -15,6 +15,7 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QTextLayout>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "apoio/leitura_imediata.h"
@@ -309,6 +310,33 @@ private slots:
             QCOMPARE(QColor(img.pixel(topo)), QColor::fromRgba(tema::linhaForte));
             QCOMPARE(QColor(img.pixel(fim)), QColor(Qt::black));
         }
+    }
+
+    // A tool tip (the folder path's) is a flat line-coloured box, its text in the main
+    // colour, with room around the text.
+    void dicaDoTema() {
+        QWidget dono;
+        dono.resize(200, 100);
+        dono.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dono));
+        QToolTip::showText(dono.mapToGlobal(QPoint(10, 10)), QStringLiteral("C:\\Jogos\\lumora"),
+                           &dono);
+        QLabel* dica = nullptr;
+        QTRY_VERIFY((dica = [] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->inherits("QTipLabel") && w->isVisible()) return qobject_cast<QLabel*>(w);
+            return static_cast<QLabel*>(nullptr);
+        }()));
+        QVERIFY(dica->margin() >= tema::respiroDaDica);
+        const QImage img = dica->grab().toImage();
+        QCOMPARE(QColor(img.pixel(1, 1)), QColor::fromRgba(tema::linha));
+        QCOMPARE(QColor(img.pixel(img.width() - 2, img.height() - 2)),
+                 QColor::fromRgba(tema::linha));
+        int clara = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) clara = std::max(clara, qGray(img.pixel(x, y)));
+        QCOMPARE(clara, qGray(tema::textoPrincipal));
+        QToolTip::hideText();
     }
 
     // Wrapped texts keep the type scale's line heights, measured on the pixels: one "H" per
