@@ -15,7 +15,11 @@ namespace lumora {
 
 namespace {
 const QImage& imagemDoLogo() {
-    static const QImage img = tema::imagemPng(QStringLiteral(":/assets/marca/logo-branco.png"));
+    static const QImage img = [] {
+        const QImage pronta = tema::imagemCrua(QStringLiteral(":/assets/marca/logo-branco.rgba"));
+        return pronta.isNull() ? tema::imagemPng(QStringLiteral(":/assets/marca/logo-branco.png"))
+                               : pronta;
+    }();
     return img;
 }
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QToolTip>
+#include <QtEndian>
 
 // Outside any namespace, as Qt's resource macro requires: the resources live in this static
 // library and would otherwise be dropped by the linker.
@@ -354,6 +355,29 @@ QImage imagemPng(const QString& recurso) {
     QImageReader leitor(recurso, QByteArrayLiteral("png"));
     leitor.setAutoDetectImageFormat(false);
     return leitor.read();
+}
+
+QImage imagemCrua(QByteArrayView dados) {
+    if (dados.size() < 8) return {};
+    const auto largura = qFromLittleEndian<quint32>(dados.data());
+    const auto altura = qFromLittleEndian<quint32>(dados.data() + 4);
+    constexpr quint32 maior = 4096;
+    if (largura == 0 || altura == 0 || largura > maior || altura > maior ||
+        dados.size() != 8 + qsizetype(largura) * altura * 4)
+        return {};
+    const QImage linhas(reinterpret_cast<const uchar*>(dados.data()) + 8, int(largura), int(altura),
+                        int(largura) * 4, QImage::Format_RGBA8888_Premultiplied);
+    // A copy in the painter's own format: the bytes need not outlive it.
+    return linhas.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage imagemCrua(const QString& recurso) {
+    registrarFontes();  // also brings in the resources
+    const QResource r(recurso);
+    if (!r.isValid()) return {};
+    if (r.compressionAlgorithm() == QResource::NoCompression)
+        return imagemCrua(QByteArrayView(reinterpret_cast<const char*>(r.data()), r.size()));
+    return imagemCrua(QByteArrayView(r.uncompressedData()));
 }
 
 void construirTema(QApplication& app) {

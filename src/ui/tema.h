@@ -204,6 +204,12 @@ bool registrarFontes();
 // A PNG among the program's own resources. Read by Qt's built-in decoder only: letting the
 // reader ask every image plugin first loads them all, which costs more than the picture.
 QImage imagemPng(const QString& recurso);
+// A picture stored ready to draw: two little-endian 32-bit numbers (width, height), then
+// its premultiplied RGBA rows, nothing between. Null when the bytes are not that. The logo
+// is kept so beside its PNG because it is on the first frame: decoding a PNG first makes Qt
+// look through every image plugin installed, which costs that frame more than the picture.
+QImage imagemCrua(QByteArrayView dados);
+QImage imagemCrua(const QString& recurso);
 
 // Installs fonts, palette, the control style and the style sheet for the whole application.
 void construirTema(QApplication& app);

@@ -312,6 +312,23 @@ private slots:
         }
     }
 
+    // The logo drawn on the first frame is the PNG's own pixels; bytes that are not a whole
+    // picture give none, so the PNG is read instead.
+    void logotipoProntoComoOPng() {
+        const QImage png = tema::imagemPng(QStringLiteral(":/assets/marca/logo-branco.png"));
+        QVERIFY(!png.isNull());
+        QCOMPARE(tema::imagemCrua(QStringLiteral(":/assets/marca/logo-branco.rgba")),
+                 png.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        const QByteArray dois = QByteArray::fromHex("0200000001000000") + QByteArray(8, '\x7f');
+        QCOMPARE(tema::imagemCrua(QByteArrayView(dois)).pixel(1, 0), qRgba(0x7f, 0x7f, 0x7f, 0x7f));
+        for (const QByteArray& ruim :
+             {QByteArray(), QByteArray::fromHex("02000000010000"), dois.chopped(1), dois + 'x',
+              QByteArray::fromHex("00000000010000") + '\0',
+              QByteArray::fromHex("ffffffffffffffff") + QByteArray(8, '\0')})
+            QVERIFY(tema::imagemCrua(QByteArrayView(ruim)).isNull());
+        QVERIFY(tema::imagemCrua(QStringLiteral(":/nao/existe.rgba")).isNull());
+    }
+
     // A tool tip (the folder path's) is a flat line-coloured box, its text in the main
     // colour, with room around the text.
     void dicaDoTema() {

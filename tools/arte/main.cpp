@@ -3,7 +3,8 @@
 // elsewhere. Deterministic: the same seed gives the same files.
 //
 //   lumora-arte PASTA_DO_REPOSITORIO
-//   writes assets/marca/logo-branco.png, assets/conta/mosaico.webp, the program icon
+//   writes assets/marca/logo-branco.png (and its pixels ready to draw, logo-branco.rgba),
+//   assets/conta/mosaico.webp, the program icon
 //   assets/marca/lumora.ico (16 to 256 px) and its PNG sizes for the window,
 //   assets/marca/icone-N.png
 #include <QBuffer>
@@ -18,6 +19,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QRandomGenerator>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -153,6 +155,24 @@ bool gravar(const QImage& img, const QString& caminho, const char* formato, int 
     return true;
 }
 
+// The PNG at `png` as the program draws it, stored ready to draw (see tema::imagemCrua): what
+// the PNG holds, read back, so the two cannot differ.
+bool gravarCrua(const QString& png, const QString& caminho) {
+    const QImage lida = QImage(png).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    QByteArray dados(8, '\0');
+    qToLittleEndian<quint32>(quint32(lida.width()), dados.data());
+    qToLittleEndian<quint32>(quint32(lida.height()), dados.data() + 4);
+    for (int y = 0; y < lida.height(); ++y)
+        dados.append(reinterpret_cast<const char*>(lida.constScanLine(y)), lida.width() * 4);
+    QFile f(caminho);
+    if (lida.isNull() || !f.open(QIODevice::WriteOnly) || f.write(dados) != dados.size()) {
+        std::fprintf(stderr, "não consegui gravar %s\n", qPrintable(caminho));
+        return false;
+    }
+    std::printf("%s %dx%d\n", qPrintable(caminho), lida.width(), lida.height());
+    return true;
+}
+
 }  // namespace
 
 // The icon: the wordmark's white "l" on the window's black, with a dot in the accent, in a
@@ -268,6 +288,8 @@ int main(int argc, char** argv) {
     const bool ok =
         gravar(logotipo(raiz.filePath(QStringLiteral("assets/fontes"))),
                raiz.filePath(QStringLiteral("assets/marca/logo-branco.png")), "png", -1) &&
+        gravarCrua(raiz.filePath(QStringLiteral("assets/marca/logo-branco.png")),
+                   raiz.filePath(QStringLiteral("assets/marca/logo-branco.rgba"))) &&
         gravar(mosaico(), raiz.filePath(QStringLiteral("assets/conta/mosaico.webp")), "webp", 82) &&
         icones(raiz);
     return ok ? 0 : 1;
