@@ -249,9 +249,10 @@ QScrollArea* rolagem(QWidget* conteudo, QWidget* parent) {
     r->setFocusPolicy(Qt::NoFocus);
     r->setWidgetResizable(true);
     r->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    r->setWidget(conteudo);
+    // Over the window's own ground: setWidget() turns the content's fill on.
     r->viewport()->setAutoFillBackground(false);
     conteudo->setAutoFillBackground(false);
-    r->setWidget(conteudo);
     return r;
 }
 

@@ -267,13 +267,16 @@ private slots:
 
     // The frosted ground is computed once per size, not per frame; glows reach two corners.
     // Every scroll bar of the program, report and scrolling columns alike: 6 px, a muted
-    // pill on no track, no arrow buttons.
+    // pill on no track, no arrow buttons; the areas themselves paint no ground.
     void barraDeRolagemDoTema() {
-        QWidget fundo;
-        fundo.setAutoFillBackground(true);
-        QPalette pal = fundo.palette();
-        pal.setColor(QPalette::Window, Qt::black);
-        fundo.setPalette(pal);
+        // A ground of its own colour, as the window's frost is: a scroll area that filled
+        // itself with the palette's would hide it.
+        const QColor chao(0, 0, 90);
+        struct Chao : QWidget {
+            QColor cor;
+            void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), cor); }
+        } fundo;
+        fundo.cor = chao;
         auto* l = new QVBoxLayout(&fundo);
         l->setContentsMargins(0, 0, 0, 0);
         auto* alto = new QWidget;
@@ -308,7 +311,8 @@ private slots:
             const QPoint topo = b->mapTo(&fundo, QPoint(3, 10));
             const QPoint fim = b->mapTo(&fundo, QPoint(3, b->height() - 3));
             QCOMPARE(QColor(img.pixel(topo)), QColor::fromRgba(tema::linhaForte));
-            QCOMPARE(QColor(img.pixel(fim)), QColor(Qt::black));
+            QCOMPARE(QColor(img.pixel(fim)), chao);
+            QCOMPARE(QColor(img.pixel(a->mapTo(&fundo, QPoint(4, a->height() - 4)))), chao);
         }
     }
 

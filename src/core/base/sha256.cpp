@@ -4,10 +4,9 @@
 
 #include <QByteArray>
 
-#include <type_traits>
+#include "core/base/tardia.h"
 
 #ifndef Q_OS_WIN
-#include <dlfcn.h>
 #ifndef LUMORA_LIBCRYPTO
 #error "LUMORA_LIBCRYPTO names the libcrypto to load (CMakeLists.txt)"
 #endif
@@ -21,13 +20,14 @@ SemSha256::SemSha256(const QString& motivo)
 
 namespace {
 
+// The digest functions of OpenSSL's libcrypto, bound on first use (core/base/tardia.h).
 struct Funcoes {
-    EVP_MD_CTX* (*novo)();
-    void (*liberar)(EVP_MD_CTX*);
-    int (*iniciar)(EVP_MD_CTX*, const EVP_MD*, ENGINE*);
-    int (*somar)(EVP_MD_CTX*, const void*, size_t);
-    int (*fechar)(EVP_MD_CTX*, unsigned char*, unsigned int*);
-    const EVP_MD* (*sha256)();
+    decltype(&::EVP_MD_CTX_new) EVP_MD_CTX_new;
+    decltype(&::EVP_MD_CTX_free) EVP_MD_CTX_free;
+    decltype(&::EVP_DigestInit_ex) EVP_DigestInit_ex;
+    decltype(&::EVP_DigestUpdate) EVP_DigestUpdate;
+    decltype(&::EVP_DigestFinal_ex) EVP_DigestFinal_ex;
+    decltype(&::EVP_sha256) EVP_sha256;
 };
 
 struct Carga {
@@ -37,28 +37,13 @@ struct Carga {
 
 Carga carregar() {
     Carga c;
-#ifndef Q_OS_WIN
-    // By the name the program was linked against, found where the system's loader would have
-    // found it at start-up. Never unloaded.
-    void* h = dlopen(LUMORA_LIBCRYPTO, RTLD_NOW | RTLD_LOCAL);
-    if (!h) {
-        c.erro = QString::fromLocal8Bit(dlerror());
-        return c;
-    }
-    const auto simbolo = [&](auto& f, const char* nome) {
-        f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(dlsym(h, nome));
-        if (!f && c.erro.isEmpty()) c.erro = QString::fromLatin1(nome);
-    };
-    simbolo(c.f.novo, "EVP_MD_CTX_new");
-    simbolo(c.f.liberar, "EVP_MD_CTX_free");
-    simbolo(c.f.iniciar, "EVP_DigestInit_ex");
-    simbolo(c.f.somar, "EVP_DigestUpdate");
-    simbolo(c.f.fechar, "EVP_DigestFinal_ex");
-    simbolo(c.f.sha256, "EVP_sha256");
-#else
-    c.f = {&EVP_MD_CTX_new,   &EVP_MD_CTX_free,    &EVP_DigestInit_ex,
-           &EVP_DigestUpdate, &EVP_DigestFinal_ex, &EVP_sha256};
-#endif
+    void* h = LUMORA_ABRIR(LUMORA_LIBCRYPTO, &c.erro);
+    LUMORA_LIGAR(c.f, h, &c.erro, EVP_MD_CTX_new);
+    LUMORA_LIGAR(c.f, h, &c.erro, EVP_MD_CTX_free);
+    LUMORA_LIGAR(c.f, h, &c.erro, EVP_DigestInit_ex);
+    LUMORA_LIGAR(c.f, h, &c.erro, EVP_DigestUpdate);
+    LUMORA_LIGAR(c.f, h, &c.erro, EVP_DigestFinal_ex);
+    LUMORA_LIGAR(c.f, h, &c.erro, EVP_sha256);
     return c;
 }
 
@@ -72,27 +57,27 @@ const Funcoes& funcoes() {
 
 Sha256::Sha256() : ctx_(nullptr) {
     const Funcoes& f = funcoes();
-    ctx_ = f.novo();
-    if (!ctx_ || f.iniciar(ctx_, f.sha256(), nullptr) != 1) {
-        f.liberar(ctx_);
+    ctx_ = f.EVP_MD_CTX_new();
+    if (!ctx_ || f.EVP_DigestInit_ex(ctx_, f.EVP_sha256(), nullptr) != 1) {
+        f.EVP_MD_CTX_free(ctx_);
         throw SemSha256{QStringLiteral("EVP_DigestInit_ex")};
     }
 }
 
 Sha256::~Sha256() {
-    funcoes().liberar(ctx_);
+    funcoes().EVP_MD_CTX_free(ctx_);
 }
 
 void Sha256::somar(const void* dados, std::size_t n) {
-    funcoes().somar(ctx_, dados, n);
+    funcoes().EVP_DigestUpdate(ctx_, dados, n);
 }
 
 QString Sha256::fechar() {
     const Funcoes& f = funcoes();
     unsigned char resumo[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
-    f.fechar(ctx_, resumo, &n);
-    f.iniciar(ctx_, f.sha256(), nullptr);
+    f.EVP_DigestFinal_ex(ctx_, resumo, &n);
+    f.EVP_DigestInit_ex(ctx_, f.EVP_sha256(), nullptr);
     return QString::fromLatin1(
         QByteArray(reinterpret_cast<const char*>(resumo), static_cast<int>(n)).toHex());
 }

@@ -16,6 +16,14 @@ void* simbolo(void* biblioteca, const char* nome, QString* erro);
 
 }  // namespace lumora::tardia
 
+// The library to bind from: `soname` (set at configure time, unused on Windows), or null with
+// the reason in `erro`; always null on Windows, where LUMORA_LIGAR needs none.
+#ifdef Q_OS_WIN
+#define LUMORA_ABRIR(soname, erro) (static_cast<void>(erro), static_cast<void*>(nullptr))
+#else
+#define LUMORA_ABRIR(soname, erro) ::lumora::tardia::abrir((soname), (erro))
+#endif
+
 // tabela.nome = the function `nome` of library `h`, or of the program on Windows.
 #ifdef Q_OS_WIN
 #define LUMORA_LIGAR(tabela, h, erro, nome) \

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QThread>
 
+#include <optional>
+
 #include "core/base/caminhos.h"
 
 #ifdef Q_OS_WIN
@@ -29,7 +31,23 @@ ErroDeSistema emUso() {
 
 constexpr int intervalo = 5;  // ms between attempts while another holder has it
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+// `tentativa` (no error when it took the lock) again every few ms while it fails with
+// `ocupado`, another holder's error, for up to `milissegundos`.
+template <class Tentativa>
+Resultado repetirAte(const Caminho& arquivo, int milissegundos, unsigned long ocupado,
+                     Tentativa tentativa) {
+    const QDeadlineTimer prazo(milissegundos);
+    for (;;) {
+        const std::optional<unsigned long> erro = tentativa();
+        if (!erro) return {arquivo, {}};
+        if (*erro != ocupado)
+            return {arquivo, erroDoSistema({static_cast<int>(*erro), std::system_category()})};
+        if (prazo.hasExpired()) return {arquivo, emUso()};
+        QThread::msleep(intervalo);
+    }
+}
+#else
 // Whether the open file `fd` is still the one named `nome`.
 bool mesmoArquivo(int fd, const QByteArray& nome) {
     struct stat aberto {};
@@ -52,49 +70,26 @@ Trava::~Trava() {
 }
 
 Resultado Trava::travar(int milissegundos) {
-    Resultado r{arquivo_, {}};
     unsigned long erro = 0;
     if (destino_ == ArquivoDaTrava::Some) {
-        const QDeadlineTimer prazo(milissegundos);
-        for (;;) {
-            alca_ = win::abrirTravaQueSome(arquivo_.texto().toStdWString(), erro);
-            if (alca_) {
-                travada_ = true;
-                return r;
-            }
-            if (erro != 32) {  // ERROR_SHARING_VIOLATION: another holder has it open
-                r.erro = erroDoSistema({static_cast<int>(erro), std::system_category()});
-                return r;
-            }
-            if (prazo.hasExpired()) {
-                r.erro = emUso();
-                return r;
-            }
-            QThread::msleep(intervalo);
-        }
+        // While another holder has it, the file is open with no sharing.
+        return repetirAte(arquivo_, milissegundos, 32 /* ERROR_SHARING_VIOLATION */,
+                          [&]() -> std::optional<unsigned long> {
+                              alca_ = win::abrirTravaQueSome(arquivo_.texto().toStdWString(), erro);
+                              travada_ = alca_ != nullptr;
+                              if (travada_) return std::nullopt;
+                              return erro;
+                          });
     }
     alca_ = win::abrirTrava(arquivo_.texto().toStdWString(), erro);
-    if (!alca_) {
-        r.erro = erroDoSistema({static_cast<int>(erro), std::system_category()});
-        return r;
-    }
-    const QDeadlineTimer prazo(milissegundos);
-    for (;;) {
-        const unsigned long e = win::tentarTravar(alca_);
-        if (e == 0) {
-            travada_ = true;
-            return r;
-        }
-        if (e != 33) {  // ERROR_LOCK_VIOLATION: another holder has it
-            r.erro = erroDoSistema({static_cast<int>(e), std::system_category()});
-            return r;
-        }
-        if (prazo.hasExpired()) {
-            r.erro = emUso();
-            return r;
-        }
-        QThread::msleep(intervalo);
-    }
+    if (!alca_) return {arquivo_, erroDoSistema({static_cast<int>(erro), std::system_category()})};
+    return repetirAte(arquivo_, milissegundos, 33 /* ERROR_LOCK_VIOLATION */,
+                      [&]() -> std::optional<unsigned long> {
+                          const unsigned long e = win::tentarTravar(alca_);
+                          travada_ = e == 0;
+                          if (travada_) return std::nullopt;
+                          return e;
+                      });
 }
 
 #else

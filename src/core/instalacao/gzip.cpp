@@ -23,11 +23,7 @@ struct Isal {
 const Isal& isal() {
     static const Isal s = [] {
         Isal t{};
-#ifdef Q_OS_WIN
-        void* h = nullptr;
-#else
-        void* h = tardia::abrir(LUMORA_LIBISAL, &t.erro);
-#endif
+        void* h = LUMORA_ABRIR(LUMORA_LIBISAL, &t.erro);
         LUMORA_LIGAR(t, h, &t.erro, isal_inflate_init);
         LUMORA_LIGAR(t, h, &t.erro, isal_inflate_reset);
         LUMORA_LIGAR(t, h, &t.erro, isal_inflate);

@@ -33,11 +33,7 @@ struct Sqlite {
 const Sqlite& sqlite() {
     static const Sqlite s = [] {
         Sqlite t{};
-#ifdef Q_OS_WIN
-        void* h = nullptr;
-#else
-        void* h = tardia::abrir(LUMORA_LIBSQLITE, &t.erro);
-#endif
+        void* h = LUMORA_ABRIR(LUMORA_LIBSQLITE, &t.erro);
         LUMORA_LIGAR(t, h, &t.erro, sqlite3_open_v2);
         LUMORA_LIGAR(t, h, &t.erro, sqlite3_close_v2);
         LUMORA_LIGAR(t, h, &t.erro, sqlite3_errmsg);
