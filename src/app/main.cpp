@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "app/uma_janela.h"
 #include "core/base/trabalho.h"
+#include "ui/tema.h"
 
 int main(int argc, char** argv) {
 #ifdef Q_OS_WIN
@@ -40,9 +41,12 @@ int main(int argc, char** argv) {
         QObject::connect(&umaSo, &lumora::UmaSoJanela::chamada, janela.get(),
                          [&janela] { lumora::trazerParaFrente(*janela); });
         janela->show();
-        // The channel later launches call through lives in the network part, which the first
-        // frame does not need.
-        lumora::depoisDoPrimeiroQuadro(*janela, [&umaSo] { umaSo.ouvirAoFundo(); });
+        // The channel later launches call through lives in the network part, and the mono
+        // type is the report's and the next screens': the first frame needs neither.
+        lumora::depoisDoPrimeiroQuadro(*janela, [&umaSo] {
+            umaSo.ouvirAoFundo();
+            lumora::tema::registrarFontes();
+        });
         codigo = app.exec();
         // Closing cancels the download; give its worker a moment to stop between chunks.
     }

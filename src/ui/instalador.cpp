@@ -260,6 +260,7 @@ QWidget* beneficio(Icone icone, const QString& titulo, const QString& resto) {
 
 TelaInstalador::TelaInstalador(Fluxo& fluxo, EscolherPasta escolherPasta, QWidget* parent)
     : QWidget(parent), fluxo_(fluxo), escolher_(std::move(escolherPasta)), opcoes_(fluxo.opcoes()) {
+    tema::registrarFontes();  // the space figures' rich text names LumoraMono
     if (!escolher_) {
         escolher_ = [](QWidget* dono) -> std::optional<QString> {
             const QString d = QFileDialog::getExistingDirectory(dono);

@@ -17,7 +17,7 @@
 namespace lumora {
 
 QString Mosaico::caminhoPadrao() {
-    tema::registrarFontes();  // also brings in the resources
+    tema::trazerRecursos();
     return QStringLiteral(":/packages/lumora_ui/assets/conta/mosaico.webp");
 }
 

@@ -71,16 +71,82 @@ Nomes& nomesReais() {
     return n;
 }
 
+enum class Familia { ui, display, mono };
+
+// One family's shipped files registered, under the family's own name, with our name as a
+// substitution for rich text; true when every file loaded. A Windows PC has none of these
+// families installed, so nothing may fall back to installed fonts.
+bool carregarFamilia(Familia qual) {
+    iniciarRecursos();
+    struct Arquivos {
+        const char* nome;
+        std::initializer_list<const char*> arquivos;
+        QString Nomes::*real;
+    };
+    static const Arquivos todas[] = {
+        {"LumoraUI", {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf"}, &Nomes::ui},
+        {"LumoraDisplay", {"InterDisplay-SemiBold.otf", "InterDisplay-Bold.otf"}, &Nomes::display},
+        // JetBrains Mono's figures are tabular without any feature switched on.
+        {"LumoraMono", {"JetBrainsMono-Medium.ttf", "JetBrainsMono-Bold.ttf"}, &Nomes::mono},
+    };
+    const Arquivos& f = todas[static_cast<int>(qual)];
+    bool ok = true;
+    QString real;
+    for (const char* a : f.arquivos) {
+        // Straight from the program's own memory: no file read, no copy.
+        const QResource recurso(QStringLiteral(":/fontes/") + QLatin1String(a));
+        const QByteArray dados =
+            recurso.compressionAlgorithm() == QResource::NoCompression
+                ? QByteArray::fromRawData(reinterpret_cast<const char*>(recurso.data()),
+                                          static_cast<qsizetype>(recurso.size()))
+                : recurso.uncompressedData();
+        const int id = dados.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(dados);
+        const QStringList nomes = QFontDatabase::applicationFontFamilies(id);
+        if (id < 0 || nomes.isEmpty()) {
+            ok = false;
+            continue;
+        }
+        if (real.isEmpty()) real = nomes.first();
+    }
+    if (real.isEmpty()) return false;
+    QFont::insertSubstitution(QLatin1String(f.nome), real);
+    nomesReais().*f.real = real;
+    return ok;
+}
+
+// Each family once, when a font of it is first asked for: the first screen shows no mono
+// text, and registering a family is much of what fonts cost before the first frame.
+bool registrarFamilia(Familia f) {
+    switch (f) {
+        case Familia::ui: {
+            static const bool ok = carregarFamilia(f);
+            return ok;
+        }
+        case Familia::display: {
+            static const bool ok = carregarFamilia(f);
+            return ok;
+        }
+        case Familia::mono: {
+            static const bool ok = carregarFamilia(f);
+            return ok;
+        }
+    }
+    return false;
+}
+
 QFont montar(const char* familia, int tamanho, int peso, double espacamento) {
     // By the registered family's own name: our name resolves through a substitution, and Qt
     // asks the system for fallback fonts for every name it tries and fails, and again for a
     // font reached through one, each a sort of every installed font before the first frame.
-    registrarFontes();
     const QLatin1String nosso(familia);
+    const Familia qual = nosso == QLatin1String("LumoraDisplay") ? Familia::display
+                         : nosso == QLatin1String("LumoraMono")  ? Familia::mono
+                                                                 : Familia::ui;
+    registrarFamilia(qual);
     const Nomes& n = nomesReais();
-    const QString& real = nosso == QLatin1String("LumoraDisplay") ? n.display
-                          : nosso == QLatin1String("LumoraMono")  ? n.mono
-                                                                  : n.ui;
+    const QString& real = qual == Familia::display ? n.display
+                          : qual == Familia::mono  ? n.mono
+                                                   : n.ui;
     QFont f(real.isEmpty() ? QString(nosso) : real);
     f.setPixelSize(tamanho);
     f.setWeight(static_cast<QFont::Weight>(peso));
@@ -301,57 +367,19 @@ EstiloDeBotao estiloDeBotao(QRgb fundo, QRgb fundoRealcado, QMargins espaco, QFo
     return {fundo, fundoRealcado, espaco, std::move(fonte), frente};
 }
 
+void trazerRecursos() {
+    iniciarRecursos();
+}
+
 bool registrarFontes() {
-    static const bool ok = [] {
-        iniciarRecursos();
-        // Family name of our own → the shipped files behind it. A Windows PC has neither
-        // family installed, so nothing may fall back to installed fonts.
-        struct Familia {
-            const char* nome;
-            std::initializer_list<const char*> arquivos;
-        };
-        const Familia familias[] = {
-            {"LumoraUI", {"Inter-Regular.otf", "Inter-Medium.otf", "Inter-SemiBold.otf"}},
-            {"LumoraDisplay", {"InterDisplay-SemiBold.otf", "InterDisplay-Bold.otf"}},
-            // JetBrains Mono's figures are tabular without any feature switched on.
-            {"LumoraMono", {"JetBrainsMono-Medium.ttf", "JetBrainsMono-Bold.ttf"}},
-        };
-        bool todas = true;
-        for (const Familia& f : familias) {
-            QString real;
-            for (const char* a : f.arquivos) {
-                // Straight from the program's own memory: no file read, no copy.
-                const QResource recurso(QStringLiteral(":/fontes/") + QLatin1String(a));
-                const QByteArray dados =
-                    recurso.compressionAlgorithm() == QResource::NoCompression
-                        ? QByteArray::fromRawData(reinterpret_cast<const char*>(recurso.data()),
-                                                  static_cast<qsizetype>(recurso.size()))
-                        : recurso.uncompressedData();
-                const int id =
-                    dados.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(dados);
-                const QStringList nomes = QFontDatabase::applicationFontFamilies(id);
-                if (id < 0 || nomes.isEmpty()) {
-                    todas = false;
-                    continue;
-                }
-                if (real.isEmpty()) real = nomes.first();
-            }
-            if (real.isEmpty()) continue;
-            // Rich text names our families.
-            QFont::insertSubstitution(QLatin1String(f.nome), real);
-            const QLatin1String nome(f.nome);
-            Nomes& n = nomesReais();
-            (nome == QLatin1String("LumoraDisplay") ? n.display
-             : nome == QLatin1String("LumoraMono")  ? n.mono
-                                                    : n.ui) = real;
-        }
-        return todas;
-    }();
-    return ok;
+    const bool ui = registrarFamilia(Familia::ui);
+    const bool display = registrarFamilia(Familia::display);
+    const bool mono = registrarFamilia(Familia::mono);
+    return ui && display && mono;
 }
 
 QImage imagemPng(const QString& recurso) {
-    registrarFontes();  // also brings in the resources
+    iniciarRecursos();
     QImageReader leitor(recurso, QByteArrayLiteral("png"));
     leitor.setAutoDetectImageFormat(false);
     return leitor.read();
@@ -372,7 +400,7 @@ QImage imagemCrua(QByteArrayView dados) {
 }
 
 QImage imagemCrua(const QString& recurso) {
-    registrarFontes();  // also brings in the resources
+    iniciarRecursos();
     const QResource r(recurso);
     if (!r.isValid()) return {};
     if (r.compressionAlgorithm() == QResource::NoCompression)
@@ -381,7 +409,7 @@ QImage imagemCrua(const QString& recurso) {
 }
 
 void construirTema(QApplication& app) {
-    registrarFontes();
+    iniciarRecursos();
     app.setStyle(new EstiloSemCamadas);
 
     QPalette p = app.style()->standardPalette();

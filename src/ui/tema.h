@@ -198,8 +198,11 @@ EstiloDeBotao estiloDeBotao(QRgb fundo, QRgb fundoRealcado, QMargins espaco, QFo
 
 // --- the application theme -------------------------------------------------------------------
 // Registers the shipped fonts under "LumoraUI", "LumoraDisplay" and "LumoraMono"; true when
-// every file loaded. Safe to call more than once.
+// every file loaded. Safe to call more than once, from any thread. fonte() registers a
+// family itself when first asked for one of it; rich text naming a family needs this first.
 bool registrarFontes();
+// Brings in this library's resources (fonts, pictures, the mosaic).
+void trazerRecursos();
 
 // A PNG among the program's own resources. Read by Qt's built-in decoder only: letting the
 // reader ask every image plugin first loads them all, which costs more than the picture.
@@ -211,7 +214,7 @@ QImage imagemPng(const QString& recurso);
 QImage imagemCrua(QByteArrayView dados);
 QImage imagemCrua(const QString& recurso);
 
-// Installs fonts, palette, the control style and the style sheet for the whole application.
+// Installs fonts, palette and the control style for the whole application.
 void construirTema(QApplication& app);
 
 }  // namespace lumora::tema
