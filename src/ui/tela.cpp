@@ -477,6 +477,8 @@ TelaPrimeiroAcesso::TelaPrimeiroAcesso(std::function<void()> continuar, Operacoe
     topo->addWidget(selo, 1);
     tituloDaLista_ = rotulo(QString(), tema::Estilo::pequeno, tema::textoApagado, direita);
     tituloDaLista_->setObjectName(QStringLiteral("tituloDaLista"));
+    // Shown with a list only: an empty label still loads its font for the first frame.
+    tituloDaLista_->hide();
     topo->addWidget(tituloDaLista_, 0, Qt::AlignVCenter | Qt::AlignRight);
     auto* cabeca = new QWidget(direita);
     cabeca->setFixedHeight(tema::alturaDoCabecalho);
@@ -692,6 +694,7 @@ void TelaPrimeiroAcesso::mostrar() {
             });
             linhas_.clear();
             tituloDaLista_->setText(tituloDaLista(*agora).value_or(QString()));
+            tituloDaLista_->setVisible(!tituloDaLista_->text().isEmpty());
             const auto texto = rodape(*agora);
             rodape_->trocar(texto.value_or(QString()), [texto]() -> QWidget* {
                 return texto ? rodapeDaLista(*texto) : nullptr;
@@ -729,6 +732,7 @@ void TelaPrimeiroAcesso::mostrar() {
         return;
     }
     tituloDaLista_->clear();
+    tituloDaLista_->hide();
     rodape_->trocar(QString(), {});
     const auto& textos = textosDasFases();
     const auto marca = [&](int i) { return marcaDaEtapa(i, fase_, estaCarregando, estaParado); };
