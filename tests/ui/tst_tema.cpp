@@ -312,7 +312,16 @@ private slots:
             const QPoint fim = b->mapTo(&fundo, QPoint(3, b->height() - 3));
             QCOMPARE(QColor(img.pixel(topo)), QColor::fromRgba(tema::linhaForte));
             QCOMPARE(QColor(img.pixel(fim)), chao);
-            QCOMPARE(QColor(img.pixel(a->mapTo(&fundo, QPoint(4, a->height() - 4)))), chao);
+            // Over the area, text aside, the ground shows: a fill would leave none of it.
+            const QRect vista(a->viewport()->mapTo(&fundo, QPoint(0, 0)), a->viewport()->size());
+            qsizetype chaoVisto = 0;
+            for (int y = vista.top(); y <= vista.bottom(); ++y)
+                for (int x = vista.left(); x <= vista.right(); ++x)
+                    chaoVisto += QColor(img.pixel(x, y)) == chao;
+            QVERIFY2(chaoVisto * 2 > qsizetype(vista.width()) * vista.height(),
+                     qPrintable(QStringLiteral("ground in %1 of %2 pixels")
+                                    .arg(chaoVisto)
+                                    .arg(vista.width() * vista.height())));
         }
     }
 
