@@ -71,13 +71,24 @@ Nomes& nomesReais() {
     return n;
 }
 
+// A resource's bytes: straight from the program's own memory when it is stored as is (no
+// copy), else decompressed; empty for none.
+QByteArray bytesDoRecurso(const QString& caminho) {
+    iniciarRecursos();
+    const QResource r(caminho);
+    if (!r.isValid()) return {};
+    if (r.compressionAlgorithm() == QResource::NoCompression)
+        return QByteArray::fromRawData(reinterpret_cast<const char*>(r.data()),
+                                       static_cast<qsizetype>(r.size()));
+    return r.uncompressedData();
+}
+
 enum class Familia { ui, display, mono };
 
 // One family's shipped files registered, under the family's own name, with our name as a
 // substitution for rich text; true when every file loaded. A Windows PC has none of these
 // families installed, so nothing may fall back to installed fonts.
 bool carregarFamilia(Familia qual) {
-    iniciarRecursos();
     struct Arquivos {
         const char* nome;
         std::initializer_list<const char*> arquivos;
@@ -93,13 +104,7 @@ bool carregarFamilia(Familia qual) {
     bool ok = true;
     QString real;
     for (const char* a : f.arquivos) {
-        // Straight from the program's own memory: no file read, no copy.
-        const QResource recurso(QStringLiteral(":/fontes/") + QLatin1String(a));
-        const QByteArray dados =
-            recurso.compressionAlgorithm() == QResource::NoCompression
-                ? QByteArray::fromRawData(reinterpret_cast<const char*>(recurso.data()),
-                                          static_cast<qsizetype>(recurso.size()))
-                : recurso.uncompressedData();
+        const QByteArray dados = bytesDoRecurso(QStringLiteral(":/fontes/") + QLatin1String(a));
         const int id = dados.isEmpty() ? -1 : QFontDatabase::addApplicationFontFromData(dados);
         const QStringList nomes = QFontDatabase::applicationFontFamilies(id);
         if (id < 0 || nomes.isEmpty()) {
@@ -400,12 +405,7 @@ QImage imagemCrua(QByteArrayView dados) {
 }
 
 QImage imagemCrua(const QString& recurso) {
-    iniciarRecursos();
-    const QResource r(recurso);
-    if (!r.isValid()) return {};
-    if (r.compressionAlgorithm() == QResource::NoCompression)
-        return imagemCrua(QByteArrayView(reinterpret_cast<const char*>(r.data()), r.size()));
-    return imagemCrua(QByteArrayView(r.uncompressedData()));
+    return imagemCrua(QByteArrayView(bytesDoRecurso(recurso)));
 }
 
 void construirTema(QApplication& app) {

@@ -18,10 +18,8 @@ SemSha256::SemSha256(const QString& motivo)
     : std::runtime_error(
           QStringLiteral("o SHA-256 não está disponível (%1).").arg(motivo).toStdString()) {}
 
-namespace {
-
 // The digest functions of OpenSSL's libcrypto, bound on first use (core/base/tardia.h).
-struct Funcoes {
+struct Sha256::Funcoes {
     decltype(&::EVP_MD_CTX_new) EVP_MD_CTX_new;
     decltype(&::EVP_MD_CTX_free) EVP_MD_CTX_free;
     decltype(&::EVP_DigestInit_ex) EVP_DigestInit_ex;
@@ -29,6 +27,10 @@ struct Funcoes {
     decltype(&::EVP_DigestFinal_ex) EVP_DigestFinal_ex;
     decltype(&::EVP_sha256) EVP_sha256;
 };
+
+namespace {
+
+using Funcoes = Sha256::Funcoes;
 
 struct Carga {
     Funcoes f{};
@@ -55,29 +57,26 @@ const Funcoes& funcoes() {
 
 }  // namespace
 
-Sha256::Sha256() : ctx_(nullptr) {
-    const Funcoes& f = funcoes();
-    ctx_ = f.EVP_MD_CTX_new();
-    if (!ctx_ || f.EVP_DigestInit_ex(ctx_, f.EVP_sha256(), nullptr) != 1) {
-        f.EVP_MD_CTX_free(ctx_);
+Sha256::Sha256() : f_(funcoes()), ctx_(f_.EVP_MD_CTX_new()) {
+    if (!ctx_ || f_.EVP_DigestInit_ex(ctx_, f_.EVP_sha256(), nullptr) != 1) {
+        f_.EVP_MD_CTX_free(ctx_);
         throw SemSha256{QStringLiteral("EVP_DigestInit_ex")};
     }
 }
 
 Sha256::~Sha256() {
-    funcoes().EVP_MD_CTX_free(ctx_);
+    f_.EVP_MD_CTX_free(ctx_);
 }
 
 void Sha256::somar(const void* dados, std::size_t n) {
-    funcoes().EVP_DigestUpdate(ctx_, dados, n);
+    f_.EVP_DigestUpdate(ctx_, dados, n);
 }
 
 QString Sha256::fechar() {
-    const Funcoes& f = funcoes();
     unsigned char resumo[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
-    f.EVP_DigestFinal_ex(ctx_, resumo, &n);
-    f.EVP_DigestInit_ex(ctx_, f.EVP_sha256(), nullptr);
+    f_.EVP_DigestFinal_ex(ctx_, resumo, &n);
+    f_.EVP_DigestInit_ex(ctx_, f_.EVP_sha256(), nullptr);
     return QString::fromLatin1(
         QByteArray(reinterpret_cast<const char*>(resumo), static_cast<int>(n)).toHex());
 }

@@ -24,7 +24,10 @@ public:
     // 64 lower-case hex digits; the digest starts again afterwards.
     QString fechar();
 
+    struct Funcoes;  // libcrypto's digest functions, bound once (sha256.cpp)
+
 private:
+    const Funcoes& f_;
     evp_md_ctx_st* ctx_;
 };
 

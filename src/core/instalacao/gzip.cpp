@@ -11,7 +11,7 @@
 
 namespace lumora {
 
-namespace {
+namespace detail {
 // ISA-L, bound when the first package is unpacked (core/base/tardia.h).
 struct Isal {
     decltype(&::isal_inflate_init) isal_inflate_init;
@@ -19,6 +19,10 @@ struct Isal {
     decltype(&::isal_inflate) isal_inflate;
     QString erro;
 };
+}  // namespace detail
+
+namespace {
+using detail::Isal;
 
 const Isal& isal() {
     static const Isal s = [] {
@@ -37,6 +41,7 @@ const Isal& isal() {
 }  // namespace
 
 struct Inflador::Estado {
+    const detail::Isal& isal = lumora::isal();  // bound (or thrown for) once, not per block
     inflate_state st;
     bool membroTerminou = false;  // the last member ended with a valid trailer
     bool algumMembro = false;
@@ -61,7 +66,7 @@ QString textoDoErro(int codigo) {
 }  // namespace
 
 Inflador::Inflador() : e_(std::make_unique<Estado>()) {
-    isal().isal_inflate_init(&e_->st);
+    e_->isal.isal_inflate_init(&e_->st);
     e_->st.crc_flag = ISAL_GZIP;
 }
 
@@ -93,7 +98,7 @@ std::size_t Inflador::inflar(std::uint8_t* saida, std::size_t capacidade) {
             }
             std::uint8_t* in = st.next_in;
             const std::uint32_t n = st.avail_in;
-            isal().isal_inflate_reset(&st);
+            e_->isal.isal_inflate_reset(&st);
             st.crc_flag = ISAL_GZIP;
             st.next_in = in;
             st.avail_in = n;
@@ -102,7 +107,7 @@ std::size_t Inflador::inflar(std::uint8_t* saida, std::size_t capacidade) {
         const std::uint32_t antes = st.avail_in;
         st.next_out = saida + produzidos;
         st.avail_out = static_cast<std::uint32_t>(capacidade - produzidos);
-        const int r = isal().isal_inflate(&st);
+        const int r = e_->isal.isal_inflate(&st);
         const std::size_t agora = static_cast<std::size_t>(st.next_out - saida);
         if (r != ISAL_DECOMP_OK) throw ErroDeFormato(textoDoErro(r));
         if (st.block_state == ISAL_BLOCK_FINISH) {

@@ -89,9 +89,9 @@ QString erroDoBanco(const QString& arquivo, sqlite3* banco) {
 
 TabelaSqlite consultarSqlite(const QString& arquivo, const char* sql) {
     TabelaSqlite t;
-    if (!sqlite().erro.isEmpty()) {
-        t.erro =
-            arquivo + QStringLiteral(": não consegui carregar o SQLite (") + sqlite().erro + u')';
+    const Sqlite& s = sqlite();
+    if (!s.erro.isEmpty()) {
+        t.erro = arquivo + QStringLiteral(": não consegui carregar o SQLite (") + s.erro + u')';
         return t;
     }
     const PastaTemporaria pasta(QStringLiteral("lumora_db"));
@@ -111,7 +111,7 @@ TabelaSqlite consultarSqlite(const QString& arquivo, const char* sql) {
     }
 
     sqlite3* bruto = nullptr;
-    const int aberto = sqlite().sqlite3_open_v2(
+    const int aberto = s.sqlite3_open_v2(
         nomeParaSqlite(copia).constData(), &bruto,
         SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_PRIVATECACHE, nullptr);
     std::unique_ptr<sqlite3, FecharBanco> banco(bruto);
@@ -120,25 +120,24 @@ TabelaSqlite consultarSqlite(const QString& arquivo, const char* sql) {
         return t;
     }
     // A damaged file may claim any size; a hand-made one may be slow to query.
-    sqlite().sqlite3_limit(banco.get(), SQLITE_LIMIT_LENGTH, 1 << 20);
+    s.sqlite3_limit(banco.get(), SQLITE_LIMIT_LENGTH, 1 << 20);
     sqlite3_stmt* consulta = nullptr;
-    if (sqlite().sqlite3_prepare_v2(banco.get(), sql, -1, &consulta, nullptr) != SQLITE_OK) {
+    if (s.sqlite3_prepare_v2(banco.get(), sql, -1, &consulta, nullptr) != SQLITE_OK) {
         t.erro = erroDoBanco(arquivo, banco.get());
         return t;
     }
     std::unique_ptr<sqlite3_stmt, FinalizarConsulta> guarda(consulta);
-    const int colunas = sqlite().sqlite3_column_count(consulta);
+    const int colunas = s.sqlite3_column_count(consulta);
     int passo = SQLITE_ROW;
-    while ((passo = sqlite().sqlite3_step(consulta)) == SQLITE_ROW) {
+    while ((passo = s.sqlite3_step(consulta)) == SQLITE_ROW) {
         QStringList linha;
         for (int c = 0; c < colunas; ++c) {
-            if (sqlite().sqlite3_column_type(consulta, c) == SQLITE_NULL) {
+            if (s.sqlite3_column_type(consulta, c) == SQLITE_NULL) {
                 linha.append(QString());
                 continue;
             }
-            const auto* texto =
-                reinterpret_cast<const char*>(sqlite().sqlite3_column_text(consulta, c));
-            linha.append(QString::fromUtf8(texto, sqlite().sqlite3_column_bytes(consulta, c)));
+            const auto* texto = reinterpret_cast<const char*>(s.sqlite3_column_text(consulta, c));
+            linha.append(QString::fromUtf8(texto, s.sqlite3_column_bytes(consulta, c)));
         }
         t.linhas.append(linha);
     }
